@@ -1,0 +1,16 @@
+#include "platform/FakeMessageBoxes.h"
+
+namespace nelumo {
+
+MessageResult FakeMessageBoxes::Show(const MessageBoxRequest& request) {
+    shown.push_back(request);
+    if (whileOpen)
+        whileOpen(request);
+    if (answers.empty())
+        return MessageResult::Ok;
+    MessageResult answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace nelumo

@@ -1,0 +1,229 @@
+#include "settings/EcfCodec.h"
+#include "settings/EcfFile.h"
+
+#include "ecftool/EcfTool.h"
+#include "platform/FakeMessageBoxes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nelumo {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+const char* kPlain = "tag=4e4c4d4f\n"
+                     "port=5a10\n"
+                     "group=239.255.100.200\n"
+                     "multicast_interface_on_off=1\n"
+                     "multicast_timer_flag=0\n"
+                     "strlen_multi_timer=1\n"
+                     "multicast_timer=0\n";
+
+struct EcfFolder {
+    TempFolder folder;
+    FakeMessageBoxes boxes;
+    EcfSettings settings;
+
+    explicit EcfFolder(const std::string& plain = kPlain) { Write(ecftool::Encode(plain)); }
+    void Write(const std::vector<uint8_t>& image) { WriteBytes(Path(), image); }
+    std::string Path() const { return folder.file("define.ecf"); }
+    std::string Plain() const {
+        std::string plain;
+        EXPECT_TRUE(ecftool::Decode(ReadBytes(Path()), plain));
+        return plain;
+    }
+    int Load() { return LoadSettings(folder.path(), settings, boxes); }
+};
+
+TEST(LoadSettings, ReadsEveryValueAndDerivesThePorts) {
+    EcfFolder ecf;
+    ASSERT_EQ(ecf.Load(), 0);
+    EXPECT_TRUE(ecf.boxes.shown.empty());
+    EXPECT_EQ(ecf.settings.headerTag, 0x4e4c4d4fu);
+    EXPECT_EQ(ecf.settings.basePort, 0x5a10);
+    EXPECT_EQ(ecf.settings.unicastPort, 0x5a11);
+    EXPECT_EQ(ecf.settings.agentPort, 0x5a12);
+    EXPECT_EQ(ecf.settings.groupPort, 0x5a16);
+    EXPECT_STREQ(ecf.settings.groupAddress, "239.255.100.200");
+    EXPECT_EQ(ecf.settings.multicast_interface_on_off, 1);
+    EXPECT_EQ(ecf.settings.multicast_timer_flag, 0);
+    EXPECT_EQ(ecf.settings.multicast_timer, 0);
+}
+
+TEST(LoadSettings, ReadsAFileWrittenByAnIndependentEncoder) {
+    EcfFolder ecf;
+    ecf.Write(ReadBytes(test::TestData("settings/independent.ecf")));
+    ASSERT_EQ(ecf.Load(), 0);
+    EXPECT_EQ(ecf.settings.headerTag, 0xFFFFu);      // 0000ffff
+    EXPECT_EQ(ecf.settings.basePort, 0xFFFE);        // capitals read like small letters
+    EXPECT_EQ(ecf.settings.groupPort, 0x0004);       // B + 6 wraps in 16 bits
+    EXPECT_STREQ(ecf.settings.groupAddress, "239.100.200.250");
+    EXPECT_EQ(ecf.settings.multicast_timer_flag, 1);
+    EXPECT_EQ(ecf.settings.multicast_timer, 120);    // "0120", four digits
+    std::string plain;
+    ASSERT_TRUE(ecftool::Decode(ReadBytes(ecf.Path()), plain));
+    EXPECT_EQ(plain, "TAG=0000ffff\nPORT=FFFE\nGROUP=239.100.200.250\n"
+                     "multicast_interface_on_off=1\nmulticast_timer_flag=1\n"
+                     "strlen_multi_timer=4\nmulticast_timer=0120\n");
+}
+
+TEST(LoadSettings, ANonHexValueLeavesOnlyThatValueZero) {
+    EcfFolder ecf("tag=4e4c4d4g\nport=5a10\ngroup=239.255.100.200\nmulticast_interface_on_off=1\n"
+                  "multicast_timer_flag=1\nstrlen_multi_timer=3\nmulticast_timer=300\n");
+    ASSERT_EQ(ecf.Load(), 0);
+    EXPECT_EQ(ecf.settings.headerTag, 0u);
+    EXPECT_EQ(ecf.settings.basePort, 0x5a10);
+    EXPECT_EQ(ecf.settings.multicast_timer, 300);
+}
+
+TEST(LoadSettings, UnreadableFilesTakeTheChecksumFailureCourse) {
+    struct Case {
+        const char* name;
+        std::function<void(EcfFolder&)> damage;
+    } cases[] = {
+        {"missing", [](EcfFolder& e) { std::remove(e.Path().c_str()); }},
+        {"flipped byte",
+         [](EcfFolder& e) {
+             auto image = ReadBytes(e.Path());
+             image[3] ^= 1;
+             e.Write(image);
+         }},
+        {"no trailer",
+         [](EcfFolder& e) {
+             auto image = ReadBytes(e.Path());
+             image.resize(image.size() - 2);
+             e.Write(image);
+         }},
+        {"empty", [](EcfFolder& e) { e.Write({}); }},
+        {"over 256 bytes",
+         [](EcfFolder& e) { e.Write(ecftool::Encode(std::string(kPlain) + std::string(200, 'x'))); }},
+        {"a folder in its place",
+         [](EcfFolder& e) {
+             std::remove(e.Path().c_str());
+             ::mkdir(e.Path().c_str(), 0755);
+         }},
+    };
+    for (const Case& c : cases) {
+        EcfFolder ecf;
+        ecf.settings.headerTag = 0x1234; // must stay as it was
+        c.damage(ecf);
+        EXPECT_EQ(ecf.Load(), -1) << c.name;
+        EXPECT_EQ(ecf.settings.headerTag, 0x1234u) << c.name;
+        ASSERT_EQ(ecf.boxes.shown.size(), 1u) << c.name;
+        EXPECT_EQ(ecf.boxes.shown[0].text, "Define.ecf checksum error.");
+        EXPECT_EQ(ecf.boxes.shown[0].caption, "file error");
+        EXPECT_EQ(ecf.boxes.shown[0].icon, MessageIcon::Error);
+    }
+}
+
+TEST(SaveGroupInterval, RewritesOnlyTheIntervalEntries) {
+    struct Case {
+        const char* value;
+        char flag;
+        const char* tail;
+        int readBack;
+    } cases[] = {
+        {"", '0', "multicast_timer_flag=0\nstrlen_multi_timer=0\nmulticast_timer=\n", 0},
+        {"0120", '1', "multicast_timer_flag=1\nstrlen_multi_timer=4\nmulticast_timer=0120\n", 120},
+        {"1225", '1', "multicast_timer_flag=1\nstrlen_multi_timer=4\nmulticast_timer=1225\n", 1225},
+        {"0", '0', "multicast_timer_flag=0\nstrlen_multi_timer=1\nmulticast_timer=0\n", 0},
+    };
+    const std::string head = "tag=4e4c4d4f\nport=5a10\ngroup=239.255.100.200\n"
+                             "multicast_interface_on_off=1\n";
+    for (const Case& c : cases) {
+        EcfFolder ecf;
+        const auto before = ReadBytes(ecf.Path());
+        ASSERT_TRUE(SaveGroupInterval(ecf.folder.path(), c.value, c.flag, ecf.boxes)) << c.value;
+        EXPECT_TRUE(ecf.boxes.shown.empty());
+        const auto after = ReadBytes(ecf.Path());
+        EXPECT_EQ(FoldSum(after.data(), after.size()), 255);
+        EXPECT_EQ(after[after.size() - 1], 255);
+        // Entries 1 to 4 survive byte for byte.
+        const size_t headBytes = head.size() + 4; // four CR LF line ends
+        ASSERT_GE(after.size(), headBytes);
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(headBytes), after.begin()));
+        EXPECT_EQ(ecf.Plain(), head + c.tail);
+        ASSERT_EQ(ecf.Load(), 0);
+        EXPECT_EQ(ecf.settings.multicast_timer, c.readBack);
+        EXPECT_EQ(ecf.settings.multicast_timer_flag, c.flag - '0');
+        EXPECT_EQ(ecf.settings.headerTag, 0x4e4c4d4fu);
+    }
+}
+
+TEST(SaveGroupInterval, ABadChecksumIsReportedAndTheFileStillRewritten) {
+    EcfFolder ecf;
+    auto image = ReadBytes(ecf.Path());
+    image[image.size() - 2] ^= 0x40; // damage the trailer only
+    ecf.Write(image);
+    ASSERT_TRUE(SaveGroupInterval(ecf.folder.path(), "300", '1', ecf.boxes));
+    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
+    EXPECT_EQ(ecf.boxes.shown[0].text, "define.ecf checksum error");
+    EXPECT_EQ(ecf.boxes.shown[0].caption, "Tarvex Nelumo");
+    EXPECT_EQ(ecf.boxes.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ecf.Load(), 0);
+    EXPECT_EQ(ecf.settings.multicast_timer, 300);
+}
+
+TEST(SaveGroupInterval, AMissingFileIsReportedAndNothingIsCreated) {
+    EcfFolder ecf;
+    std::remove(ecf.Path().c_str());
+    EXPECT_FALSE(SaveGroupInterval(ecf.folder.path(), "300", '1', ecf.boxes));
+    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
+    EXPECT_EQ(ecf.boxes.shown[0].text, "open file fail");
+    EXPECT_FALSE(std::filesystem::exists(ecf.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(ecf.folder.path()));
+}
+
+TEST(SaveGroupInterval, AFileThatWouldExceedTheLimitIsRefusedAndLeftWhole) {
+    // A long key pushes the file with its trailer to exactly 1024 bytes, so three more
+    // digits are too many.
+    const size_t textSize = ecftool::Encode(kPlain).size() - 2;
+    const std::string plain = "pad" + std::string(1016 - textSize, 'x') + "=\n" + kPlain;
+    EcfFolder ecf(plain);
+    auto before = ReadBytes(ecf.Path());
+    ASSERT_EQ(before.size(), 1024u);
+    EXPECT_FALSE(SaveGroupInterval(ecf.folder.path(), "1225", '1', ecf.boxes));
+    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
+    EXPECT_EQ(ecf.boxes.shown[0].text, "file size too large");
+    EXPECT_EQ(ReadBytes(ecf.Path()), before);
+}
+
+TEST(SaveGroupInterval, AReadOnlyFolderGivesAMessageAndKeepsTheFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    EcfFolder ecf;
+    auto before = ReadBytes(ecf.Path());
+    ::chmod(ecf.folder.path().c_str(), 0555);
+    EXPECT_FALSE(SaveGroupInterval(ecf.folder.path(), "300", '1', ecf.boxes));
+    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
+    EXPECT_EQ(ecf.boxes.shown[0].text, "ECF File created fail");
+    EXPECT_EQ(ReadBytes(ecf.Path()), before);
+}
+
+TEST(AppendChecksum, AddsTheTrailerOrRefusesOverLongFiles) {
+    TempFolder folder;
+    FakeMessageBoxes boxes;
+    WriteBytes(folder.file("f"), {'a', 'b', 'c'});
+    ASSERT_TRUE(AppendChecksum(folder.file("f"), boxes));
+    EXPECT_EQ(ReadBytes(folder.file("f")), (std::vector<uint8_t>{'a', 'b', 'c', 216, 255}));
+
+    WriteBytes(folder.file("big"), std::vector<uint8_t>(1025, 'a'));
+    EXPECT_FALSE(AppendChecksum(folder.file("big"), boxes));
+    EXPECT_EQ(ReadBytes(folder.file("big")).size(), 1025u);
+    EXPECT_FALSE(AppendChecksum(folder.file("none"), boxes));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "file size too large");
+    EXPECT_EQ(boxes.shown[1].text, "open file fail");
+}
+
+} // namespace
+} // namespace nelumo
