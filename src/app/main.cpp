@@ -1,0 +1,6 @@
+#include "app/Pellora.h"
+
+int main(int argc, char** argv) {
+    nelumo::CPelloraApp app(argc, argv);
+    return app.InitInstance();
+}

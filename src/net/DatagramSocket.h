@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace nelumo {
+
+// The receive buffer: longer datagrams are cut to this size.
+inline constexpr int kReceiveBufferSize = 1500;
+
+struct ReceivedDatagram {
+    uint8_t bytes[kReceiveBufferSize];
+    int length = 0;
+    uint32_t sender = 0; // host order
+    uint16_t senderPort = 0;
+};
+
+// One UDP socket. Every operation reports success; sends may come from any thread.
+class DatagramSocket {
+public:
+    virtual ~DatagramSocket() = default;
+
+    virtual bool Open() = 0;
+    virtual bool Bind(uint16_t port) = 0;                 // any local address
+    virtual bool JoinGroup(const char* groupAddress) = 0; // on any interface
+    virtual bool DropGroup(const char* groupAddress) = 0;
+    virtual bool SetBroadcast() = 0;
+    // address in host order
+    virtual bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) = 0;
+    // Reads one waiting datagram without blocking; false when none is waiting.
+    virtual bool Receive(ReceivedDatagram& datagram) = 0;
+    virtual void Close() = 0;
+    // The descriptor whose readiness announces a datagram, -1 when closed.
+    virtual int Handle() const = 0;
+};
+
+using SocketFactory = std::unique_ptr<DatagramSocket> (*)();
+
+// A dotted IPv4 text in host order, read the way the C library reads addresses;
+// false when the text is no address.
+bool ParseIpv4(const char* text, uint32_t& address);
+
+inline constexpr uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
+
+} // namespace nelumo

@@ -1,0 +1,88 @@
+#include "net/UdpSocket.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nelumo {
+
+bool ParseIpv4(const char* text, uint32_t& address) {
+    in_addr parsed{};
+    if (inet_aton(text, &parsed) == 0)
+        return false;
+    address = ntohl(parsed.s_addr);
+    return true;
+}
+
+UdpSocket::~UdpSocket() { Close(); }
+
+std::unique_ptr<DatagramSocket> UdpSocket::Create() { return std::make_unique<UdpSocket>(); }
+
+bool UdpSocket::Open() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    fd_.store(fd);
+    return fd >= 0;
+}
+
+bool UdpSocket::Bind(uint16_t port) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    return ::bind(fd_.load(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+}
+
+bool UdpSocket::Membership(int option, const char* groupAddress) {
+    ip_mreq request{};
+    if (inet_aton(groupAddress, &request.imr_multiaddr) == 0)
+        return false;
+    request.imr_interface.s_addr = htonl(INADDR_ANY);
+    return ::setsockopt(fd_.load(), IPPROTO_IP, option, &request, sizeof request) == 0;
+}
+
+bool UdpSocket::JoinGroup(const char* groupAddress) {
+    return Membership(IP_ADD_MEMBERSHIP, groupAddress);
+}
+
+bool UdpSocket::DropGroup(const char* groupAddress) {
+    return Membership(IP_DROP_MEMBERSHIP, groupAddress);
+}
+
+bool UdpSocket::SetBroadcast() {
+    int on = 1;
+    return ::setsockopt(fd_.load(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+}
+
+bool UdpSocket::SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    ssize_t sent = ::sendto(fd_.load(), data, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
+                            sizeof to);
+    return sent == static_cast<ssize_t>(n);
+}
+
+bool UdpSocket::Receive(ReceivedDatagram& datagram) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t n = ::recvfrom(fd_.load(), datagram.bytes, sizeof datagram.bytes, MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n < 0)
+        return false;
+    // A longer datagram arrives cut to the buffer; nothing past it is ever read.
+    datagram.length = static_cast<int>(n);
+    datagram.sender = ntohl(from.sin_addr.s_addr);
+    datagram.senderPort = ntohs(from.sin_port);
+    return true;
+}
+
+void UdpSocket::Close() {
+    int fd = fd_.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace nelumo

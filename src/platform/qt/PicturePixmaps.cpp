@@ -1,0 +1,27 @@
+#include "platform/qt/PicturePixmaps.h"
+
+#include "ui/Pictures.h"
+
+#include <QImage>
+
+namespace nelumo {
+
+QPixmap PicturePixmap(int resourceId, int size) {
+    const ui::Picture picture = ui::MakePicture(resourceId, size);
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            int8_t index = picture.At(x, y);
+            image.setPixel(x, y, index < 0 ? 0u : (0xFF000000u | ui::kPalette16[index]));
+        }
+    return QPixmap::fromImage(image);
+}
+
+QIcon PictureIcon(int resourceId) {
+    QIcon icon;
+    icon.addPixmap(PicturePixmap(resourceId, 16));
+    icon.addPixmap(PicturePixmap(resourceId, 32));
+    return icon;
+}
+
+} // namespace nelumo

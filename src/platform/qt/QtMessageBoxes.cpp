@@ -1,0 +1,57 @@
+#include "platform/qt/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace nelumo {
+
+MessageResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (request.icon) {
+    case MessageIcon::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case MessageIcon::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageIcon::Information:
+        icon = QMessageBox::Information;
+        break;
+    case MessageIcon::Question:
+        icon = QMessageBox::Question;
+        break;
+    case MessageIcon::None:
+        break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+        break;
+    case MessageButtons::OkCancel:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case MessageButtons::YesNo:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case MessageButtons::YesNoCancel:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QWidget* owner = owner_ ? owner_ : QApplication::activeWindow();
+    QMessageBox box(icon, QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), buttons, owner);
+    box.setAccessibleName(QString::fromStdString(request.caption));
+    box.setAccessibleDescription(QString::fromStdString(request.text));
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return MessageResult::Cancel;
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    default:
+        return MessageResult::Ok;
+    }
+}
+
+} // namespace nelumo
