@@ -1,0 +1,32 @@
+#pragma once
+
+#include "devices/DeviceLists.h"
+#include "platform/FakeListView.h"
+#include "platform/FakeMessageBoxes.h"
+#include "settings/EcfSettings.h"
+
+#include <cstring>
+
+namespace nelumo::test {
+
+inline constexpr uint32_t kTag = 0x4e4c4d4f;
+
+// The two lists and their tables with the shipped settings, headless.
+struct ListsFixture {
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    FakeListView discoveryList, monitorList;
+    FakeMessageBoxes boxes;
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+
+    ListsFixture() {
+        settings.headerTag = kTag;
+        settings.SetBasePort(0x5a10);
+        std::strcpy(settings.groupAddress, "239.255.100.200");
+        settings.multicast_interface_on_off = 1;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+    }
+};
+
+} // namespace nelumo::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "net/DatagramSocket.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nelumo::test {
+
+// A socket that records what it is asked to do in a log shared by all fake sockets,
+// fails where told, and returns queued datagrams.
+class FakeSocket : public DatagramSocket {
+public:
+    struct Sent {
+        uint32_t address;
+        uint16_t port;
+        std::vector<uint8_t> bytes;
+    };
+    struct Shared {
+        std::vector<std::string> log;
+        std::vector<std::string> failures; // operations that fail, e.g. "bind 23062"
+        std::vector<FakeSocket*> sockets;
+    };
+
+    explicit FakeSocket(Shared& shared) : shared_(shared) { shared_.sockets.push_back(this); }
+
+    bool Open() override { return Do("open"); }
+    bool Bind(uint16_t port) override { return Do("bind " + std::to_string(port)); }
+    bool JoinGroup(const char* group) override { return Do(std::string("join ") + group); }
+    bool DropGroup(const char* group) override { return Do(std::string("drop ") + group); }
+    bool SetBroadcast() override { return Do("broadcast"); }
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
+        if (!Do("send " + std::to_string(port)))
+            return false;
+        sent.push_back(Sent{address, port, std::vector<uint8_t>(data, data + n)});
+        return true;
+    }
+    bool Receive(ReceivedDatagram& datagram) override {
+        if (incoming.empty())
+            return false;
+        datagram = incoming.front();
+        incoming.pop_front();
+        return true;
+    }
+    void Close() override { Do("close"); }
+    int Handle() const override { return -1; }
+
+    std::vector<Sent> sent;
+    std::deque<ReceivedDatagram> incoming;
+
+private:
+    bool Do(const std::string& operation) {
+        shared_.log.push_back(operation);
+        for (const std::string& failure : shared_.failures)
+            if (failure == operation)
+                return false;
+        return true;
+    }
+    Shared& shared_;
+};
+
+} // namespace nelumo::test
