@@ -94,7 +94,7 @@ int ParseEcfImage(const uint8_t* image, size_t n, EcfSettings& settings) {
     settings.SetBasePort(static_cast<uint16_t>(HexValue(text.ValueAfter(2, 4), 4)));
     std::string_view group = text.ValueAfter(3, 15);
     std::memset(settings.groupAddress, 0, sizeof settings.groupAddress);
-    std::memcpy(settings.groupAddress, group.data(), group.size());
+    group.copy(settings.groupAddress, group.size());
     settings.multicast_interface_on_off = DecimalValue(text.ValueAfter(4, 1));
     settings.multicast_timer_flag = DecimalValue(text.ValueAfter(5, 1));
     size_t timerWidth = static_cast<size_t>(DecimalValue(text.ValueAfter(6, 1)));

@@ -1,0 +1,161 @@
+#include "app/PelloraDlg.h"
+
+#include "ecftool/EcfTool.h"
+#include "platform/FakeMessageBoxes.h"
+#include "platform/FakeTimers.h"
+#include "support/FakeSocket.h"
+#include "support/TempFolder.h"
+#include "ui/ControlIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace nelumo {
+namespace {
+
+using test::FakeSocket;
+
+std::string Settings(int groupFeature) {
+    return "tag=4e4c4d4f\nport=5a10\ngroup=239.255.100.200\nmulticast_interface_on_off=" +
+           std::to_string(groupFeature) +
+           "\nmulticast_timer_flag=0\nstrlen_multi_timer=1\nmulticast_timer=0\n";
+}
+
+struct MainWindow {
+    test::TempFolder cfg;
+    FakeMessageBoxes boxes;
+    FakeTimers timers;
+    FakeSocket::Shared shared;
+    std::unique_ptr<CPelloraDlg> dialog;
+    bool started = false;
+
+    explicit MainWindow(const std::string& settings = Settings(1)) {
+        shared.failures = {"join "}; // no group to join, as on a real socket
+        test::WriteBytes(cfg.file("define.ecf"), ecftool::Encode(settings));
+        Start();
+    }
+    explicit MainWindow(const std::vector<uint8_t>& damagedSettings) {
+        shared.failures = {"join "};
+        test::WriteBytes(cfg.file("define.ecf"), damagedSettings);
+        Start();
+    }
+    void Start() {
+        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{
+            boxes, timers, [this] { return std::make_unique<FakeSocket>(shared); }, cfg.path()});
+        started = dialog->OnInitDialog();
+    }
+    std::vector<std::string> Headers(ListView& list) {
+        std::vector<std::string> headers;
+        auto& model = static_cast<QtListView&>(list).model();
+        for (const auto& column : model.columns)
+            headers.push_back(column.header.toStdString());
+        return headers;
+    }
+    int Closes() const { return int(std::count(shared.log.begin(), shared.log.end(), "close")); }
+};
+
+TEST(MainWindow, StartsUpAsTheOperatorExpects) {
+    MainWindow w;
+    ASSERT_TRUE(w.started);
+    EXPECT_TRUE(w.boxes.shown.empty());
+    EXPECT_EQ(w.dialog->windowTitle().toStdString(), "Tarvex Nelumo");
+    EXPECT_EQ(w.dialog->refreshSeconds(), 15);
+    EXPECT_TRUE(w.dialog->MenuItem(ui::ID_REFRESH_15S)->isChecked());
+    EXPECT_FALSE(w.dialog->MenuItem(ui::ID_REFRESH_30S)->isChecked());
+    EXPECT_FALSE(w.dialog->Control(ui::IDC_DHCP_REFRESH)->isEnabled());
+    EXPECT_TRUE(w.dialog->Control(ui::IDC_DISCOVER)->isEnabled());
+    ASSERT_NE(w.dialog->MenuItem(ui::ID_GROUP_INTERVAL), nullptr);
+    EXPECT_EQ(w.Headers(w.dialog->discoveryList()),
+              (std::vector<std::string>{"MAC Address", "IP Address", "Protocol Version",
+                                        "Product Name", "System Name", "DHCP", "Location",
+                                        "Trap IP", "Subnet Mask", "Gateway", "Group Interval"}));
+    EXPECT_EQ(w.Headers(w.dialog->monitorList()),
+              (std::vector<std::string>{"Status", "IP Address", "MAC Address", "Protocol Version",
+                                        "Product Name", "System Name", "DHCP", "Location",
+                                        "Trap IP", "Subnet Mask", "Gateway", "Group Interval"}));
+    // Settings are read before the sockets are made on their ports, in this order.
+    EXPECT_EQ(w.shared.log, (std::vector<std::string>{"open", "bind 23056", "open", "bind 23062",
+                                                       "join 239.255.100.200", "open",
+                                                       "bind 23057"}));
+}
+
+TEST(MainWindow, WithoutTheGroupFeatureThereIsNoGroupIntervalItemOrColumn) {
+    MainWindow w(Settings(0));
+    ASSERT_TRUE(w.started);
+    EXPECT_EQ(w.dialog->MenuItem(ui::ID_GROUP_INTERVAL), nullptr);
+    EXPECT_EQ(w.dialog->discoveryList().ColumnCount(), 10);
+    EXPECT_EQ(w.dialog->monitorList().ColumnCount(), 11);
+}
+
+TEST(MainWindow, UnreadableSettingsAreReportedAndTheGroupSocketFailureClosesIt) {
+    MainWindow w(std::vector<uint8_t>{'n', 'o', 't', ' ', 'e', 'c', 'f'});
+    EXPECT_FALSE(w.started);
+    std::vector<std::string> texts;
+    for (const auto& box : w.boxes.shown)
+        texts.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "file error: Define.ecf checksum error.",
+                         "Error: This will cause the application to fail.",
+                         "Error: Please check your network connection.\nUtility will close."}));
+    EXPECT_EQ(w.Closes(), 3); // the sockets that opened are released
+}
+
+TEST(MainWindow, EnterAndEscapeLeaveItOpen) {
+    MainWindow w;
+    w.dialog->show();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(w.dialog.get(), key);
+        QTest::keyClick(w.dialog->discoveryList().view(), key);
+        QTest::keyClick(w.dialog->Control(ui::IDC_DISCOVER), key);
+        EXPECT_TRUE(w.dialog->isVisible()) << key;
+    }
+    EXPECT_EQ(w.Closes(), 0);
+    EXPECT_EQ(w.timers.Pending(), 0u); // Discover was not pressed
+}
+
+TEST(MainWindow, EveryExitReleasesTheSocketsExactlyOnce) {
+    struct Case {
+        const char* exit;
+        int result;
+    } cases[] = {{"button", QDialog::Accepted}, {"menu", QDialog::Rejected}, {"close box", -1}};
+    for (const Case& c : cases) {
+        MainWindow w;
+        w.dialog->show();
+        w.shared.log.clear();
+        if (std::string(c.exit) == "button")
+            static_cast<QPushButton*>(w.dialog->Control(ui::IDC_EXIT))->click();
+        else if (std::string(c.exit) == "menu")
+            w.dialog->MenuItem(ui::ID_FILE_EXIT)->trigger();
+        else
+            w.dialog->close();
+        EXPECT_FALSE(w.dialog->isVisible()) << c.exit;
+        if (c.result >= 0) {
+            EXPECT_EQ(w.dialog->result(), c.result) << c.exit;
+        }
+        w.dialog.reset();
+        EXPECT_EQ(w.Closes(), 3) << c.exit;
+    }
+}
+
+TEST(MainWindow, ControlsSitWhereTheTemplatePutsThem) {
+    MainWindow w;
+    const DialogUnits units = DialogUnits::Of(w.dialog->font());
+    ASSERT_GT(units.baseX, 0);
+    QWidget* discover = w.dialog->Control(ui::IDC_DISCOVER);
+    QWidget* exit = w.dialog->Control(ui::IDC_EXIT);
+    EXPECT_EQ(discover->width(), units.X(73));
+    EXPECT_EQ(discover->height(), units.Y(12));
+    EXPECT_EQ(exit->x(), units.X(367));
+    EXPECT_EQ(exit->y() - discover->y(), units.Y(327) - units.Y(118));
+    EXPECT_EQ(w.dialog->width(), units.X(468));
+    EXPECT_EQ(static_cast<QPushButton*>(discover)->text().toStdString(), "Discover");
+    EXPECT_EQ(static_cast<QPushButton*>(w.dialog->Control(ui::IDC_ADD_TO_MONITOR))->text().toStdString(),
+              "Add to Monitor List");
+}
+
+} // namespace
+} // namespace nelumo
