@@ -1,6 +1,9 @@
 # Debian packages the scripts need, and a function that installs only missing ones.
-BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev)
+# The fonts with Arial's metrics, so that windows keep the proportions of their templates.
+RUN_PACKAGES=(fonts-liberation iproute2)
+TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev)
+BENCH_PACKAGES=(libbenchmark-dev)
 
 install_packages() {
     local missing=()
