@@ -16,8 +16,10 @@ ReceiveDispatcher::ReceiveDispatcher(const EcfSettings& settings, ProtocolState&
       hooks_(std::move(hooks)) {}
 
 void ReceiveDispatcher::ReadAndDispatch(DatagramSocket& socket) {
+    // Everything waiting is read at once, each datagram dispatched once; a bound keeps
+    // the window responsive under a flood.
     ReceivedDatagram datagram;
-    if (socket.Receive(datagram))
+    for (int i = 0; i < kDatagramsPerWakeUp && socket.Receive(datagram); ++i)
         DispatchDatagram(datagram.bytes, datagram.length, datagram.sender);
 }
 

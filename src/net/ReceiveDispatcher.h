@@ -30,7 +30,9 @@ public:
     ReceiveDispatcher(const EcfSettings& settings, ProtocolState& protocolState,
                       DeviceLists& lists, MessageBoxes& boxes, DispatchHooks hooks = {});
 
-    // Reads one waiting datagram from the socket that announced it and dispatches it.
+    static constexpr int kDatagramsPerWakeUp = 64;
+
+    // Reads the datagrams waiting on the socket that announced them and dispatches each.
     void ReadAndDispatch(DatagramSocket& socket);
 
     // Handles one datagram of length bytes (at most the receive buffer) from sender

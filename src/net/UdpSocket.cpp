@@ -23,7 +23,13 @@ std::unique_ptr<DatagramSocket> UdpSocket::Create() { return std::make_unique<Ud
 bool UdpSocket::Open() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     fd_.store(fd);
-    return fd >= 0;
+    if (fd < 0)
+        return false;
+    // 256 switches answer a discovery twice within milliseconds: room for all of them
+    // while the window is busy (the kernel caps the size at its own limit).
+    int bytes = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    return true;
 }
 
 bool UdpSocket::Bind(uint16_t port) {

@@ -4,6 +4,7 @@
 #include "net/UdpSocket.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
+#include "support/FakeSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,29 @@ TEST_F(DispatcherTest, AttributesEndAtTheDatagramsEnd) {
     ASSERT_EQ(discoveryList.RowCount(), 1);
     EXPECT_EQ(discoveryList.Text(0, 4), "core");
     EXPECT_EQ(discoveryList.Text(0, 6), "");
+}
+
+TEST_F(DispatcherTest, EveryDatagramIsDispatchedOnceFromTheSocketItArrivedOn) {
+    test::FakeSocket::Shared shared;
+    test::FakeSocket broadcast(shared), group(shared);
+    auto queue = [](test::FakeSocket& socket, const Bytes& b, uint32_t sender) {
+        ReceivedDatagram d;
+        std::memcpy(d.bytes, b.data.data(), b.data.size());
+        d.length = int(b.data.size());
+        d.sender = sender;
+        socket.incoming.push_back(d);
+    };
+    // Both sockets hold a datagram when the window learns of one of them.
+    queue(broadcast, Report(CMD_DISCOVER_REPLY, kMacA), kSwitchA);
+    queue(broadcast, Report(CMD_DISCOVER_REPLY, kMacB), kSwitchB);
+    queue(group, Report(CMD_DISCOVER_REPLY, kMacA), kSwitchA);
+    dispatcher.ReadAndDispatch(broadcast);
+    EXPECT_EQ(discoveryList.RowCount(), 2);
+    EXPECT_TRUE(broadcast.incoming.empty());
+    EXPECT_EQ(group.incoming.size(), 1u);
+    dispatcher.ReadAndDispatch(group);
+    EXPECT_EQ(discoveryList.RowCount(), 2); // the same switch again: one row
+    EXPECT_TRUE(group.incoming.empty());
 }
 
 // Loopback only: the datagram never leaves the machine.
