@@ -1,11 +1,12 @@
-# Every unit test executable is registered through nelumo_add_test so that all of
-# them share one GoogleTest setup and one way of being found by CTest.
+# Every test executable is made through nelumo_add_test_executable, so that all of them
+# share one GoogleTest setup; nelumo_add_test also registers its cases with CTest, and
+# nelumo_add_lab_test runs one inside the private test LAN.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# nelumo_add_test(<name> [QT] SOURCES <files...> LIBS <targets...>)
-# QT runs the tests inside a QApplication (offscreen under CTest).
-function(nelumo_add_test name)
+# nelumo_add_test_executable(<name> [QT] SOURCES <files...> LIBS <targets...>)
+# QT runs the tests inside a QApplication.
+function(nelumo_add_test_executable name)
     cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
     if(ARG_QT)
         add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/QtTestMain.cpp)
@@ -15,8 +16,34 @@ function(nelumo_add_test name)
         add_executable(${name} ${ARG_SOURCES})
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     endif()
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
     target_compile_definitions(${name} PRIVATE
         NELUMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+# nelumo_add_test(<name> [QT] SOURCES <files...> LIBS <targets...>)
+function(nelumo_add_test name)
+    nelumo_add_test_executable(${name} ${ARGN})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# nelumo_add_lab_test(<test name> <executable> <scripts/lab options...> [FILTER <gtest filter>])
+# The test starts the test LAN with the given switches and runs the executable inside.
+function(nelumo_add_lab_test name executable)
+    cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+    set(filter)
+    if(ARG_FILTER)
+        set(filter --gtest_filter=${ARG_FILTER})
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/lab ${ARG_UNPARSED_ARGUMENTS} --
+                $<TARGET_FILE:${executable}> ${filter})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "NELUMO_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
+        # scripts/lab exits 77 when the machine grants it no network namespace.
+        SKIP_RETURN_CODE 77
+        TIMEOUT 180
+        # The lab's bridge and addresses are the same for every run.
+        RUN_SERIAL TRUE)
 endfunction()

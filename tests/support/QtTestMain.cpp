@@ -1,9 +1,12 @@
-// Runs GoogleTest inside a QApplication for tests of windows and dialogs.
+// Runs GoogleTest inside a QApplication for tests of windows and dialogs. Windows go to
+// Qt's offscreen platform unless the caller chose another.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
