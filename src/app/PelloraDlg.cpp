@@ -21,7 +21,11 @@ using namespace ui;
 
 CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)) {
+    // The menu is filled before the controls are placed, so that they start below it; it
+    // is attached and becomes usable during start-up.
     menuBar_ = new QMenuBar(this);
+    menuItems_ = BuildMenu(menuBar_, MainMenu());
+    menuBar_->setEnabled(false);
     controls_ = BuildTemplateWindow(this, MainWindowTemplate(), menuBar_);
     discoveryList_ = std::make_unique<QtListView>(controls_.Get<QTreeView>(IDC_DISCOVERY_LIST));
     monitorList_ = std::make_unique<QtListView>(controls_.Get<QTreeView>(IDC_MONITOR_LIST));
@@ -81,7 +85,7 @@ bool CPelloraDlg::OnInitDialog() {
 }
 
 void CPelloraDlg::CreateMenu() {
-    menuItems_ = BuildMenu(menuBar_, MainMenu());
+    menuBar_->setEnabled(true);
     for (int id : {ID_REFRESH_15S, ID_REFRESH_30S, ID_REFRESH_1MIN, ID_REFRESH_2MIN,
                    ID_REFRESH_5MIN})
         MenuItem(id)->setCheckable(true);
