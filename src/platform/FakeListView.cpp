@@ -53,6 +53,15 @@ void FakeListView::SetItemData(int row, intptr_t itemData) {
         rows[size_t(row)].itemData = itemData;
 }
 
+void FakeListView::ReorderRows(const std::vector<int>& order) {
+    if (order.size() != rows.size())
+        return;
+    std::vector<Row> reordered;
+    for (int from : order)
+        reordered.push_back(rows[size_t(from)]);
+    rows = std::move(reordered);
+}
+
 std::vector<int> FakeListView::SelectedRows() const {
     std::vector<int> selected;
     for (int row = 0; row < RowCount(); ++row)

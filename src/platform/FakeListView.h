@@ -35,6 +35,7 @@ public:
     void SetImage(int row, int image) override;
     intptr_t ItemData(int row) const override;
     void SetItemData(int row, intptr_t itemData) override;
+    void ReorderRows(const std::vector<int>& order) override;
     std::vector<int> SelectedRows() const override;
     void SetSelected(int row, bool selected) override;
 

@@ -35,6 +35,10 @@ public:
     virtual intptr_t ItemData(int row) const = 0;
     virtual void SetItemData(int row, intptr_t itemData) = 0;
 
+    // Puts the rows in a new order: row i becomes the row that was at order[i] (a
+    // permutation of the row indexes). Texts, images, item data and selection move along.
+    virtual void ReorderRows(const std::vector<int>& order) = 0;
+
     // Selected rows in ascending row order.
     virtual std::vector<int> SelectedRows() const = 0;
     virtual void SetSelected(int row, bool selected) = 0;

@@ -196,3 +196,32 @@ void QtListView::SetSelected(int row, bool selected) {
 }
 
 } // namespace nelumo
+
+namespace nelumo {
+
+void ListModel::Reorder(const std::vector<int>& order) {
+    // Persistent indexes (the selection among them) follow their rows.
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newRowOf(order.size());
+    for (size_t to = 0; to < order.size(); ++to)
+        newRowOf[size_t(order[to])] = int(to);
+    QModelIndexList after;
+    for (const QModelIndex& index : before)
+        after.push_back(this->index(newRowOf[size_t(index.row())], index.column()));
+    std::vector<Row> reordered;
+    reordered.reserve(rows.size());
+    for (int from : order)
+        reordered.push_back(std::move(rows[size_t(from)]));
+    rows = std::move(reordered);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void QtListView::ReorderRows(const std::vector<int>& order) {
+    if (order.size() != size_t(RowCount()))
+        return;
+    model_.Reorder(order);
+}
+
+} // namespace nelumo

@@ -41,6 +41,7 @@ public:
     void RemoveRow(int row);
     void Reset();
     void CellChanged(int row, int column);
+    void Reorder(const std::vector<int>& order);
 };
 
 // A ListView shown by a QTreeView without a tree: full-row selection, several rows
@@ -67,6 +68,7 @@ public:
     void SetImage(int row, int image) override;
     intptr_t ItemData(int row) const override;
     void SetItemData(int row, intptr_t itemData) override;
+    void ReorderRows(const std::vector<int>& order) override;
     std::vector<int> SelectedRows() const override;
     void SetSelected(int row, bool selected) override;
 
