@@ -43,7 +43,5 @@ function(nelumo_add_lab_test name executable)
         ENVIRONMENT "NELUMO_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
         # scripts/lab exits 77 when the machine grants it no network namespace.
         SKIP_RETURN_CODE 77
-        TIMEOUT 180
-        # The lab's bridge and addresses are the same for every run.
-        RUN_SERIAL TRUE)
+        TIMEOUT 180)
 endfunction()

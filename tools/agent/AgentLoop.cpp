@@ -1,0 +1,397 @@
+#include "AgentLoop.h"
+
+#include "Responder.h"
+#include "protocol/PacketHeader.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <map>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nelumo::agent {
+
+namespace {
+
+volatile sig_atomic_t gStopRequested = 0;
+
+void OnStopSignal(int) {
+    gStopRequested = 1;
+}
+
+std::string Dotted(uint32_t hostOrder) {
+    char text[INET_ADDRSTRLEN] = {};
+    const uint32_t wire = htonl(hostOrder);
+    inet_ntop(AF_INET, &wire, text, sizeof text);
+    return text;
+}
+
+sockaddr_in Endpoint(uint32_t hostOrder, uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(hostOrder);
+    address.sin_port = htons(port);
+    return address;
+}
+
+void Complain(const std::string& what) {
+    std::fprintf(stderr, "nelumo-agent: %s: %s\n", what.c_str(), std::strerror(errno));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool SetFlag(int fd, int level, int option) {
+    const int on = 1;
+    return ::setsockopt(fd, level, option, &on, sizeof on) == 0;
+}
+
+bool JoinGroup(int fd, uint32_t group) {
+    ip_mreq membership{};
+    membership.imr_multiaddr.s_addr = htonl(group);
+    membership.imr_interface.s_addr = htonl(INADDR_ANY);
+    return ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+}
+
+// A reply waiting to be sent from one switch's address.
+struct Outgoing {
+    size_t switchIndex;
+    sockaddr_in to;
+    Datagram bytes;
+    uint16_t requestCommand;
+    const char* via;
+};
+
+// A broadcast to 300 switches yields 300 replies to one socket at once, more than its receive
+// buffer holds; they go out in bursts with a short pause between.
+constexpr size_t kBurst = 16;
+constexpr timespec kBurstPause = {0, 1000 * 1000};
+constexpr size_t kQueueLimit = 8192;
+// Datagrams read per wake-up, so that sending keeps its turn under a flood of requests.
+constexpr int kReadsPerWake = 64;
+
+class Agent {
+public:
+    Agent(std::vector<SwitchConfig> switches, const AgentNetwork& network, bool verbose)
+        : switches_(std::move(switches)), network_(network), verbose_(verbose),
+          socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+
+    // One socket on agentPort hears unicast, broadcast and group requests; IP_PKTINFO tells
+    // them apart by their destination address.
+    bool Open() {
+        const int fd = socket_.get();
+        if (fd < 0) {
+            Complain("socket");
+            return false;
+        }
+        const sockaddr_in local = Endpoint(INADDR_ANY, network_.agentPort);
+        if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR) || !SetFlag(fd, IPPROTO_IP, IP_PKTINFO)) {
+            Complain("setsockopt");
+            return false;
+        }
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            Complain("bind to port " + std::to_string(network_.agentPort));
+            return false;
+        }
+        if (!JoinGroup(fd, network_.groupAddress)) {
+            Complain("join group " + Dotted(network_.groupAddress));
+            return false;
+        }
+        return true;
+    }
+
+    int Serve(const std::string& readyFile) {
+        sigset_t stopSignals;
+        sigset_t unblocked;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        // The signals stay blocked except inside ppoll, so none slips in between the test of
+        // the flag and the wait.
+        sigprocmask(SIG_BLOCK, &stopSignals, &unblocked);
+        sigdelset(&unblocked, SIGINT);
+        sigdelset(&unblocked, SIGTERM);
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+
+        if (!readyFile.empty() && !WriteReadyFile(readyFile))
+            return 1;
+        if (verbose_)
+            std::fprintf(stderr, "nelumo-agent: %zu switches on port %u, group %s\n",
+                         switches_.size(), network_.agentPort,
+                         Dotted(network_.groupAddress).c_str());
+
+        int status = 0;
+        while (!gStopRequested) {
+            // The lab's control channel will join this poll set with a descriptor of its own.
+            pollfd fds[1] = {{socket_.get(), POLLIN, 0}};
+            const int ready = ::ppoll(fds, 1, queue_.empty() ? nullptr : &kBurstPause, &unblocked);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                Complain("poll");
+                status = 1;
+                break;
+            }
+            if (fds[0].revents & POLLIN)
+                ReceiveAvailable();
+            SendBurst();
+        }
+        if (!readyFile.empty())
+            ::unlink(readyFile.c_str());
+        if (verbose_ && status == 0)
+            std::fprintf(stderr, "nelumo-agent: stopped\n");
+        return status;
+    }
+
+private:
+    bool WriteReadyFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            Complain("create " + path);
+            return false;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        const bool written = ::write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+        ::close(fd);
+        return written;
+    }
+
+    void ReceiveAvailable() {
+        for (int reads = 0; reads < kReadsPerWake; ++reads) {
+            // One byte beyond the largest datagram shows a longer one, which is dropped.
+            uint8_t buffer[kMaxDatagramSize + 1];
+            sockaddr_in from{};
+            iovec part{buffer, sizeof buffer};
+            alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(socket_.get(), &message, 0);
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    Complain("recvmsg");
+                return;
+            }
+            if (static_cast<size_t>(n) > kMaxDatagramSize || (message.msg_flags & MSG_TRUNC) ||
+                message.msg_namelen < sizeof from || from.sin_family != AF_INET)
+                continue;
+            bool known = false;
+            uint32_t destination = 0;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO &&
+                    c->cmsg_len >= CMSG_LEN(sizeof(in_pktinfo))) {
+                    in_pktinfo info;
+                    std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                    destination = ntohl(info.ipi_addr.s_addr);
+                    known = true;
+                }
+            }
+            if (known)
+                Route(buffer, static_cast<size_t>(n), from, destination);
+        }
+    }
+
+    // A request to the limited broadcast or the group is for every switch; one to a switch's
+    // address or to its subnet's broadcast address is for that switch.
+    void Route(const uint8_t* data, size_t length, const sockaddr_in& from, uint32_t destination) {
+        const bool everyone =
+            destination == INADDR_BROADCAST || destination == network_.groupAddress;
+        for (size_t i = 0; i < switches_.size(); ++i) {
+            SwitchConfig& sw = switches_[i];
+            const bool directed =
+                sw.subnetMask != 0xFFFFFFFF && destination == (sw.ip | ~sw.subnetMask);
+            if (!everyone && !directed && destination != sw.ip)
+                continue;
+            Datagram reply = Respond(sw, data, length, network_.headerTag);
+            if (reply.empty())
+                continue;
+            if (queue_.size() >= kQueueLimit) {
+                if (verbose_)
+                    std::fprintf(stderr, "nelumo-agent: too many replies waiting, one dropped\n");
+                continue;
+            }
+            PacketHeader request;
+            ReadHeader(data, length, request);
+            const char* via = destination == INADDR_BROADCAST        ? "broadcast"
+                              : destination == network_.groupAddress ? "group"
+                              : directed                             ? "subnet broadcast"
+                                                                     : "unicast";
+            queue_.push_back({i, from, std::move(reply), request.command, via});
+        }
+    }
+
+    void SendBurst() {
+        for (size_t sent = 0; sent < kBurst && !queue_.empty(); ++sent) {
+            const Outgoing& out = queue_.front();
+            const SwitchConfig& sw = switches_[out.switchIndex];
+            if (!SendFrom(sw.ip, out.to, out.bytes)) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
+                    return; // tried again after the pause
+                Complain(Dotted(sw.ip) + " cannot answer " + Dotted(ntohl(out.to.sin_addr.s_addr)));
+            } else if (verbose_) {
+                PacketHeader reply;
+                ReadHeader(out.bytes.data(), out.bytes.size(), reply);
+                std::fprintf(stderr,
+                             "nelumo-agent: %s answered %s from %s:%u (%s) with command %u, "
+                             "%zu bytes\n",
+                             Dotted(sw.ip).c_str(), RequestName(out.requestCommand),
+                             Dotted(ntohl(out.to.sin_addr.s_addr)).c_str(), ntohs(out.to.sin_port),
+                             out.via, reply.command, out.bytes.size());
+            }
+            queue_.pop_front();
+        }
+    }
+
+    // Sends with the switch's own address as source, whatever the route would pick.
+    bool SendFrom(uint32_t source, const sockaddr_in& to, const Datagram& bytes) {
+        iovec part{const_cast<uint8_t*>(bytes.data()), bytes.size()};
+        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = const_cast<sockaddr_in*>(&to);
+        message.msg_namelen = sizeof to;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = htonl(source);
+        std::memcpy(CMSG_DATA(c), &info, sizeof info);
+        return ::sendmsg(socket_.get(), &message, 0) == ssize_t(bytes.size());
+    }
+
+    std::vector<SwitchConfig> switches_;
+    AgentNetwork network_;
+    bool verbose_;
+    Descriptor socket_;
+    std::deque<Outgoing> queue_;
+};
+
+} // namespace
+
+std::vector<InterfaceInfo> ListInterfaces() {
+    std::map<std::string, InterfaceInfo> byName;
+    if (struct if_nameindex* names = if_nameindex()) {
+        for (struct if_nameindex* entry = names; entry->if_index != 0; ++entry)
+            byName[entry->if_name].name = entry->if_name;
+        if_freenameindex(names);
+    }
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+                continue;
+            sockaddr_in address;
+            std::memcpy(&address, entry->ifa_addr, sizeof address);
+            InterfaceInfo& info = byName[entry->ifa_name];
+            info.name = entry->ifa_name;
+            info.ipv4.push_back(ntohl(address.sin_addr.s_addr));
+        }
+        freeifaddrs(list);
+    }
+    std::vector<InterfaceInfo> interfaces;
+    for (auto& [name, info] : byName)
+        interfaces.push_back(std::move(info));
+    return interfaces;
+}
+
+int CheckNetwork(const AgentNetwork& network) {
+    Descriptor probe(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_in local = Endpoint(INADDR_ANY, 0);
+    socklen_t localLength = sizeof local;
+    if (probe.get() < 0 ||
+        ::bind(probe.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        !SetFlag(probe.get(), SOL_SOCKET, SO_BROADCAST) ||
+        !JoinGroup(probe.get(), network.groupAddress)) {
+        Complain("network check");
+        return 1;
+    }
+    const uint16_t port = ntohs(local.sin_port);
+    struct Probe {
+        const char* name;
+        uint32_t to;
+        std::string text;
+        bool arrived;
+    } probes[] = {
+        {"broadcast", INADDR_BROADCAST, "nelumo lab probe broadcast " + std::to_string(getpid()),
+         false},
+        {"group", network.groupAddress, "nelumo lab probe group " + std::to_string(getpid()),
+         false},
+    };
+    for (Probe& p : probes) {
+        const sockaddr_in to = Endpoint(p.to, port);
+        if (::sendto(probe.get(), p.text.data(), p.text.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
+            Complain(std::string("send ") + p.name + " probe to " + Dotted(p.to));
+    }
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    constexpr long kWaitMs = 2000;
+    for (;;) {
+        if (probes[0].arrived && probes[1].arrived)
+            return 0;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= kWaitMs)
+            break;
+        pollfd fd{probe.get(), POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(kWaitMs - elapsed)) <= 0)
+            continue;
+        char buffer[128];
+        const ssize_t n = ::recv(probe.get(), buffer, sizeof buffer, 0);
+        for (Probe& p : probes)
+            if (n == ssize_t(p.text.size()) && std::memcmp(buffer, p.text.data(), n) == 0)
+                p.arrived = true;
+    }
+    for (const Probe& p : probes)
+        if (!p.arrived)
+            std::fprintf(stderr, "nelumo-agent: a datagram to %s (%s) did not come back\n",
+                         Dotted(p.to).c_str(), p.name);
+    return 1;
+}
+
+int RunAgent(std::vector<SwitchConfig> switches, const AgentNetwork& network, bool verbose,
+             const std::string& readyFile) {
+    Agent agent(std::move(switches), network, verbose);
+    if (!agent.Open())
+        return 1;
+    return agent.Serve(readyFile);
+}
+
+} // namespace nelumo::agent
