@@ -1,5 +1,6 @@
 #include "platform/qt/TemplateWindow.h"
 
+#include "platform/qt/IpAddressField.h"
 #include "platform/qt/PicturePixmaps.h"
 
 #include <QDialog>
@@ -78,8 +79,9 @@ QWidget* CreateControl(const ControlTemplate& c, QWidget* parent, bool soleDefau
                             Qt::AlignTop);
         return label;
     }
-    case ControlKind::Edit:
-    case ControlKind::IpAddress: {
+    case ControlKind::IpAddress:
+        return new IpAddressField(parent);
+    case ControlKind::Edit: {
         auto* edit = new QLineEdit(parent);
         edit->setReadOnly(c.style & ui::kReadOnly);
         edit->setFrame(!(c.style & ui::kNoBorder));
@@ -118,8 +120,14 @@ TemplateControls BuildTemplateWindow(QDialog* dialog, const ui::DialogTemplate& 
         defaults += (c.kind == ControlKind::Button && (c.style & ui::kDefaultButton)) ? 1 : 0;
 
     TemplateControls controls;
+    QLabel* label = nullptr; // a static text names the field that follows it
     for (const ControlTemplate& c : t.controls) {
         QWidget* widget = CreateControl(c, dialog, defaults == 1);
+        if (label && (c.kind == ControlKind::Edit || c.kind == ControlKind::IpAddress)) {
+            label->setBuddy(widget);
+            widget->setAccessibleName(label->text().trimmed());
+        }
+        label = c.kind == ControlKind::Static ? static_cast<QLabel*>(widget) : nullptr;
         QRect rect = units.ToPixels(c.x, c.y, c.width, c.height);
         widget->setGeometry(rect.translated(0, top));
         widget->setObjectName(QStringLiteral("control_%1").arg(c.id));
