@@ -2,6 +2,8 @@
 
 #include "app/PelloraDlg.h"
 #include "net/UdpSocket.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
@@ -14,14 +16,18 @@ CPelloraDlg* CPelloraApp::mainWindow = nullptr;
 
 CPelloraApp::CPelloraApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Nelumo"));
-    setApplicationDisplayName(QString());
 }
 
 int CPelloraApp::InitInstance() {
     QtMessageBoxes boxes;
     QtTimers timers;
-    CPelloraDlg dialog(MainWindowServices{boxes, timers, &UdpSocket::Create, GetCfgFolder()});
+    QtFileDialogs fileDialogs;
+    QtDesktop desktop;
+    SystemClock clock;
+    CPelloraDlg dialog(MainWindowServices{boxes, timers, &UdpSocket::Create, GetCfgFolder(),
+                                          fileDialogs, desktop, clock});
     boxes.SetOwner(&dialog);
+    fileDialogs.SetOwner(&dialog);
     timers.SetContext(&dialog);
     mainWindow = &dialog;
     // The window appears first, then starts up, so that start-up messages have an owner.

@@ -4,6 +4,7 @@
 
 #include "net/UdpSocket.h"
 #include "platform/FakeMessageBoxes.h"
+#include "platform/FakePlatform.h"
 #include "platform/qt/QtTimers.h"
 #include "protocol/FieldText.h"
 #include "settings/CfgFolder.h"
@@ -22,13 +23,17 @@ namespace {
 struct LabMainWindow : ::testing::Test {
     FakeMessageBoxes boxes;
     QtTimers timers;
+    FakeFileDialogs fileDialogs;
+    FakeDesktop desktop;
+    FakeClock clock;
     std::unique_ptr<CPelloraDlg> dialog;
 
     void SetUp() override {
         if (!std::getenv("NELUMO_LAB"))
             GTEST_SKIP() << "runs only inside scripts/lab";
         dialog = std::make_unique<CPelloraDlg>(
-            MainWindowServices{boxes, timers, &UdpSocket::Create, GetCfgFolder()});
+            MainWindowServices{boxes, timers, &UdpSocket::Create, GetCfgFolder(), fileDialogs,
+                               desktop, clock});
         timers.SetContext(dialog.get());
         ASSERT_TRUE(dialog->OnInitDialog());
         dialog->show();

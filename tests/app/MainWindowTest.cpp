@@ -2,6 +2,7 @@
 
 #include "ecftool/EcfTool.h"
 #include "platform/FakeMessageBoxes.h"
+#include "platform/FakePlatform.h"
 #include "platform/FakeTimers.h"
 #include "support/FakeSocket.h"
 #include "support/TempFolder.h"
@@ -29,6 +30,9 @@ struct MainWindow {
     test::TempFolder cfg;
     FakeMessageBoxes boxes;
     FakeTimers timers;
+    FakeFileDialogs fileDialogs;
+    FakeDesktop desktop;
+    FakeClock clock;
     FakeSocket::Shared shared;
     std::unique_ptr<CPelloraDlg> dialog;
     bool started = false;
@@ -45,7 +49,8 @@ struct MainWindow {
     }
     void Start() {
         dialog = std::make_unique<CPelloraDlg>(MainWindowServices{
-            boxes, timers, [this] { return std::make_unique<FakeSocket>(shared); }, cfg.path()});
+            boxes, timers, [this] { return std::make_unique<FakeSocket>(shared); }, cfg.path(),
+            fileDialogs, desktop, clock});
         started = dialog->OnInitDialog();
     }
     std::vector<std::string> Headers(ListView& list) {

@@ -1,0 +1,136 @@
+#include "monitoring/EventLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nelumo {
+
+namespace {
+
+// Opens the log for reading and writing, creating it empty when it does not exist.
+int OpenOrCreate(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+EventLog::EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock,
+                   UiThread& uiThread)
+    : path_(std::move(cfgFolder) + "/" + kLogFileName), boxes_(boxes), clock_(clock),
+      uiThread_(uiThread) {}
+
+int EventLog::FormatLogTime(char out[kLogTimeSize]) const {
+    const LocalTime now = clock_.Now();
+    // Clamped so that the text is always exactly 19 characters.
+    std::snprintf(out, kLogTimeSize, "%02d/%02d/%04d %02d:%02d:%02d", std::clamp(now.month, 0, 99),
+                  std::clamp(now.day, 0, 99), std::clamp(now.year, 0, 9999),
+                  std::clamp(now.hour, 0, 99), std::clamp(now.minute, 0, 99),
+                  std::clamp(now.second, 0, 99));
+    return 0;
+}
+
+bool EventLog::WriteOnce(std::string_view bytes) const {
+    const int fd = OpenOrCreate(path_);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        p += written;
+        left -= size_t(written);
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        ok = false;
+    }
+    return ok;
+}
+
+void EventLog::ReportFailures(int failures) {
+    for (int i = 0; i < failures; ++i) {
+        uiThread_.RunAndWait(
+            [this] { boxes_.Show(kLogMissingMessage, "Error", MessageIcon::Error); });
+    }
+}
+
+int EventLog::AppendLog(const void* bytes, size_t n) {
+    const std::string_view piece(static_cast<const char*>(bytes), bytes != nullptr ? n : 0);
+    return AppendLog({piece});
+}
+
+int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
+    int failures = 0;
+    {
+        const std::lock_guard lock(lock_);
+        for (std::string_view piece : pieces) {
+            if (!WriteOnce(piece)) {
+                ++failures;
+            }
+        }
+    }
+    // The box runs outside the lock: while it is open another thread may log.
+    ReportFailures(failures);
+    return failures == 0 ? 0 : -1;
+}
+
+int EventLog::AppendNotAliveLine(std::string_view timestamp, std::string_view ipText) {
+    std::string line;
+    line.reserve(timestamp.size() + ipText.size() + 16);
+    line.append(timestamp).append(" ").append(ipText).append(" Not alive \r\n");
+    return AppendLog({line});
+}
+
+int EventLog::AppendTrapLine(std::string_view timestamp, std::string_view ipText,
+                             std::string_view eventText) {
+    std::string rest;
+    rest.reserve(ipText.size() + eventText.size() + 12);
+    rest.append(" ").append(ipText).append(" Trap :").append(eventText).append("\r\n");
+    return AppendLog({timestamp, rest});
+}
+
+int EventLog::AppendFirmwareLine(std::string_view timestamp, std::string_view ipText,
+                                 std::string_view eventText) {
+    std::string rest;
+    rest.reserve(ipText.size() + eventText.size() + 6);
+    rest.append(" ").append(ipText).append(" ").append(eventText).append(" \r\n");
+    return AppendLog({timestamp, rest});
+}
+
+int EventLog::AppendFirmwareLine(std::string_view ipText, std::string_view eventText) {
+    char timestamp[kLogTimeSize];
+    FormatLogTime(timestamp);
+    return AppendFirmwareLine(timestamp, ipText, eventText);
+}
+
+std::string EventLog::ViewLogPath() const {
+    return path_;
+}
+
+void EventLog::ClearLog() {
+    const std::lock_guard lock(lock_);
+    ::unlink(path_.c_str());
+    const int fd = OpenOrCreate(path_);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+} // namespace nelumo

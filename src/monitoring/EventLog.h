@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/UiThread.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace nelumo {
+
+// The event log file in the cfg folder.
+inline constexpr const char* kLogFileName = "syslog.log";
+// A timestamp, "MM/DD/YYYY hh:mm:ss", and its terminating zero.
+inline constexpr size_t kLogTimeSize = 20;
+inline constexpr size_t kLogTimeLength = kLogTimeSize - 1;
+
+inline constexpr const char* kLogMissingMessage = "Syslog.log does not exist.";
+
+// The event log syslog.log (Part 3.3). Appends come from the main window's thread and from
+// worker threads (the firmware dialog): every append opens, writes and closes the file
+// under one lock, and a line made of pieces is written under that lock as a whole, so no
+// other line comes between its pieces. A failed append is reported with a message box,
+// shown through the UI thread after the lock has been released.
+class EventLog {
+public:
+    EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock, UiThread& uiThread);
+
+    // Writes the 19-character local time ("%02d/%02d/%04d %02d:%02d:%02d" of month, day,
+    // year, hour, minute, second) and a zero byte; returns 0.
+    int FormatLogTime(char out[kLogTimeSize]) const;
+
+    // Appends n bytes to the end of syslog.log, creating the file when it is missing.
+    // Returns 0, or -1 after showing "Syslog.log does not exist." when the file could not
+    // be opened or written (the bytes are lost).
+    int AppendLog(const void* bytes, size_t n);
+    // Appends the pieces of one line, each with its own open-write-close as the original
+    // does, all under one lock so that they stay together. One box per failed piece.
+    int AppendLog(std::initializer_list<std::string_view> pieces);
+
+    // The three kinds of line. The timestamp is the text FormatLogTime wrote.
+    // "TIMESTAMP IP Not alive \r\n", in one piece.
+    int AppendNotAliveLine(std::string_view timestamp, std::string_view ipText);
+    // "TIMESTAMP" and " IP Trap :TEXT\r\n", in two pieces.
+    int AppendTrapLine(std::string_view timestamp, std::string_view ipText,
+                       std::string_view eventText);
+    // "TIMESTAMP" and " IP TEXT \r\n", in two pieces (Parts 5.1, 5.2).
+    int AppendFirmwareLine(std::string_view timestamp, std::string_view ipText,
+                           std::string_view eventText);
+    // The same with the time taken now.
+    int AppendFirmwareLine(std::string_view ipText, std::string_view eventText);
+
+    // The full path of syslog.log, for "View log" (the file may not exist yet).
+    std::string ViewLogPath() const;
+    // "Clear log": deletes the file and creates it anew, empty. Reports nothing.
+    void ClearLog();
+
+private:
+    // One open-append-close; false when the file could not be opened or written.
+    bool WriteOnce(std::string_view bytes) const;
+    void ReportFailures(int failures);
+
+    std::string path_;
+    MessageBoxes& boxes_;
+    const Clock& clock_;
+    UiThread& uiThread_;
+    std::mutex lock_;
+};
+
+} // namespace nelumo

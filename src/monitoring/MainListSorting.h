@@ -1,0 +1,38 @@
+#pragma once
+
+#include "monitoring/ListSort.h"
+#include "platform/ListView.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace nelumo {
+
+enum class MainList { Discovery, Monitor };
+
+// What a column of a main list sorts by; nothing for "Group Interval" and for columns the
+// list does not have.
+std::optional<SortKey> MainListSortKey(MainList list, int column);
+
+// Column-header clicks on the Discovery List (1000) and the Monitor List (1003). Both lists
+// share one direction, which every click reverses before sorting: the first sort is
+// descending, and a click on one list reverses the direction the other list uses next.
+class MainListSorting {
+public:
+    MainListSorting(ListView& discoveryList, ListView& monitorList);
+
+    void OnColumnClick(MainList list, int column);
+
+    // 1 ascending, 0 descending; the direction of the last click.
+    int32_t SortAscending() const { return mainSortAscending_; }
+    // The column of the last sort of either list.
+    int SortColumn() const { return mainSortColumn_; }
+
+private:
+    ListView& discoveryList_;
+    ListView& monitorList_;
+    int32_t mainSortAscending_ = 1;
+    int mainSortColumn_ = 0;
+};
+
+} // namespace nelumo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "platform/FileDialogs.h"
+#include "platform/ListView.h"
+#include "platform/MessageBoxes.h"
+#include "protocol/DeviceEntry.h"
+
+#include <cstddef>
+#include <string>
+
+namespace nelumo {
+
+// The monitor list file: the Monitor List's entries as 340-byte records, nothing else.
+inline constexpr const char* kMonitorFileName = "monitor.cfg";
+inline constexpr const char* kSaveAsOfferedName = "Default.cfg";
+inline constexpr const char* kMonitorFileExtension = ".cfg";
+// Reading stops after 256 records; whatever follows is ignored.
+inline constexpr size_t kMonitorFileLimit = kMaxDevices * kDeviceEntrySize;
+
+inline constexpr const char* kInvalidMonitorFileMessage = "Invalid configuration file.";
+inline constexpr const char* kDuplicateMonitorIpMessage = "Duplicate IP address in Monitor List.";
+inline constexpr const char* kDuplicateMonitorDeviceMessage = "Duplicate device in Monitor List.";
+inline constexpr const char* kMonitorSaveFailedMessage =
+    "Unable to save the Monitor List.\nThe file was not changed.";
+
+// The one filter of both file dialogs.
+FileFilter MonitorFileFilter();
+
+// A name typed without an extension gets ".cfg"; any other is kept as typed.
+std::string WithMonitorFileExtension(const std::string& path);
+
+// Loading and saving of the Monitor List (control 1003) and its table. Runs on the main
+// window's thread; the table lock is held only around table work.
+class MonitorListFile {
+public:
+    MonitorListFile(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
+                    MessageBoxes& boxes, FileDialogs& dialogs, std::string cfgFolder);
+
+    // Start-up: the list becomes exactly the records of cfgFolder/monitor.cfg. A missing
+    // file is an empty list; a malformed one is reported and gives an empty list.
+    void LoadAtStartup();
+    // "Monitor save": the list to cfgFolder/monitor.cfg.
+    void Save();
+    // "Monitor save as": the list to a file the operator chooses.
+    void SaveAs();
+    // "Monitor load": appends the records of a chosen file that are not listed yet.
+    void Load();
+
+private:
+    void WriteList(const std::string& path);
+    void ClearList();
+
+    DeviceTables& tables_;
+    DeviceLists& lists_;
+    ListView& monitorList_;
+    MessageBoxes& boxes_;
+    FileDialogs& dialogs_;
+    std::string cfgFolder_;
+};
+
+} // namespace nelumo

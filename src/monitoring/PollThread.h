@@ -1,0 +1,82 @@
+#pragma once
+
+#include "devices/DeviceTable.h"
+#include "net/DatagramSocket.h"
+#include "platform/MessageBoxes.h"
+#include "platform/UiThread.h"
+#include "protocol/PacketHeader.h"
+#include "settings/EcfSettings.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace nelumo {
+
+inline constexpr int kDefaultRefreshSeconds = 15;
+inline constexpr const char* kPollFailedMessage = "Unable to poll device in Monitor List";
+
+// The refresh period chosen by one of the five Refresh time commands (32778 to 32782:
+// 15, 30, 60, 120, 300 seconds), or 0 for any other command id.
+int RefreshSecondsForCommand(int commandId);
+
+// Writes the 40-byte CMD_POLL request with the settings' tag into out.
+void BuildPollRequest(uint8_t (&out)[kHeaderSize], const EcfSettings& settings);
+
+// The poll thread (Part 3.1): sends CMD_POLL to every monitored switch, then sleeps for
+// refreshSeconds, over and over. The first cycle goes out as soon as it starts.
+//
+// Each slot's address is read and its request accounted for under the table's lock
+// (DeviceTables::NotePollSent), so no slot is sent to half-written and no count is lost
+// against a reply. A failed send shows its box through the UI thread; this thread waits
+// until it is closed.
+//
+// Stop() (also run by the destructor) wakes the thread from its sleep and joins it. Once
+// a stop has been asked for, the thread sends and shows nothing more. Call Stop() before
+// the socket is closed, and never from inside a box shown by this thread: a box that the
+// thread has already handed to the UI thread must be closed before the join can end.
+class PollThread {
+public:
+    PollThread(DeviceTables& tables, DatagramSocket& socket, const EcfSettings& settings,
+               MessageBoxes& boxes, UiThread& uiThread);
+    ~PollThread();
+    PollThread(const PollThread&) = delete;
+    PollThread& operator=(const PollThread&) = delete;
+
+    // Starts the thread; does nothing when it already runs.
+    void Start();
+    // Asks the thread to end and waits for it. Safe to call more than once.
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+
+    // One poll cycle on the calling thread: builds the request from the settings and sends
+    // it to every used monitor slot, from slot 0 up to the first whose address is 0.
+    // Returns the number of datagrams sent successfully.
+    int PollCycle();
+
+    // The refresh period in seconds: written by the refresh-time menu on the UI thread,
+    // read by the thread each time it goes to sleep (a sleep under way keeps its length).
+    void SetRefreshSeconds(int seconds) { refreshSeconds.store(seconds); }
+    int RefreshSeconds() const { return refreshSeconds.load(); }
+    std::atomic<int> refreshSeconds{kDefaultRefreshSeconds};
+
+private:
+    void Run();
+    int SendCycle(const uint8_t (&request)[kHeaderSize]);
+    bool StopRequested();
+
+    DeviceTables& tables_;
+    DatagramSocket& socket_;
+    const EcfSettings& settings_;
+    MessageBoxes& boxes_;
+    UiThread& uiThread_;
+
+    std::mutex stopLock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace nelumo

@@ -1,0 +1,112 @@
+#include "monitoring/TrapStore.h"
+
+#include "protocol/ByteOrder.h"
+#include "protocol/FieldText.h"
+#include "protocol/IpText.h"
+#include "protocol/PacketHeader.h"
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace nelumo {
+
+bool ParseTrapPayload(const uint8_t* payload, int payloadLength, TrapPayload& out) {
+    if (payload == nullptr || payloadLength < 4) {
+        return false;
+    }
+    out.address = LoadBe32(payload);
+    const char* text = reinterpret_cast<const char*>(payload + 4);
+    const size_t available = size_t(payloadLength - 4);
+    const void* zero = std::memchr(text, '\0', available);
+    size_t length = zero != nullptr ? size_t(static_cast<const char*>(zero) - text) : available;
+    if (length > kMaxTrapEventLength) {
+        length = kMaxTrapEventLength;
+    }
+    out.event = std::string_view(text, length);
+    return true;
+}
+
+TrapStore::TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
+                     std::function<void(int bitmapId)> setIndicator)
+    : tables_(tables), lists_(lists), log_(log), setIndicator_(std::move(setIndicator)) {}
+
+void TrapStore::OnTrap(const uint8_t* payload, int payloadLength) {
+    TrapPayload trap;
+    if (!ParseTrapPayload(payload, payloadLength, trap)) {
+        return;
+    }
+    char ipText[kDottedTextSize];
+    FormatIpText(trap.address, ipText);
+    const SlotLookup lookup = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
+    if (!lookup.found) {
+        return;
+    }
+    if (setIndicator_) {
+        setIndicator_(kTrapBitmap);
+    }
+    {
+        const std::lock_guard lock(tables_.monitorLock);
+        if (DeviceEntry* entry = tables_.monitorTable.Slot(lookup.slot)) {
+            entry->statusIcon = -1;
+            entry->rowState = 1;
+            entry->answered = 1;
+            entry->unansweredCount = 0;
+        }
+    }
+    lists_.ShowMonitorRow(lookup.slot);
+
+    char timestamp[kLogTimeSize];
+    log_.FormatLogTime(timestamp);
+    log_.AppendTrapLine(timestamp, ipText, trap.event);
+    Store(timestamp, ipText, trap.event);
+}
+
+void TrapStore::Store(const char* timestamp, std::string_view ipText, std::string_view eventText) {
+    int index = trapCount;
+    if (trapCount >= kMaxTraps) {
+        // Full: the oldest record goes, records 1 to 1498 move down one place.
+        std::memmove(&trapTable[0], &trapTable[1], sizeof(TrapRecord) * (kMaxTraps - 1));
+        index = kMaxTraps - 1;
+    } else if (trapCount < 0) {
+        index = 0;
+    }
+    TrapRecord& record = trapTable[size_t(index)];
+    SetFieldText(record.timeText, timestamp);
+    SetFieldText(record.ipText, ipText);
+    SetFieldText(record.eventText, eventText);
+    record.readMark = kTrapUnread;
+    if (trapCount < std::numeric_limits<int32_t>::max()) {
+        ++trapCount;
+    }
+}
+
+void TrapStore::OnDispatchedTrap(const uint8_t* attributeArea, int datagramLength) {
+    OnTrap(attributeArea, datagramLength - int(kHeaderSize));
+}
+
+std::function<void(DeviceEntry&, const uint8_t*, int)> TrapStore::DispatchHook() {
+    return [this](DeviceEntry&, const uint8_t* attributeArea, int datagramLength) {
+        OnDispatchedTrap(attributeArea, datagramLength);
+    };
+}
+
+void TrapStore::OnViewTrap() {
+    if (setIndicator_) {
+        setIndicator_(kNoTrapBitmap);
+    }
+}
+
+void TrapStore::Clear() {
+    std::memset(trapTable.data(), 0, sizeof(TrapRecord) * trapTable.size());
+    trapCount = 0;
+}
+
+int TrapStore::StoredCount() const {
+    if (trapCount < 0) {
+        return 0;
+    }
+    return trapCount < kMaxTraps ? trapCount : kMaxTraps;
+}
+
+} // namespace nelumo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "monitoring/EventLog.h"
+#include "protocol/DeviceEntry.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace nelumo {
+
+// Capacity of the trap table: 1499, not 1500.
+inline constexpr int kMaxTraps = 1499;
+inline constexpr size_t kTrapTimeSize = 20;
+inline constexpr size_t kTrapIpSize = 20;
+inline constexpr size_t kTrapEventSize = 256;
+// Longest event text kept, in the record and in the log line alike.
+inline constexpr size_t kMaxTrapEventLength = kTrapEventSize - 1;
+
+// readMark values.
+inline constexpr int32_t kTrapUnread = 0;
+inline constexpr int32_t kTrapRead = -1;
+
+// Bitmaps of the trap indicator (control 1006).
+inline constexpr int kNoTrapBitmap = 130;
+inline constexpr int kTrapBitmap = 131;
+
+// One stored trap.
+struct TrapRecord {
+    char timeText[kTrapTimeSize];
+    char ipText[kTrapIpSize];
+    char eventText[kTrapEventSize];
+    int32_t readMark;
+};
+
+// The address and event text of a trap payload (the bytes after the header).
+struct TrapPayload {
+    uint32_t address = 0;   // host order
+    std::string_view event; // up to the first zero byte or the end, cut to 255 characters
+};
+// false when the payload is shorter than its 4-byte address.
+bool ParseTrapPayload(const uint8_t* payload, int payloadLength, TrapPayload& out);
+
+// The trap table and the trap handler (Part 3.2), on the UI thread. Also holds the sort
+// state of the Trap information window, which lives for the whole run.
+class TrapStore {
+public:
+    // setIndicator shows a bitmap (kNoTrapBitmap or kTrapBitmap) in the trap indicator.
+    TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
+              std::function<void(int bitmapId)> setIndicator);
+
+    // The trap handler. payload = the bytes after the 40-byte header. A trap about an
+    // address that is not in the Monitor List, and a payload shorter than 4 bytes, are
+    // dropped without a trace. Otherwise: indicator 131; the switch marked alive and its
+    // row redrawn; the trap line logged; the trap stored (the oldest dropped when full).
+    void OnTrap(const uint8_t* payload, int payloadLength);
+
+    // The dispatcher's hook (DispatchHooks::onTrap): attributeArea follows the header of a
+    // datagram of datagramLength bytes.
+    void OnDispatchedTrap(const uint8_t* attributeArea, int datagramLength);
+    std::function<void(DeviceEntry&, const uint8_t*, int)> DispatchHook();
+
+    // "View trap": run before the Trap information window opens; shows bitmap 130.
+    void OnViewTrap();
+
+    // Zeroes every record and trapCount (start-up and "Clear all"). The indicator and the
+    // sort state stay.
+    void Clear();
+
+    // How many records hold a trap: trapCount cut to the table's size.
+    int StoredCount() const;
+
+    std::array<TrapRecord, kMaxTraps> trapTable{};
+    // Traps stored since start or the last Clear; not capped (1499 or more means full).
+    int32_t trapCount = 0;
+    // Sort state of the Trap information window.
+    int32_t trapSortAscending = 1;
+    int32_t trapSortColumn = 0;
+
+private:
+    void Store(const char* timestamp, std::string_view ipText, std::string_view eventText);
+
+    DeviceTables& tables_;
+    DeviceLists& lists_;
+    EventLog& log_;
+    std::function<void(int)> setIndicator_;
+};
+
+} // namespace nelumo

@@ -1,0 +1,92 @@
+#include "monitoring/WebAccess.h"
+
+#include "devices/DeviceColumns.h"
+#include "protocol/FieldText.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace nelumo {
+
+namespace {
+
+// One number of a dotted address: 1 to 3 digits, no leading zero, at most 255.
+bool IsOctetText(std::string_view text) {
+    if (text.empty() || text.size() > 3 || (text.size() > 1 && text.front() == '0')) {
+        return false;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value <= 255;
+}
+
+} // namespace
+
+bool IsDottedIpv4(std::string_view text) {
+    int octets = 0;
+    for (;;) {
+        const size_t dot = text.find('.');
+        if (!IsOctetText(text.substr(0, dot))) {
+            return false;
+        }
+        ++octets;
+        if (dot == std::string_view::npos) {
+            return octets == 4;
+        }
+        text.remove_prefix(dot + 1);
+    }
+}
+
+WebAccess::WebAccess(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
+                     ListView& monitorList, MessageBoxes& boxes, Desktop& desktop)
+    : tables_(tables), lists_(lists), discoveryList_(discoveryList), monitorList_(monitorList),
+      boxes_(boxes), desktop_(desktop) {}
+
+void WebAccess::OnAccessWeb() {
+    if (!discoveryList_.SelectedRows().empty()) {
+        boxes_.Error(kMustBeMonitoredMessage);
+        return;
+    }
+    OpenSelected();
+}
+
+void WebAccess::OnMonitorDoubleClick() {
+    OpenSelected();
+}
+
+void WebAccess::OpenSelected() {
+    const std::vector<int> rows = monitorList_.SelectedRows();
+    if (rows.size() >= 2) {
+        boxes_.Error(kOnlyOneDeviceMessage);
+        return;
+    }
+    if (rows.empty()) {
+        boxes_.Error(kSelectMonitoredMessage);
+        return;
+    }
+    const std::string rowIpText = monitorList_.Text(rows.front(), kMonitorIpColumn);
+    const SlotLookup lookup = lists_.FindMonitorSlot(rowIpText, MatchBy::Ip);
+    DeviceEntry entry{};
+    if (lookup.found) {
+        const std::lock_guard lock(tables_.monitorLock);
+        entry = tables_.monitorTable.slots[size_t(lookup.slot)];
+    }
+    if (entry.firmwareState == kFirmwareStateNotConfigurable) {
+        boxes_.Error(kNeedsFirmwareMessage);
+        return;
+    }
+    // The address may come from a loaded file: only a plain dotted address reaches the
+    // browser, never a text that it could read as another address or a command.
+    const std::string_view ipText = FieldText(entry.ipText);
+    if (!IsDottedIpv4(ipText) || !desktop_.OpenUrl("http://" + std::string(ipText))) {
+        boxes_.Error(kNoBrowserMessage);
+    }
+}
+
+} // namespace nelumo

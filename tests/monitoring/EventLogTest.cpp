@@ -1,0 +1,168 @@
+#include "monitoring/EventLog.h"
+
+#include "MonitoringFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <thread>
+
+namespace nelumo {
+namespace {
+
+using test::Boxes;
+
+class EventLogTest : public ::testing::Test, public test::MonitoringFixture {};
+
+TEST_F(EventLogTest, FormatLogTimeIsMonthDayYearAndTheTime) {
+    char out[kLogTimeSize];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(log.FormatLogTime(out), 0);
+    EXPECT_STREQ(out, "07/04/2006 18:05:09");
+    clock.now = LocalTime{2024, 12, 31, 0, 0, 0};
+    log.FormatLogTime(out);
+    EXPECT_STREQ(out, "12/31/2024 00:00:00");
+    clock.now = LocalTime{1999, 1, 2, 23, 59, 58};
+    log.FormatLogTime(out);
+    EXPECT_STREQ(out, "01/02/1999 23:59:58");
+}
+
+TEST_F(EventLogTest, FirstAppendCreatesTheFileAndLaterOnesAppend) {
+    ASSERT_FALSE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(log.AppendLog("abc", 3), 0);
+    EXPECT_EQ(log.AppendLog("de\0f", 4), 0);
+    EXPECT_EQ(LogText(), std::string("abcde\0f", 7));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EventLogTest, TheThreeKindsOfLine) {
+    char timestamp[kLogTimeSize];
+    log.FormatLogTime(timestamp);
+    log.AppendNotAliveLine(timestamp, "10.0.0.7");
+    log.AppendTrapLine(timestamp, "10.0.0.8", "Port 3 link down");
+    log.AppendFirmwareLine("10.0.0.9", "Upgrade successful");
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:09 10.0.0.7 Not alive \r\n"
+                         "07/04/2006 18:05:09 10.0.0.8 Trap :Port 3 link down\r\n"
+                         "07/04/2006 18:05:09 10.0.0.9 Upgrade successful \r\n");
+}
+
+TEST_F(EventLogTest, AnEmptyTrapTextEndsTheLineRightAfterTheColon) {
+    log.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.8", "");
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:09 10.0.0.8 Trap :\r\n");
+}
+
+TEST_F(EventLogTest, PiecesAreWrittenInOrder) {
+    EXPECT_EQ(log.AppendLog({"one", "", "two"}), 0);
+    EXPECT_EQ(LogText(), "onetwo");
+}
+
+TEST_F(EventLogTest, AFailedAppendShowsTheBoxThroughTheUiThreadAndReturnsMinusOne) {
+    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
+    EXPECT_EQ(missing.AppendLog("abc", 3), -1);
+    EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist."}));
+    EXPECT_EQ(uiThread.calls, 1);
+    // A line in two pieces is two appends, as in the original: one box per piece.
+    EXPECT_EQ(missing.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.1", "x"), -1);
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(uiThread.calls, 3);
+}
+
+TEST_F(EventLogTest, TheLockIsFreeWhileTheFailureBoxIsOpen) {
+    const std::string cfg = folder.file("cfg");
+    EventLog late(cfg, boxes, clock, uiThread);
+    boxes.whileOpen = [&](const MessageBoxRequest&) {
+        // The folder appears while the box is open; another thread's append gets through.
+        std::filesystem::create_directory(cfg);
+        auto other = std::async(std::launch::async, [&] { return late.AppendLog("later", 5); });
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "the append waited for the box";
+        EXPECT_EQ(other.get(), 0);
+    };
+    EXPECT_EQ(late.AppendLog("lost", 4), -1);
+    EXPECT_EQ(test::ReadBytes(cfg + "/syslog.log"),
+              (std::vector<uint8_t>{'l', 'a', 't', 'e', 'r'}));
+}
+
+TEST_F(EventLogTest, ViewLogPathIsTheFileInTheCfgFolderEvenBeforeItExists) {
+    EXPECT_EQ(log.ViewLogPath(), folder.path() + "/syslog.log");
+    EXPECT_FALSE(std::filesystem::exists(log.ViewLogPath()));
+}
+
+TEST_F(EventLogTest, ClearLogLeavesAnEmptyFile) {
+    log.AppendLog("abc", 3);
+    log.ClearLog();
+    ASSERT_TRUE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(std::filesystem::file_size(LogPath()), 0u);
+    log.AppendLog("d", 1);
+    EXPECT_EQ(LogText(), "d");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(EventLogTest, ClearLogCreatesTheFileWhenThereIsNone) {
+    log.ClearLog();
+    ASSERT_TRUE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(std::filesystem::file_size(LogPath()), 0u);
+}
+
+TEST_F(EventLogTest, ClearLogReportsNothingWhenItFails) {
+    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
+    missing.ClearLog();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(uiThread.calls, 0);
+}
+
+TEST_F(EventLogTest, TwoThreadsAppendingKeepEveryTwoPieceLineTogether) {
+    constexpr int kLinesPerThread = 2000;
+    char timestamp[kLogTimeSize];
+    log.FormatLogTime(timestamp);
+    const std::string stamp = timestamp;
+    auto writer = [&](int id) {
+        for (int n = 0; n < kLinesPerThread; ++n) {
+            if (n % 2 == 0) {
+                log.AppendTrapLine(stamp, "10.0.0." + std::to_string(id),
+                                   "event " + std::to_string(n));
+            } else {
+                log.AppendFirmwareLine(stamp, "10.0.0." + std::to_string(id),
+                                       "step " + std::to_string(n));
+            }
+        }
+    };
+    std::thread a(writer, 1), b(writer, 2);
+    a.join();
+    b.join();
+
+    const std::string text = LogText();
+    int lines = 0;
+    int next[3] = {0, 0, 0}; // each thread's lines appear in its own order
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos) << "unterminated line at " << pos;
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 2;
+        ++lines;
+        ASSERT_EQ(line.compare(0, stamp.size() + 1, stamp + " "), 0) << line;
+        const std::string rest = line.substr(stamp.size() + 1);
+        int id = 0;
+        if (rest.rfind("10.0.0.1 ", 0) == 0)
+            id = 1;
+        else if (rest.rfind("10.0.0.2 ", 0) == 0)
+            id = 2;
+        ASSERT_NE(id, 0) << line;
+        const int n = next[id]++;
+        const std::string expected =
+            n % 2 == 0 ? "10.0.0." + std::to_string(id) + " Trap :event " + std::to_string(n)
+                       : "10.0.0." + std::to_string(id) + " step " + std::to_string(n) + " ";
+        ASSERT_EQ(rest, expected);
+    }
+    EXPECT_EQ(lines, 2 * kLinesPerThread);
+    EXPECT_EQ(next[1], kLinesPerThread);
+    EXPECT_EQ(next[2], kLinesPerThread);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+} // namespace
+} // namespace nelumo

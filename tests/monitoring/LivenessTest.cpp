@@ -1,0 +1,230 @@
+#include "monitoring/Liveness.h"
+
+#include "MonitoringFixture.h"
+#include "monitoring/PollThread.h"
+#include "protocol/Commands.h"
+
+#include <gtest/gtest.h>
+
+namespace nelumo {
+namespace {
+
+using test::Boxes;
+using test::Host;
+
+class LivenessTest : public ::testing::Test, public test::MonitoringFixture {
+protected:
+    Liveness liveness{tables, lists, socket, settings, log, boxes};
+    PollThread poll{tables, socket, settings, boxes, uiThread};
+
+    void TickAt(int second) {
+        clock.now.second = second;
+        liveness.OnTick();
+    }
+
+    // A reply from a switch, as the dispatcher hands it over.
+    void Reply(uint32_t address, std::string_view mac) {
+        DeviceEntry record{};
+        record.dhcpState = kDhcpStateNotReported;
+        record.groupInterval = kGroupIntervalNotReported;
+        record.protocolVersion = 2;
+        record.minorVersion = 1;
+        record.interfaceVersion = 3;
+        record.lastCommand = CMD_DISCOVER_REPLY;
+        record.ipAddress = address;
+        SetIpText(record.ipText, address);
+        SetFieldText(record.macText, mac);
+        uint8_t datagram[kHeaderSize] = {};
+        lists.OnDeviceReport(record, datagram + kHeaderSize, int(kHeaderSize));
+    }
+};
+
+TEST(LivenessConstants, TimerOneEveryFiveSeconds) {
+    EXPECT_EQ(kLivenessTimerId, 1);
+    EXPECT_EQ(kLivenessPeriodMs, 5000);
+}
+
+TEST_F(LivenessTest, AnEmptyListDoesNothing) {
+    liveness.OnTick();
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+TEST_F(LivenessTest, AHandAddedSwitchThatNeverAnswers) {
+    const int slot = AddByHand(Host(10, 0, 0, 7));
+    poll.PollCycle();
+    EXPECT_EQ(Entry(slot).unansweredCount, 1);
+    socket.sent.clear();
+
+    TickAt(14); // resend: 2
+    EXPECT_EQ(Entry(slot).unansweredCount, 2);
+    ASSERT_EQ(socket.sent.size(), 1u);
+    EXPECT_EQ(socket.sent[0].address, Host(10, 0, 0, 7));
+    EXPECT_EQ(socket.sent[0].port, settings.agentPort);
+    EXPECT_EQ(socket.sent[0].bytes.size(), kHeaderSize);
+    TickAt(19); // resend: 3
+    EXPECT_EQ(Entry(slot).unansweredCount, 3);
+    EXPECT_EQ(socket.sent.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(monitorList.rows[size_t(RowOf("10.0.0.7"))].image, -1);
+
+    TickAt(24);                        // the third tick after the poll: not alive
+    EXPECT_EQ(socket.sent.size(), 2u); // no resend
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:24 10.0.0.7 Not alive \r\n");
+    EXPECT_EQ(Entry(slot).rowState, 2);
+    EXPECT_EQ(Entry(slot).statusIcon, 1);
+    ASSERT_EQ(monitorList.RowCount(), 1);
+    EXPECT_EQ(monitorList.rows[0].image, 1);
+    EXPECT_EQ(monitorList.Text(0, kMonitorIpColumn), "10.0.0.7");
+
+    TickAt(29); // and again at every tick while it stays silent
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:24 10.0.0.7 Not alive \r\n"
+                         "07/04/2006 18:05:29 10.0.0.7 Not alive \r\n");
+    EXPECT_EQ(socket.sent.size(), 2u);
+    EXPECT_EQ(monitorList.RowCount(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The poll thread keeps polling it; the ticks keep reporting it.
+    poll.PollCycle();
+    EXPECT_EQ(Entry(slot).unansweredCount, 4);
+    TickAt(34);
+    EXPECT_EQ(socket.sent.size(), 3u);
+}
+
+TEST_F(LivenessTest, ASwitchThatAnsweredGetsOneCycleOfGrace) {
+    const int slot = Load(Host(10, 0, 0, 8), -1, "00c0ff000008");
+    poll.PollCycle(); // clears answered without counting
+    EXPECT_EQ(Entry(slot).answered, 0);
+    EXPECT_EQ(Entry(slot).unansweredCount, 0);
+    TickAt(10); // count 0: nothing
+    TickAt(15);
+    EXPECT_EQ(socket.sent.size(), 1u);
+    poll.PollCycle(); // 1
+    TickAt(20);       // 2
+    TickAt(25);       // 3
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    TickAt(30); // the third tick after that cycle
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:30 10.0.0.8 Not alive \r\n");
+    EXPECT_EQ(socket.sent.size(), 4u);
+}
+
+TEST_F(LivenessTest, ASwitchComingBackLosesItsIconAndWritesNoLine) {
+    const int slot = AddByHand(Host(10, 0, 0, 7));
+    poll.PollCycle();
+    TickAt(10);
+    TickAt(15);
+    TickAt(20);
+    ASSERT_EQ(Entry(slot).statusIcon, 1);
+    const std::string before = LogText();
+
+    Reply(Host(10, 0, 0, 7), "00c0ff000007");
+    EXPECT_EQ(Entry(slot).rowState, 1);
+    EXPECT_EQ(Entry(slot).statusIcon, -1);
+    EXPECT_EQ(Entry(slot).answered, 1);
+    EXPECT_EQ(monitorList.rows[size_t(RowOf("10.0.0.7"))].image, -1);
+    TickAt(25);
+    TickAt(30);
+    EXPECT_EQ(LogText(), before);
+    EXPECT_EQ(Entry(slot).statusIcon, -1);
+}
+
+TEST_F(LivenessTest, TwoSwitchesDeclaredInOneTickShareOneTimestamp) {
+    // A clock that moves on by one second each time it is read.
+    class SteppingClock : public Clock {
+    public:
+        LocalTime Now() const override {
+            LocalTime t{2006, 7, 4, 18, 5, 0};
+            t.second = reads++;
+            return t;
+        }
+        mutable int reads = 0;
+    } stepping;
+    EventLog steppingLog(folder.path(), boxes, stepping, uiThread);
+    Liveness tick(tables, lists, socket, settings, steppingLog, boxes);
+    AddByHand(Host(10, 0, 0, 9));
+    AddByHand(Host(10, 0, 0, 3));
+    poll.PollCycle();
+    tick.OnTick();
+    tick.OnTick();
+    tick.OnTick(); // the third reading of the clock: second 2
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:02 10.0.0.9 Not alive \r\n"
+                         "07/04/2006 18:05:02 10.0.0.3 Not alive \r\n");
+    EXPECT_EQ(stepping.reads, 3);
+}
+
+TEST_F(LivenessTest, ASwitchShowingTheNotAliveIconIsNotResent) {
+    // Loaded from the file with the icon: its counts rise only with the polls.
+    const int slot = Load(Host(10, 0, 0, 8), 1);
+    poll.PollCycle();
+    poll.PollCycle();
+    EXPECT_EQ(Entry(slot).unansweredCount, 1);
+    socket.sent.clear();
+    TickAt(10);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_EQ(Entry(slot).unansweredCount, 1);
+    poll.PollCycle();
+    poll.PollCycle();
+    TickAt(15); // 3: not alive all the same
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:15 10.0.0.8 Not alive \r\n");
+}
+
+TEST_F(LivenessTest, AFailedResendShowsItsBoxAndTheTickGoesOn) {
+    AddByHand(Host(10, 0, 0, 7));
+    AddByHand(Host(10, 0, 0, 8));
+    poll.PollCycle();
+    socketShared.failures.push_back("send " + std::to_string(settings.agentPort));
+    liveness.OnTick();
+    EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Warning|warning|Resend failed.",
+                                                      "Warning|warning|Resend failed."}));
+    EXPECT_EQ(Entry(0).unansweredCount, 2);
+    EXPECT_EQ(Entry(1).unansweredCount, 2);
+}
+
+TEST_F(LivenessTest, TheTickEndsAtTheFirstSlotWithoutAddressText) {
+    AddByHand(Host(10, 0, 0, 7));
+    {
+        const std::lock_guard lock(tables.monitorLock);
+        DeviceEntry& beyond = tables.monitorTable.slots[2];
+        SetIpText(beyond.ipText, Host(10, 0, 0, 9));
+        beyond.ipAddress = Host(10, 0, 0, 9);
+        beyond.unansweredCount = 5;
+    }
+    poll.PollCycle();
+    liveness.OnTick();
+    EXPECT_EQ(socket.sent.size(), 2u); // the poll and one resend, both to slot 0
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    EXPECT_EQ(Entry(2).unansweredCount, 5);
+}
+
+TEST_F(LivenessTest, NothingIsHeldWhileTheRowTheLogOrABoxIsBusy) {
+    // The log cannot be written: its box opens during the tick.
+    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
+    Liveness tick(tables, lists, socket, settings, missing, boxes);
+    AddByHand(Host(10, 0, 0, 7));
+    AddByHand(Host(10, 0, 0, 8));
+    {
+        const std::lock_guard lock(tables.monitorLock);
+        tables.monitorTable.slots[0].unansweredCount = 3;
+        tables.monitorTable.slots[1].unansweredCount = 1;
+    }
+    socketShared.failures.push_back("send " + std::to_string(settings.agentPort));
+    int freeWhileOpen = 0;
+    boxes.whileOpen = [&](const MessageBoxRequest&) {
+        if (tables.monitorLock.try_lock()) {
+            ++freeWhileOpen;
+            tables.monitorLock.unlock();
+        }
+    };
+    tick.OnTick();
+    EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist.",
+                                                      "Warning|warning|Resend failed."}));
+    EXPECT_EQ(freeWhileOpen, 2);
+    // The failed log line does not keep the switch from being declared not alive.
+    EXPECT_EQ(Entry(0).statusIcon, 1);
+    EXPECT_EQ(Entry(0).rowState, 2);
+    EXPECT_EQ(monitorList.rows[size_t(RowOf("10.0.0.7"))].image, 1);
+}
+
+} // namespace
+} // namespace nelumo

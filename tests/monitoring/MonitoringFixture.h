@@ -1,0 +1,133 @@
+#pragma once
+
+#include "devices/DeviceColumns.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "monitoring/EventLog.h"
+#include "platform/FakeListView.h"
+#include "platform/FakeMessageBoxes.h"
+#include "platform/FakePlatform.h"
+#include "protocol/DeviceEntry.h"
+#include "protocol/FieldText.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+#include "support/FakeSocket.h"
+#include "support/TempFolder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nelumo::test {
+
+inline constexpr uint32_t kMonitoringTag = 0x4E4C4D32;
+inline constexpr uint16_t kMonitoringBasePort = 0x5a10;
+
+// Host-order value of a dotted address, e.g. Host(10, 0, 0, 7).
+inline uint32_t Host(int a, int b, int c, int d) {
+    return (uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | uint32_t(d);
+}
+
+// "caption|icon|text" of every box shown.
+inline std::vector<std::string> Boxes(const FakeMessageBoxes& boxes) {
+    std::vector<std::string> out;
+    for (const MessageBoxRequest& box : boxes.shown) {
+        const char* icon = box.icon == MessageIcon::Error     ? "error"
+                           : box.icon == MessageIcon::Warning ? "warning"
+                                                              : "other";
+        out.push_back(box.caption + "|" + icon + "|" + box.text);
+    }
+    return out;
+}
+
+// A UiThread that runs the work at once and counts how often it was asked.
+class CountingUiThread : public UiThread {
+public:
+    void RunAndWait(const std::function<void()>& work) override {
+        ++calls;
+        work();
+    }
+    std::atomic<int> calls{0};
+};
+
+// The Monitor List with its table, the event log in a fresh cfg folder, a fake clock, a
+// fake unicast socket and a recorded trap indicator. Large: create it on the heap
+// (TEST_F fixtures are).
+struct MonitoringFixture {
+    MonitoringFixture() {
+        settings.headerTag = kMonitoringTag;
+        settings.SetBasePort(kMonitoringBasePort);
+        settings.multicast_interface_on_off = 1;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+    }
+
+    // A switch in the next free monitor slot, as Part 3.4 (by hand) or 3.5 (loaded) puts
+    // it there, with its row shown. Returns the slot.
+    int AddByHand(uint32_t address) { return Add(address, /*answered=*/0, -1, ""); }
+    int Load(uint32_t address, int statusIcon = -1, std::string_view mac = "") {
+        return Add(address, /*answered=*/1, statusIcon, mac);
+    }
+    int Add(uint32_t address, int answered, int statusIcon, std::string_view mac) {
+        const int slot = monitorList.RowCount();
+        {
+            const std::lock_guard lock(tables.monitorLock);
+            DeviceEntry& entry = tables.monitorTable.slots[size_t(slot)];
+            ClearEntry(entry);
+            entry.ipAddress = address;
+            SetIpText(entry.ipText, address);
+            SetFieldText(entry.macText, mac);
+            entry.headerTag = kMonitoringTag;
+            entry.protocolVersion = 2;
+            entry.minorVersion = 1;
+            entry.interfaceVersion = 3;
+            entry.dhcpState = kDhcpStateNotReported;
+            entry.groupInterval = kGroupIntervalNotReported;
+            entry.rowState = 0;
+            entry.answered = answered;
+            entry.unansweredCount = 0;
+            entry.statusIcon = statusIcon;
+        }
+        lists.ShowMonitorRow(slot);
+        return slot;
+    }
+
+    // A copy of a monitor slot, read under the lock.
+    DeviceEntry Entry(int slot) {
+        const std::lock_guard lock(tables.monitorLock);
+        return tables.monitorTable.slots[size_t(slot)];
+    }
+
+    // The Monitor List row that shows an address.
+    int RowOf(const std::string& ipText) const {
+        for (int row = 0; row < monitorList.RowCount(); ++row)
+            if (monitorList.Text(row, kMonitorIpColumn) == ipText)
+                return row;
+        return -1;
+    }
+
+    std::string LogPath() const { return folder.file(kLogFileName); }
+    std::string LogText() const {
+        const std::vector<uint8_t> bytes = ReadBytes(LogPath());
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    TempFolder folder;
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    FakeListView discoveryList, monitorList;
+    FakeMessageBoxes boxes;
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    FakeClock clock;
+    CountingUiThread uiThread;
+    EventLog log{folder.path(), boxes, clock, uiThread};
+    FakeSocket::Shared socketShared;
+    FakeSocket socket{socketShared};
+    std::vector<int> indicator; // every bitmap the trap indicator was set to
+};
+
+} // namespace nelumo::test
