@@ -15,6 +15,7 @@ TEST(AgentConfigFileTest, EveryKeyIsRead) {
                                             "\r\n"
                                             "[switch]\r\n"
                                             "  ip = 203.0.113.9\r\n"
+                                            "reported-ip = 198.51.100.12\r\n"
                                             "mac=0A:0b:0c:0d:0e:0f\r\n"
                                             "product = NL-524 24-Port\r\n"
                                             "name = edge # 2\r\n"
@@ -33,6 +34,7 @@ TEST(AgentConfigFileTest, EveryKeyIsRead) {
     ASSERT_EQ(result.switches.size(), 1u);
     const SwitchConfig& sw = result.switches[0];
     EXPECT_EQ(sw.ip, 0xCB007109u);
+    EXPECT_EQ(sw.reportedIp, 0xC633640Cu);
     EXPECT_EQ(std::vector<uint8_t>(sw.mac, sw.mac + 6),
               (std::vector<uint8_t>{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}));
     EXPECT_EQ(sw.productName, "NL-524 24-Port");
@@ -61,6 +63,7 @@ TEST(AgentConfigFileTest, OmittedKeysTakeDefaults) {
     ASSERT_EQ(result.errors, Errors{});
     ASSERT_EQ(result.switches.size(), 2u);
     const SwitchConfig& first = result.switches[0];
+    EXPECT_EQ(first.reportedIp, 0u); // its own address
     EXPECT_EQ(std::vector<uint8_t>(first.mac, first.mac + 6),
               (std::vector<uint8_t>{0x02, 0x4E, 0x4C, 0x00, 0x00, 0x01}));
     EXPECT_EQ(first.productName, "NL-508 8-Port Managed Switch");
@@ -107,6 +110,10 @@ TEST(AgentConfigFileTest, BadTextIsRefusedWithItsLine) {
          {"line 2: ip: switch addresses must lie in 198.51.100.0/24 or 203.0.113.0/24"}},
         {"[switch]\nip = 192.0.2.9\n",
          {"line 2: ip: switch addresses must lie in 198.51.100.0/24 or 203.0.113.0/24"}},
+        {kIp + "reported-ip = 198.51.100\n", {"line 3: reported-ip: not a dotted IPv4 address"}},
+        {kIp + "reported-ip = 192.0.2.1\n",
+         {"line 3: reported-ip: the reported address must lie in 198.51.100.0/24 or "
+          "203.0.113.0/24"}},
         {kIp + "trap = 10.1.1.1\n",
          {"line 3: trap: the trap receiver must lie in the lab's documentation ranges, or be "
           "0.0.0.0"}},

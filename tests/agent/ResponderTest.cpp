@@ -117,6 +117,14 @@ TEST(AgentResponderTest, RepliesOfOneSwitchByVersionBehaviourAndRequest) {
          "00 02 00 01 02 00 00 00 00 07 00 02 00 02 00 12 4e 4c 4d 4f " Z6 "00 00 " Z12 SMALL_ITEMS
          "00 0a 00 06 00 01 "
          "00 81 00 14 00 00 03 ff 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"reported-ip: the IP address attribute names another switch's address",
+         "version = 2.1.2\nreported-ip = 198.51.100.20", kDiscover,
+         "00 02 00 01 02 00 00 00 00 07 00 02 00 02 00 00 4e 4c 4d 4f " Z6 "00 00 " Z12
+         "00 01 00 05 'P' 00 02 00 05 'N' 00 03 00 04 "
+         "00 04 00 08 c6 33 64 14 00 05 00 08 ff ff 00 00 "
+         "00 06 00 08 cb 00 71 01 00 07 00 08 00 00 00 00 "
+         "00 0a 00 06 00 01 "
+         "00 81 00 14 00 00 03 ff 00 00 00 00 00 00 00 00 00 00 00 00"},
         {"fault silent", "fault = silent", kDiscover, ""},
         {"request with another tag", "",
          "00 02 00 00 00 00 00 00 00 00 00 00 00 01 00 00 4e 4c 4d 4e " Z6 "00 00 " Z12, ""},

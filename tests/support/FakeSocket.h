@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ public:
         uint16_t port;
         std::vector<uint8_t> bytes;
     };
+    // The poll thread sends from its own thread: every record is taken under the lock.
     struct Shared {
+        std::mutex lock;
         std::vector<std::string> log;
         std::vector<std::string> failures; // operations that fail, e.g. "bind 23062"
         std::vector<FakeSocket*> sockets;
@@ -35,6 +38,7 @@ public:
     bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
         if (!Do("send " + std::to_string(port)))
             return false;
+        std::lock_guard guard(shared_.lock);
         sent.push_back(Sent{address, port, std::vector<uint8_t>(data, data + n)});
         return true;
     }
@@ -53,6 +57,7 @@ public:
 
 private:
     bool Do(const std::string& operation) {
+        std::lock_guard guard(shared_.lock);
         shared_.log.push_back(operation);
         for (const std::string& failure : shared_.failures)
             if (failure == operation)
