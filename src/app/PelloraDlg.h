@@ -82,6 +82,8 @@ public:
     EventLog& eventLog() { return *eventLog_; }
     int refreshSeconds() const { return refreshSeconds_; }
     int trapIndicator() const { return trapIndicator_; }
+    QTimer* livenessTimer() const { return livenessTimer_; }
+    PollThread* pollThread() const { return pollThread_.get(); }
 
     // Closes the sockets once; every exit comes through here.
     void Shutdown();

@@ -98,6 +98,7 @@ void PollThread::Run() {
     BuildPollRequest(request, settings_);
     for (;;) {
         SendCycle(request);
+        ++completedCycles_;
         // The period as it is now; a later change applies to the next sleep.
         const int seconds = refreshSeconds.load();
         const auto period = std::chrono::milliseconds(int64_t(seconds > 0 ? seconds : 0) * 1000);

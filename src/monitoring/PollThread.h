@@ -60,6 +60,8 @@ public:
     // read by the thread each time it goes to sleep (a sleep under way keeps its length).
     void SetRefreshSeconds(int seconds) { refreshSeconds.store(seconds); }
     int RefreshSeconds() const { return refreshSeconds.load(); }
+    // Poll cycles the thread has sent so far.
+    int CompletedCycles() const { return completedCycles_.load(); }
     std::atomic<int> refreshSeconds{kDefaultRefreshSeconds};
 
 private:
@@ -76,6 +78,7 @@ private:
     std::mutex stopLock_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    std::atomic<int> completedCycles_{0};
     std::thread thread_;
 };
 

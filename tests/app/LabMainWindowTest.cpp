@@ -1,65 +1,10 @@
-// The real main window against simulated switches over real sockets. These tests run only
-// inside the private test LAN (scripts/lab), which CTest starts for them.
-#include "app/PelloraDlg.h"
-
-#include "net/UdpSocket.h"
-#include "platform/FakeMessageBoxes.h"
-#include "platform/FakePlatform.h"
-#include "platform/qt/QtTimers.h"
-#include "protocol/FieldText.h"
-#include "settings/CfgFolder.h"
-#include "ui/ControlIds.h"
-
-#include <gtest/gtest.h>
-
-#include <QPushButton>
-#include <QTest>
-
-#include <cstdlib>
+// Discovery with the real main window against simulated switches in the test LAN.
+#include "LabFixture.h"
 
 namespace nelumo {
 namespace {
 
-struct LabMainWindow : ::testing::Test {
-    FakeMessageBoxes boxes;
-    QtTimers timers;
-    FakeFileDialogs fileDialogs;
-    FakeDesktop desktop;
-    FakeClock clock;
-    std::unique_ptr<CPelloraDlg> dialog;
-
-    void SetUp() override {
-        if (!std::getenv("NELUMO_LAB"))
-            GTEST_SKIP() << "runs only inside scripts/lab";
-        dialog = std::make_unique<CPelloraDlg>(
-            MainWindowServices{boxes, timers, &UdpSocket::Create, GetCfgFolder(), fileDialogs,
-                               desktop, clock});
-        timers.SetContext(dialog.get());
-        ASSERT_TRUE(dialog->OnInitDialog());
-        dialog->show();
-    }
-
-    void Discover() {
-        static_cast<QPushButton*>(dialog->Control(ui::IDC_DISCOVER))->click();
-    }
-    // Waits for the condition, then lets late and repeated replies arrive too.
-    bool Settle(const std::function<bool()>& done, int timeoutMs = 10000) {
-        bool ok = QTest::qWaitFor(done, timeoutMs);
-        QTest::qWait(700);
-        return ok;
-    }
-    int DiscoveryRow(const std::string& ip) {
-        for (int row = 0; row < dialog->discoveryList().RowCount(); ++row)
-            if (dialog->discoveryList().Text(row, 1) == ip)
-                return row;
-        return -1;
-    }
-    const DeviceEntry* DiscoverySlot(const std::string& ip) {
-        for (const DeviceEntry& slot : dialog->tables().discoveryTable.slots)
-            if (FieldText(slot.ipText) == ip)
-                return &slot;
-        return nullptr;
-    }
+struct LabMainWindow : test::LabWindow {
     // A switch added by address: it has no MAC until it answers.
     void MonitorByAddress(const char* ip) {
         DeviceEntry& slot = dialog->tables().monitorTable.slots[0];
@@ -139,6 +84,30 @@ TEST_F(LabMainWindow, AFullDiscoveryListRefusesThe257thSwitch) {
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.icon, MessageIcon::Error);
     }
+}
+
+} // namespace
+} // namespace nelumo
+
+namespace nelumo {
+namespace {
+
+TEST_F(LabMainWindow, TwoSwitchesReportingOneAddressCannotBeAdded) {
+    Discover();
+    ASSERT_TRUE(Settle([&] { return dialog->discoveryList().RowCount() >= 2; }));
+    ASSERT_EQ(dialog->discoveryList().RowCount(), 2);
+    EXPECT_EQ(dialog->discoveryList().Text(1, 1), "198.51.100.11");
+    dialog->discoveryList().SetSelected(0, true);
+    dialog->discoveryList().SetSelected(1, true);
+    Click(ui::IDC_ADD_TO_MONITOR);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const MessageBoxRequest& box : boxes.shown) {
+        EXPECT_EQ(box.text, "Duplicate IP address.");
+        EXPECT_EQ(box.caption, "Add fail");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+    }
+    EXPECT_EQ(dialog->monitorList().RowCount(), 0);
+    EXPECT_EQ(dialog->discoveryList().RowCount(), 2);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "AgentLoop.h"
 
+#include "Control.h"
+#include "ControlChannel.h"
 #include "Responder.h"
 #include "protocol/PacketHeader.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +18,7 @@
 #include <map>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,6 +50,12 @@ sockaddr_in Endpoint(uint32_t hostOrder, uint16_t port) {
 
 void Complain(const std::string& what) {
     std::fprintf(stderr, "nelumo-agent: %s: %s\n", what.c_str(), std::strerror(errno));
+}
+
+uint64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 
 class Descriptor {
@@ -91,12 +101,26 @@ constexpr timespec kBurstPause = {0, 1000 * 1000};
 constexpr size_t kQueueLimit = 8192;
 // Datagrams read per wake-up, so that sending keeps its turn under a flood of requests.
 constexpr int kReadsPerWake = 64;
+// While a storm runs the loop wakes this often and sends the traps that have fallen due.
+constexpr timespec kStormTick = {0, 2 * 1000 * 1000};
+
+// A storm under way: rate × seconds traps from the senders in turn, paced by StormTrapsDue.
+struct Storm {
+    uint32_t rate = 0;
+    uint32_t seconds = 0;
+    std::vector<size_t> senders;
+    uint64_t startMs = 0;
+    uint64_t issued = 0; // traps tried
+    uint64_t sent = 0;   // traps the socket took
+    uint64_t connection = 0;
+};
 
 class Agent {
 public:
     Agent(std::vector<SwitchConfig> switches, const AgentNetwork& network, bool verbose)
         : switches_(std::move(switches)), network_(network), verbose_(verbose),
-          socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+          socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)),
+          control_([this](uint64_t id, std::string_view line) { return OnControl(id, line); }) {}
 
     // One socket on agentPort hears unicast, broadcast and group requests; IP_PKTINFO tells
     // them apart by their destination address.
@@ -120,6 +144,14 @@ public:
             return false;
         }
         return true;
+    }
+
+    bool OpenControl(const std::string& path) {
+        std::string error;
+        if (control_.Listen(path, error))
+            return true;
+        std::fprintf(stderr, "nelumo-agent: %s\n", error.c_str());
+        return false;
     }
 
     int Serve(const std::string& readyFile) {
@@ -147,10 +179,14 @@ public:
                          Dotted(network_.groupAddress).c_str());
 
         int status = 0;
+        std::vector<pollfd> fds;
         while (!gStopRequested) {
-            // The lab's control channel will join this poll set with a descriptor of its own.
-            pollfd fds[1] = {{socket_.get(), POLLIN, 0}};
-            const int ready = ::ppoll(fds, 1, queue_.empty() ? nullptr : &kBurstPause, &unblocked);
+            fds.assign({{socket_.get(), POLLIN, 0}});
+            control_.AddPollFds(fds);
+            const timespec* timeout = !queue_.empty() ? &kBurstPause
+                                      : storm_        ? &kStormTick
+                                                      : nullptr;
+            const int ready = ::ppoll(fds.data(), fds.size(), timeout, &unblocked);
             if (ready < 0) {
                 if (errno == EINTR)
                     continue;
@@ -160,6 +196,8 @@ public:
             }
             if (fds[0].revents & POLLIN)
                 ReceiveAvailable();
+            control_.Service(fds);
+            SendStormTraps();
             SendBurst();
         }
         if (!readyFile.empty())
@@ -258,18 +296,89 @@ private:
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
                     return; // tried again after the pause
                 Complain(Dotted(sw.ip) + " cannot answer " + Dotted(ntohl(out.to.sin_addr.s_addr)));
-            } else if (verbose_) {
-                PacketHeader reply;
-                ReadHeader(out.bytes.data(), out.bytes.size(), reply);
-                std::fprintf(stderr,
-                             "nelumo-agent: %s answered %s from %s:%u (%s) with command %u, "
-                             "%zu bytes\n",
-                             Dotted(sw.ip).c_str(), RequestName(out.requestCommand),
-                             Dotted(ntohl(out.to.sin_addr.s_addr)).c_str(), ntohs(out.to.sin_port),
-                             out.via, reply.command, out.bytes.size());
+            } else {
+                ++stats_.answered[out.requestCommand];
+                if (verbose_) {
+                    PacketHeader reply;
+                    ReadHeader(out.bytes.data(), out.bytes.size(), reply);
+                    std::fprintf(stderr,
+                                 "nelumo-agent: %s answered %s from %s:%u (%s) with command %u, "
+                                 "%zu bytes\n",
+                                 Dotted(sw.ip).c_str(), RequestName(out.requestCommand),
+                                 Dotted(ntohl(out.to.sin_addr.s_addr)).c_str(),
+                                 ntohs(out.to.sin_port), out.via, reply.command, out.bytes.size());
+                }
             }
             queue_.pop_front();
         }
+    }
+
+    // One control line: silent and answer act at once, a trap is sent before the answer, a
+    // storm is answered when it ends.
+    std::optional<std::string> OnControl(uint64_t connection, std::string_view line) {
+        ControlAction action =
+            ApplyControl(line, switches_, network_.headerTag, stats_, storm_.has_value());
+        if (action.trap) {
+            const SwitchConfig& sw = switches_[action.trap->switchIndex];
+            if (!SendTrap(*action.trap)) {
+                const std::string reason = std::strerror(errno);
+                action.reply = "error: " + Dotted(sw.ip) + " cannot send its trap to " +
+                               Dotted(action.trap->receiver) + ": " + reason;
+            } else if (verbose_) {
+                std::fprintf(stderr, "nelumo-agent: %s sent a trap to %s:%u, %zu bytes\n",
+                             Dotted(sw.ip).c_str(), Dotted(action.trap->receiver).c_str(),
+                             network_.trapPort, action.trap->bytes.size());
+            }
+        }
+        if (verbose_) {
+            constexpr size_t kShown = 120;
+            std::fprintf(stderr, "nelumo-agent: control: %.*s%s -> %s\n",
+                         static_cast<int>(std::min(line.size(), kShown)), line.data(),
+                         line.size() > kShown ? "..." : "",
+                         action.stormRate ? "(storm started)" : action.reply.c_str());
+        }
+        if (action.stormRate == 0)
+            return action.reply;
+        Storm storm;
+        storm.rate = action.stormRate;
+        storm.seconds = action.stormSeconds;
+        storm.senders = StormSenders(switches_);
+        storm.startMs = MonotonicMs();
+        storm.connection = connection;
+        storm_ = std::move(storm);
+        return std::nullopt;
+    }
+
+    // Sends the storm's traps that have fallen due; answers its line when the last has gone.
+    void SendStormTraps() {
+        if (!storm_)
+            return;
+        Storm& storm = *storm_;
+        const uint64_t due =
+            StormTrapsDue(storm.rate, storm.seconds, MonotonicMs() - storm.startMs);
+        while (storm.issued < due) {
+            ++storm.issued;
+            if (SendTrap(StormTrap(switches_, storm.senders, storm.issued, network_.headerTag)))
+                ++storm.sent;
+        }
+        if (storm.issued < uint64_t{storm.rate} * storm.seconds)
+            return;
+        const uint64_t connection = storm.connection;
+        const std::string answer = "ok " + std::to_string(storm.sent);
+        if (verbose_)
+            std::fprintf(stderr, "nelumo-agent: storm of %llu traps ended, %llu sent\n",
+                         static_cast<unsigned long long>(storm.issued),
+                         static_cast<unsigned long long>(storm.sent));
+        storm_.reset();
+        control_.Answer(connection, answer);
+    }
+
+    bool SendTrap(const TrapToSend& trap) {
+        const sockaddr_in to = Endpoint(trap.receiver, network_.trapPort);
+        if (!SendFrom(switches_[trap.switchIndex].ip, to, trap.bytes))
+            return false;
+        ++stats_.traps;
+        return true;
     }
 
     // Sends with the switch's own address as source, whatever the route would pick.
@@ -298,6 +407,9 @@ private:
     bool verbose_;
     Descriptor socket_;
     std::deque<Outgoing> queue_;
+    AgentStats stats_;
+    std::optional<Storm> storm_;
+    ControlServer control_;
 };
 
 } // namespace
@@ -386,12 +498,23 @@ int CheckNetwork(const AgentNetwork& network) {
     return 1;
 }
 
-int RunAgent(std::vector<SwitchConfig> switches, const AgentNetwork& network, bool verbose,
-             const std::string& readyFile) {
-    Agent agent(std::move(switches), network, verbose);
-    if (!agent.Open())
+int RunAgent(std::vector<SwitchConfig> switches, const AgentNetwork& network,
+             const AgentOptions& options) {
+    Agent agent(std::move(switches), network, options.verbose);
+    if (!agent.Open() || (!options.controlPath.empty() && !agent.OpenControl(options.controlPath)))
         return 1;
-    return agent.Serve(readyFile);
+    return agent.Serve(options.readyFile);
+}
+
+int SendControl(const std::string& path, const std::string& line) {
+    std::string answer;
+    std::string error;
+    if (!SendControlLine(path, line, answer, error)) {
+        std::fprintf(stderr, "nelumo-agent: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("%s\n", answer.c_str());
+    return answer == "ok" || answer.starts_with("ok ") ? 0 : 1;
 }
 
 } // namespace nelumo::agent

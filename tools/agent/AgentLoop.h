@@ -13,7 +13,15 @@ namespace nelumo::agent {
 struct AgentNetwork {
     uint32_t headerTag = 0;
     uint16_t agentPort = 0;
+    uint16_t trapPort = 0; // B+6, where the trap receivers listen
     uint32_t groupAddress = 0;
+};
+
+// How the agent runs, beyond its switches and network.
+struct AgentOptions {
+    bool verbose = false;
+    std::string readyFile;   // created once the agent listens, when not empty
+    std::string controlPath; // the control socket, when not empty
 };
 
 // The interfaces and IPv4 addresses of the current network namespace.
@@ -24,9 +32,13 @@ std::vector<InterfaceInfo> ListInterfaces();
 // stderr for each that did not.
 int CheckNetwork(const AgentNetwork& network);
 
-// Serves the switches on agentPort until SIGINT or SIGTERM. Creates readyFile (when not empty)
-// once it listens. Returns the process exit status.
-int RunAgent(std::vector<SwitchConfig> switches, const AgentNetwork& network, bool verbose,
-             const std::string& readyFile);
+// Serves the switches on agentPort, and the control channel, until SIGINT or SIGTERM. Returns
+// the process exit status.
+int RunAgent(std::vector<SwitchConfig> switches, const AgentNetwork& network,
+             const AgentOptions& options);
+
+// Client mode: sends one control line to the agent listening at path and prints its answer.
+// Returns 0 for an answer starting with "ok", 1 for any other answer, 2 when none came.
+int SendControl(const std::string& path, const std::string& line);
 
 } // namespace nelumo::agent

@@ -87,6 +87,15 @@ const char* IpKey(std::string_view value, SwitchConfig& sw) {
     return nullptr;
 }
 
+// Another switch's address, or any address of the lab's ranges, in place of its own.
+const char* ReportedIpKey(std::string_view value, SwitchConfig& sw) {
+    if (!ParseAddress(value, sw.reportedIp))
+        return "not a dotted IPv4 address";
+    if (!IsDocumentationAddress(sw.reportedIp))
+        return "the reported address must lie in 198.51.100.0/24 or 203.0.113.0/24";
+    return nullptr;
+}
+
 const char* MacKey(std::string_view value, SwitchConfig& sw) {
     if (!ParseMac(value, sw.mac))
         return "not a MAC address (six hex pairs)";
@@ -196,6 +205,7 @@ struct Key {
 
 constexpr Key kKeys[] = {
     {"ip", IpKey},
+    {"reported-ip", ReportedIpKey},
     {"mac", MacKey},
     {"product",
      [](std::string_view v, SwitchConfig& sw) { return Text(v, kMaxProductName, sw.productName); }},

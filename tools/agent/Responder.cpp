@@ -35,7 +35,7 @@ void PutAttributes(Datagram& out, const SwitchConfig& sw) {
     PutText(out, ATTR_PRODUCT_NAME, sw.productName);
     PutText(out, ATTR_SYSTEM_NAME, sw.systemName);
     PutText(out, ATTR_LOCATION, sw.location);
-    PutU32(out, ATTR_IP_ADDRESS, sw.ip);
+    PutU32(out, ATTR_IP_ADDRESS, ReportedAddress(sw));
     PutU32(out, ATTR_SUBNET_MASK, sw.subnetMask);
     PutU32(out, ATTR_GATEWAY, sw.gateway);
     PutU32(out, ATTR_TRAP_IP, sw.trapIp);
@@ -141,7 +141,7 @@ Datagram Respond(SwitchConfig& sw, const uint8_t* datagram, size_t length, uint3
     Datagram reply =
         handler->handle(sw, request, datagram + kHeaderSize, length - kHeaderSize, headerTag);
     // A silent switch still acts on what it was told; only its answer is lost.
-    if (sw.fault == Fault::Silent)
+    if (sw.fault == Fault::Silent || sw.silenced)
         return {};
     return reply;
 }

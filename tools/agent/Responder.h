@@ -15,7 +15,8 @@ inline constexpr uint16_t CMD_POLL_REPLY = 6;
 using Datagram = std::vector<uint8_t>;
 
 // What switch sw sends back for one received datagram of `length` bytes: empty when it stays
-// silent (a short datagram, a foreign tag, a command it does not answer, the silent fault).
+// silent (a short datagram, a foreign tag, a command it does not answer, the silent fault or
+// the control channel's "silent").
 // headerTag is the tag of define.ecf. A request may change the switch's settings.
 Datagram Respond(SwitchConfig& sw, const uint8_t* datagram, size_t length, uint32_t headerTag);
 

@@ -29,6 +29,7 @@ enum class Fault : uint8_t {
 // in host order.
 struct SwitchConfig {
     uint32_t ip = 0;
+    uint32_t reportedIp = 0; // what its IP address attribute says; 0: its own address
     uint8_t mac[6] = {};
     std::string productName;
     std::string systemName;
@@ -46,7 +47,13 @@ struct SwitchConfig {
     bool configurable = true; // false: answers "not configurable" until upgraded
     Fault fault = Fault::None;
     uint16_t faultStatus = 0;
+    bool silenced = false; // told over the control channel to answer nothing
 };
+
+// The address a switch reports in its IP address attribute.
+inline uint32_t ReportedAddress(const SwitchConfig& sw) {
+    return sw.reportedIp != 0 ? sw.reportedIp : sw.ip;
+}
 
 // Capability words of a switch that was given none: the attribute mask its interface version
 // implies (types 1 to 9 for version 1, 1 to 10 for version 2, and the group interval on top

@@ -24,9 +24,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: nelumo-agent [--switches N | --config FILE] [--ecf PATH] [--verbose]\n"
-    "                    [--ready-file PATH]\n"
+    "                    [--ready-file PATH] [--control PATH]\n"
     "       nelumo-agent [--switches N | --config FILE] --list-addresses\n"
     "       nelumo-agent --check-network [--ecf PATH]\n"
+    "       nelumo-agent --send-control PATH COMMAND...\n"
     "Runs only inside the network namespace of scripts/lab.\n";
 
 struct Options {
@@ -34,6 +35,7 @@ struct Options {
     std::string configFile;
     std::string ecfPath;
     std::string readyFile;
+    std::string controlPath;
     bool verbose = false;
     bool listAddresses = false;
     bool checkNetwork = false;
@@ -77,6 +79,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 return false;
         } else if (arg == "--ready-file") {
             if (!value(options.readyFile))
+                return false;
+        } else if (arg == "--control") {
+            if (!value(options.controlPath))
                 return false;
         } else if (arg == "--verbose") {
             options.verbose = true;
@@ -140,13 +145,31 @@ bool LoadNetwork(const std::string& ecfPath, AgentNetwork& network) {
     }
     network.headerTag = settings.headerTag;
     network.agentPort = settings.agentPort;
+    network.trapPort = settings.groupPort;
     network.groupAddress = ntohl(address.s_addr);
     return true;
+}
+
+// --send-control PATH COMMAND...: the words of COMMAND joined by blanks make one control line.
+int SendControlMode(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    std::string line = argv[3];
+    for (int i = 4; i < argc; ++i)
+        line += std::string(" ") + argv[i];
+    if (line.find_first_of("\r\n") != std::string::npos)
+        return Fail("a control command is one line");
+    return SendControl(argv[2], line);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The client only talks to the agent's Unix socket; it needs neither the lab nor settings.
+    if (argc > 1 && std::string_view(argv[1]) == "--send-control")
+        return SendControlMode(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, options))
         return 2;
@@ -175,5 +198,9 @@ int main(int argc, char** argv) {
         return 2;
     if (options.checkNetwork)
         return CheckNetwork(network);
-    return RunAgent(std::move(switches), network, options.verbose, options.readyFile);
+    AgentOptions run;
+    run.verbose = options.verbose;
+    run.readyFile = options.readyFile;
+    run.controlPath = options.controlPath;
+    return RunAgent(std::move(switches), network, run);
 }

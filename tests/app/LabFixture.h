@@ -1,0 +1,106 @@
+#pragma once
+
+// The real main window against simulated switches over real sockets. Tests built on this
+// run only inside the private test LAN (scripts/lab), which CTest starts for them.
+#include "app/PelloraDlg.h"
+
+#include "net/UdpSocket.h"
+#include "platform/FakeMessageBoxes.h"
+#include "platform/FakePlatform.h"
+#include "platform/qt/QtTimers.h"
+#include "protocol/FieldText.h"
+#include "settings/CfgFolder.h"
+#include "ui/ControlIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iterator>
+
+namespace nelumo::test {
+
+// Types addresses into the Remote IP dialog.
+struct TypedAddress : AddressPrompt {
+    std::deque<uint32_t> typed;
+    bool Run(const std::function<bool(uint32_t)>& onApply) override {
+        while (!typed.empty()) {
+            uint32_t address = typed.front();
+            typed.pop_front();
+            if (onApply(address))
+                return true;
+        }
+        return false;
+    }
+};
+
+struct LabWindow : ::testing::Test {
+    FakeMessageBoxes boxes;
+    QtTimers timers;
+    FakeFileDialogs fileDialogs;
+    FakeDesktop desktop;
+    FakeClock clock;
+    TypedAddress prompt;
+    std::unique_ptr<CPelloraDlg> dialog;
+
+    void SetUp() override {
+        if (!std::getenv("NELUMO_LAB"))
+            GTEST_SKIP() << "runs only inside scripts/lab";
+        // Each test starts from an empty log and no saved list.
+        std::remove((GetCfgFolder() + "/syslog.log").c_str());
+        std::remove((GetCfgFolder() + "/monitor.cfg").c_str());
+        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{
+            boxes, timers, &UdpSocket::Create, GetCfgFolder(), fileDialogs, desktop, clock,
+            &prompt});
+        timers.SetContext(dialog.get());
+        ASSERT_TRUE(dialog->OnInitDialog());
+        dialog->show();
+    }
+
+    void Click(int id) { static_cast<QPushButton*>(dialog->Control(id))->click(); }
+    void Discover() { Click(ui::IDC_DISCOVER); }
+    void AddByHand(uint32_t address) {
+        prompt.typed.push_back(address);
+        Click(ui::IDC_ADD_ITEM);
+    }
+    // Waits for the condition, then lets late and repeated replies arrive too.
+    bool Settle(const std::function<bool()>& done, int timeoutMs = 10000) {
+        bool ok = QTest::qWaitFor(done, timeoutMs);
+        QTest::qWait(700);
+        return ok;
+    }
+    // Tells the simulated switches what to do; the agent answers "ok…".
+    std::string Control(const QStringList& command) {
+        QProcess agent;
+        QStringList arguments{QStringLiteral("--send-control"),
+                              QString::fromLocal8Bit(std::getenv("NELUMO_AGENT_CONTROL"))};
+        agent.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nelumo-agent"),
+                    arguments + command);
+        agent.waitForFinished(60000);
+        return agent.readAllStandardOutput().trimmed().toStdString();
+    }
+    std::string Log() const {
+        std::ifstream in(GetCfgFolder() + "/syslog.log", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    int DiscoveryRow(const std::string& ip) {
+        for (int row = 0; row < dialog->discoveryList().RowCount(); ++row)
+            if (dialog->discoveryList().Text(row, 1) == ip)
+                return row;
+        return -1;
+    }
+    const DeviceEntry* DiscoverySlot(const std::string& ip) {
+        for (const DeviceEntry& slot : dialog->tables().discoveryTable.slots)
+            if (FieldText(slot.ipText) == ip)
+                return &slot;
+        return nullptr;
+    }
+};
+
+} // namespace nelumo::test

@@ -1,0 +1,92 @@
+// Liveness and traps with the real main window against simulated switches in the test LAN.
+#include "LabFixture.h"
+
+#include "monitoring/qt/Trap_Info.h"
+
+#include <QTimer>
+
+namespace nelumo {
+namespace {
+
+constexpr uint32_t kSwitchA = 0xC633640B;  // 198.51.100.11, answers
+constexpr uint32_t kNobody = 0xC6336463;   // 198.51.100.99, no switch there
+
+struct LabMonitor : test::LabWindow {
+    void SetUp() override {
+        LabWindow::SetUp();
+        if (!dialog)
+            return;
+        dialog->livenessTimer()->stop(); // the test ticks by hand
+        // The poll thread's first cycle, sent at start-up, is over before switches are added.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->pollThread()->CompletedCycles() >= 1; }));
+    }
+    void Tick() { dialog->OnLivenessTimer(); }
+    int Image(int row) { return dialog->monitorList().Image(row); }
+};
+
+TEST_F(LabMonitor, ASilentSwitchIsNotAliveAtTheThirdTickAfterItsRequest) {
+    AddByHand(kNobody);
+    ASSERT_EQ(dialog->monitorList().RowCount(), 1);
+    // A discovery counts like a poll for every monitored switch.
+    Discover();
+    Settle([&] { return dialog->discoveryList().RowCount() >= 2; });
+    EXPECT_EQ(dialog->tables().monitorTable.slots[0].unansweredCount, 1);
+    Tick();
+    Tick();
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Image(0), -1);
+    Tick();
+    const std::string line = "07/04/2006 18:05:09 198.51.100.99 Not alive \r\n";
+    EXPECT_EQ(Log(), line);
+    EXPECT_EQ(Image(0), 1);
+    Tick();
+    EXPECT_EQ(Log(), line + line);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(LabMonitor, ASwitchThatAnswersAgainIsAliveWithoutALogLine) {
+    AddByHand(kSwitchA);
+    ASSERT_EQ(Control({"silent", "198.51.100.11"}).rfind("ok", 0), 0u);
+    Discover();
+    Settle([&] { return dialog->discoveryList().RowCount() >= 1; });
+    Tick();
+    Tick();
+    Tick();
+    ASSERT_EQ(Image(0), 1);
+    const std::string notAlive = Log();
+    EXPECT_EQ(notAlive, "07/04/2006 18:05:09 198.51.100.11 Not alive \r\n");
+    ASSERT_EQ(Control({"answer", "198.51.100.11"}).rfind("ok", 0), 0u);
+    Discover();
+    ASSERT_TRUE(Settle([&] { return Image(0) == -1; }));
+    EXPECT_EQ(dialog->monitorList().Text(0, 5), "edge-a");
+    EXPECT_EQ(dialog->tables().monitorTable.slots[0].rowState, 1);
+    Tick();
+    EXPECT_EQ(Log(), notAlive);
+}
+
+TEST_F(LabMonitor, TrapsOfMonitoredSwitchesAreLoggedAndStored) {
+    AddByHand(kSwitchA);
+    ASSERT_EQ(Control({"trap", "198.51.100.12", "port", "2", "up"}).rfind("ok", 0), 0u);
+    ASSERT_EQ(Control({"trap", "198.51.100.11", "port", "1", "down"}).rfind("ok", 0), 0u);
+    ASSERT_TRUE(Settle([&] { return dialog->trapStore().trapCount >= 1; }));
+    EXPECT_EQ(dialog->trapStore().trapCount, 1);
+    EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :port 1 down\r\n");
+    EXPECT_EQ(dialog->trapIndicator(), 131);
+    EXPECT_EQ(FieldText(dialog->trapStore().trapTable[0].eventText), "port 1 down");
+}
+
+TEST_F(LabMonitor, The1500thTrapDropsTheOldest) {
+    AddByHand(kSwitchA);
+    const std::string storm = Control({"storm", "1500", "1"});
+    ASSERT_EQ(storm, "ok 1500");
+    ASSERT_TRUE(Settle([&] { return dialog->trapStore().trapCount >= 1500; }, 30000));
+    EXPECT_EQ(dialog->trapStore().trapCount, 1500);
+    dialog->trapStore().OnViewTrap();
+    CTrap_Info window(dialog.get(), dialog->trapStore(), {});
+    ASSERT_EQ(window.list().RowCount(), 1499);
+    EXPECT_EQ(window.list().Text(0, 3), "storm 2");
+    EXPECT_EQ(window.list().Text(1498, 3), "storm 1500");
+}
+
+} // namespace
+} // namespace nelumo
