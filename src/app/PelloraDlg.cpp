@@ -168,6 +168,9 @@ void CPelloraDlg::CreateStatusImageList() {
 }
 
 void CPelloraDlg::SetTrapIndicator(int bitmapId) {
+    // Every trap lights the indicator: only a change of picture is drawn.
+    if (bitmapId == trapIndicator_)
+        return;
     trapIndicator_ = bitmapId;
     if (auto* picture = controls_.Get<QLabel>(IDC_TRAP_INDICATOR))
         picture->setPixmap(PicturePixmap(bitmapId));

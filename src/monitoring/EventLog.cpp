@@ -38,25 +38,24 @@ int EventLog::FormatLogTime(char out[kLogTimeSize]) const {
     return 0;
 }
 
-bool EventLog::WriteOnce(std::string_view bytes) const {
+bool EventLog::WriteOnce(std::initializer_list<std::string_view> pieces) const {
     const int fd = OpenOrCreate(path_);
     if (fd < 0) {
         return false;
     }
     bool ok = true;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, left);
-        if (written < 0) {
-            if (errno == EINTR) {
+    for (std::string_view piece : pieces) {
+        const char* p = piece.data();
+        size_t left = piece.size();
+        while (ok && left > 0) {
+            const ssize_t written = ::write(fd, p, left);
+            if (written < 0) {
+                ok = errno == EINTR;
                 continue;
             }
-            ok = false;
-            break;
+            p += written;
+            left -= size_t(written);
         }
-        p += written;
-        left -= size_t(written);
     }
     if (::close(fd) != 0 && errno != EINTR) {
         ok = false;
@@ -79,11 +78,12 @@ int EventLog::AppendLog(const void* bytes, size_t n) {
 int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
     int failures = 0;
     {
+        // The pieces of one line go out in one opening of the file, so that no other
+        // line can come between them; a failure counts once per piece, as separate
+        // appends would.
         const std::lock_guard lock(lock_);
-        for (std::string_view piece : pieces) {
-            if (!WriteOnce(piece)) {
-                ++failures;
-            }
+        if (!WriteOnce(pieces)) {
+            failures = int(pieces.size());
         }
     }
     // The box runs outside the lock: while it is open another thread may log.

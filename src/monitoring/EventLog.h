@@ -60,7 +60,7 @@ public:
 
 private:
     // One open-append-close; false when the file could not be opened or written.
-    bool WriteOnce(std::string_view bytes) const;
+    bool WriteOnce(std::initializer_list<std::string_view> pieces) const;
     void ReportFailures(int failures);
 
     std::string path_;

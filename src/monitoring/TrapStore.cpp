@@ -5,6 +5,7 @@
 #include "protocol/IpText.h"
 #include "protocol/PacketHeader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -63,15 +64,9 @@ void TrapStore::OnTrap(const uint8_t* payload, int payloadLength) {
 }
 
 void TrapStore::Store(const char* timestamp, std::string_view ipText, std::string_view eventText) {
-    int index = trapCount;
-    if (trapCount >= kMaxTraps) {
-        // Full: the oldest record goes, records 1 to 1498 move down one place.
-        std::memmove(&trapTable[0], &trapTable[1], sizeof(TrapRecord) * (kMaxTraps - 1));
-        index = kMaxTraps - 1;
-    } else if (trapCount < 0) {
-        index = 0;
-    }
-    TrapRecord& record = trapTable[size_t(index)];
+    // Full: the oldest record goes and records 1 to 1498 move down one place.
+    TrapRecord& record =
+        trapCount >= kMaxTraps ? trapTable.Roll() : trapTable[size_t(std::max(trapCount, 0))];
     SetFieldText(record.timeText, timestamp);
     SetFieldText(record.ipText, ipText);
     SetFieldText(record.eventText, eventText);
@@ -98,7 +93,7 @@ void TrapStore::OnViewTrap() {
 }
 
 void TrapStore::Clear() {
-    std::memset(trapTable.data(), 0, sizeof(TrapRecord) * trapTable.size());
+    trapTable.Clear();
     trapCount = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
+#include "monitoring/TrapTable.h"
 #include "protocol/DeviceEntry.h"
 
 #include <array>
@@ -73,7 +74,7 @@ public:
     // How many records hold a trap: trapCount cut to the table's size.
     int StoredCount() const;
 
-    std::array<TrapRecord, kMaxTraps> trapTable{};
+    RollingTable<TrapRecord, kMaxTraps> trapTable;
     // Traps stored since start or the last Clear; not capped (1499 or more means full).
     int32_t trapCount = 0;
     // Sort state of the Trap information window.
