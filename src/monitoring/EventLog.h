@@ -20,10 +20,10 @@ inline constexpr size_t kLogTimeLength = kLogTimeSize - 1;
 
 inline constexpr const char* kLogMissingMessage = "Syslog.log does not exist.";
 
-// The event log syslog.log (Part 3.3). Appends come from the main window's thread and from
+// The event log syslog.log. Appends come from the main window's thread and from
 // worker threads (the firmware dialog): every append opens, writes and closes the file
-// under one lock, and a line made of pieces is written under that lock as a whole, so no
-// other line comes between its pieces. A failed append is reported with a message box,
+// under one lock, and a line made of pieces is written in one such append, so no other
+// line comes between its pieces. A failed append is reported with a message box,
 // shown through the UI thread after the lock has been released.
 class EventLog {
 public:
@@ -37,8 +37,8 @@ public:
     // Returns 0, or -1 after showing "Syslog.log does not exist." when the file could not
     // be opened or written (the bytes are lost).
     int AppendLog(const void* bytes, size_t n);
-    // Appends the pieces of one line, each with its own open-write-close as the original
-    // does, all under one lock so that they stay together. One box per failed piece.
+    // Appends the pieces of one line in one open-write-close under the lock, so that they
+    // stay together. A failure shows one box per piece, as separate appends would.
     int AppendLog(std::initializer_list<std::string_view> pieces);
 
     // The three kinds of line. The timestamp is the text FormatLogTime wrote.
@@ -47,7 +47,7 @@ public:
     // "TIMESTAMP" and " IP Trap :TEXT\r\n", in two pieces.
     int AppendTrapLine(std::string_view timestamp, std::string_view ipText,
                        std::string_view eventText);
-    // "TIMESTAMP" and " IP TEXT \r\n", in two pieces (Parts 5.1, 5.2).
+    // "TIMESTAMP" and " IP TEXT \r\n", in two pieces, for the firmware upgrade.
     int AppendFirmwareLine(std::string_view timestamp, std::string_view ipText,
                            std::string_view eventText);
     // The same with the time taken now.

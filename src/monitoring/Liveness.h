@@ -9,7 +9,7 @@
 
 namespace nelumo {
 
-// The liveness timer of the main window (Part 3.1).
+// The liveness timer of the main window.
 inline constexpr int kLivenessTimerId = 1;
 inline constexpr int kLivenessPeriodMs = 5000;
 // unansweredCount at which a silent switch is declared not alive.

@@ -25,7 +25,7 @@ int RefreshSecondsForCommand(int commandId);
 // Writes the 40-byte CMD_POLL request with the settings' tag into out.
 void BuildPollRequest(uint8_t (&out)[kHeaderSize], const EcfSettings& settings);
 
-// The poll thread (Part 3.1): sends CMD_POLL to every monitored switch, then sleeps for
+// The poll thread: sends CMD_POLL to every monitored switch, then sleeps for
 // refreshSeconds, over and over. The first cycle goes out as soon as it starts.
 //
 // Each slot's address is read and its request accounted for under the table's lock

@@ -45,7 +45,7 @@ struct TrapPayload {
 // false when the payload is shorter than its 4-byte address.
 bool ParseTrapPayload(const uint8_t* payload, int payloadLength, TrapPayload& out);
 
-// The trap table and the trap handler (Part 3.2), on the UI thread. Also holds the sort
+// The trap table and the trap handler, on the UI thread. Also holds the sort
 // state of the Trap information window, which lives for the whole run.
 class TrapStore {
 public:

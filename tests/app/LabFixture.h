@@ -10,6 +10,7 @@
 #include "platform/qt/QtTimers.h"
 #include "protocol/FieldText.h"
 #include "settings/CfgFolder.h"
+#include "support/FakeAddressPrompt.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,6 @@
 
 namespace nelumo::test {
 
-// Types addresses into the Remote IP dialog.
-struct TypedAddress : AddressPrompt {
-    std::deque<uint32_t> typed;
-    bool Run(const std::function<bool(uint32_t)>& onApply) override {
-        while (!typed.empty()) {
-            uint32_t address = typed.front();
-            typed.pop_front();
-            if (onApply(address))
-                return true;
-        }
-        return false;
-    }
-};
 
 struct LabWindow : ::testing::Test {
     FakeMessageBoxes boxes;
@@ -46,7 +34,7 @@ struct LabWindow : ::testing::Test {
     FakeFileDialogs fileDialogs;
     FakeDesktop desktop;
     FakeClock clock;
-    TypedAddress prompt;
+    FakeAddressPrompt prompt;
     std::unique_ptr<CPelloraDlg> dialog;
 
     void SetUp() override {
@@ -66,7 +54,7 @@ struct LabWindow : ::testing::Test {
     void Click(int id) { static_cast<QPushButton*>(dialog->Control(id))->click(); }
     void Discover() { Click(ui::IDC_DISCOVER); }
     void AddByHand(uint32_t address) {
-        prompt.typed.push_back(address);
+        prompt.answers.push_back(address);
         Click(ui::IDC_ADD_ITEM);
     }
     // Waits for the condition, then lets late and repeated replies arrive too.

@@ -10,6 +10,7 @@
 #include "platform/FakeTimers.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
+#include "support/FakeAddressPrompt.h"
 #include "support/FakeSocket.h"
 #include "support/TempFolder.h"
 #include "ui/ControlIds.h"
@@ -29,19 +30,6 @@ using test::FakeSocket;
 
 constexpr uint32_t kTag = 0x4e4c4d4f;
 
-// Types addresses into the Remote IP dialog from a queue; Cancel when it runs dry.
-struct TypedAddresses : AddressPrompt {
-    std::deque<uint32_t> typed;
-    bool Run(const std::function<bool(uint32_t)>& onApply) override {
-        while (!typed.empty()) {
-            uint32_t address = typed.front();
-            typed.pop_front();
-            if (onApply(address))
-                return true;
-        }
-        return false;
-    }
-};
 
 struct Window {
     test::TempFolder& cfg;
@@ -50,7 +38,7 @@ struct Window {
     FakeFileDialogs fileDialogs;
     FakeDesktop desktop;
     FakeClock clock;
-    TypedAddresses prompt;
+    test::FakeAddressPrompt prompt;
     FakeSocket::Shared shared;
     std::unique_ptr<CPelloraDlg> dialog;
 
@@ -72,7 +60,7 @@ struct Window {
     void AddByHand(const char* dotted) {
         uint32_t a, b, c, d;
         std::sscanf(dotted, "%u.%u.%u.%u", &a, &b, &c, &d);
-        prompt.typed.push_back(a << 24 | b << 16 | c << 8 | d);
+        prompt.answers.push_back(a << 24 | b << 16 | c << 8 | d);
         Click(ui::IDC_ADD_ITEM);
     }
     void Receive(const test::Bytes& datagram, uint32_t sender) {

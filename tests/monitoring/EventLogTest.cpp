@@ -64,7 +64,7 @@ TEST_F(EventLogTest, AFailedAppendShowsTheBoxThroughTheUiThreadAndReturnsMinusOn
     EXPECT_EQ(missing.AppendLog("abc", 3), -1);
     EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist."}));
     EXPECT_EQ(uiThread.calls, 1);
-    // A line in two pieces is two appends, as in the original: one box per piece.
+    // A line in two pieces counts as two appends: one box per piece.
     EXPECT_EQ(missing.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.1", "x"), -1);
     EXPECT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(uiThread.calls, 3);

@@ -4,6 +4,7 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/MonitorListEditing.h"
+#include "support/FakeAddressPrompt.h"
 #include "platform/FakeListView.h"
 #include "platform/FakeMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
@@ -81,25 +82,7 @@ inline std::vector<int> Images(const FakeListView& list) {
 
 // Answers the Remote IP dialog from a queue: an address is typed and applied, nothing is
 // Cancel (also when the queue is empty).
-class FakeAddressPrompt : public AddressPrompt {
-public:
-    bool Run(const std::function<bool(uint32_t address)>& onApply) override {
-        ++runs;
-        while (!answers.empty()) {
-            const std::optional<uint32_t> answer = answers.front();
-            answers.pop_front();
-            if (!answer) {
-                return false;
-            }
-            if (onApply(*answer)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::deque<std::optional<uint32_t>> answers;
-    int runs = 0;
-};
+using test::FakeAddressPrompt;
 
 // Both main lists with their columns (Group Interval on) and the tables behind them.
 class ListsFixture {

@@ -65,7 +65,7 @@ struct MonitoringFixture {
         InsertDeviceColumns(discoveryList, monitorList, settings);
     }
 
-    // A switch in the next free monitor slot, as Part 3.4 (by hand) or 3.5 (loaded) puts
+    // A switch in the next free monitor slot, as adding it by hand or loading it from a file puts
     // it there, with its row shown. Returns the slot.
     int AddByHand(uint32_t address) { return Add(address, /*answered=*/0, -1, ""); }
     int Load(uint32_t address, int statusIcon = -1, std::string_view mac = "") {
