@@ -43,5 +43,8 @@ function(nelumo_add_lab_test name executable)
         ENVIRONMENT "NELUMO_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
         # scripts/lab exits 77 when the machine grants it no network namespace.
         SKIP_RETURN_CODE 77
-        TIMEOUT 180)
+        TIMEOUT 180
+        # Each lab has its own network, but the program's cfg folder (syslog.log,
+        # monitor.cfg) is the build's own and shared.
+        RESOURCE_LOCK nelumo_cfg_folder)
 endfunction()

@@ -132,14 +132,20 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
     EXPECT_EQ(again.dialog->monitorList().Text(1, 1), "198.51.100.12");
     for (size_t i = 0; i < 2; ++i) {
         DeviceEntry expected = saved[i];
-        const DeviceEntry& loaded = again.dialog->tables().monitorTable.slots[i];
-        // The loads set the liveness fields; the file holds no password.
+        DeviceEntry loaded;
+        {
+            // The poll thread is already counting requests on these entries.
+            std::lock_guard lock(again.dialog->tables().monitorLock);
+            loaded = again.dialog->tables().monitorTable.slots[i];
+        }
+        // Apart from the liveness fields, which loading and polling set, the records are
+        // the saved ones; the file holds no password.
         expected.rowState = loaded.rowState;
-        expected.answered = 1;
-        expected.unansweredCount = 0;
+        expected.answered = loaded.answered;
+        expected.unansweredCount = loaded.unansweredCount;
         std::memset(expected.password, 0, sizeof expected.password);
         EXPECT_EQ(std::memcmp(&expected, &loaded, sizeof expected), 0) << "record " << i;
-        EXPECT_EQ(std::memcmp(file.data() + i * 340, &expected, 340 - 44), 0);
+        EXPECT_EQ(std::memcmp(file.data() + i * 340, &expected, 296), 0) << "record " << i;
     }
     // Loading the file just saved refuses every record, one message each.
     again.fileDialogs.answers.push_back(cfg.file("monitor.cfg"));
