@@ -9,6 +9,7 @@
 #include "platform/FakePlatform.h"
 #include "platform/FakeTimers.h"
 #include "protocol/Commands.h"
+#include "protocol/FieldText.h"
 #include "support/Datagrams.h"
 #include "support/FakeAddressPrompt.h"
 #include "support/FakeSocket.h"
@@ -18,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <cstring>
 #include <deque>
@@ -199,6 +202,35 @@ TEST(MonitorWindow, ViewLogHandsTheLogToTheDesktopAndClearLogEmptiesIt) {
     EXPECT_TRUE(std::filesystem::exists(cfg.file("syslog.log")));
     EXPECT_EQ(std::filesystem::file_size(cfg.file("syslog.log")), 0u);
     EXPECT_TRUE(w.boxes.shown.empty());
+}
+
+} // namespace
+} // namespace nelumo
+
+namespace nelumo {
+namespace {
+
+TEST(MonitorWindow, ListCommandsReachTheirHandlers) {
+    test::TempFolder cfg;
+    Window w(cfg);
+    w.AddByHand("198.51.100.2");
+    w.AddByHand("198.51.100.10");
+    QtListView& monitor = w.dialog->monitorList();
+    // A click on the "IP Address" header sorts, descending first, in byte order.
+    Q_EMIT monitor.view()->header()->sectionClicked(1);
+    EXPECT_EQ(monitor.Text(0, 1), "198.51.100.2");
+    Q_EMIT monitor.view()->header()->sectionClicked(1);
+    EXPECT_EQ(monitor.Text(0, 1), "198.51.100.10");
+    // "Access web" opens the selected switch's address in the browser.
+    monitor.SetSelected(1, true);
+    w.Click(ui::IDC_ACCESS_WEB);
+    EXPECT_EQ(w.desktop.openedUrls, std::vector<std::string>{"http://198.51.100.2"});
+    // "Delete item" asks first, then removes the selected switch.
+    w.Click(ui::IDC_DELETE_ITEM);
+    EXPECT_EQ(w.BoxTexts(), std::vector<std::string>{"Warning: Delete entry?"});
+    ASSERT_EQ(monitor.RowCount(), 1);
+    EXPECT_EQ(monitor.Text(0, 1), "198.51.100.10");
+    EXPECT_EQ(FieldText(w.dialog->tables().monitorTable.slots[0].ipText), "198.51.100.10");
 }
 
 } // namespace
