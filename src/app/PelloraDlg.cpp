@@ -262,7 +262,9 @@ void CPelloraDlg::Shutdown() {
         return;
     if (livenessTimer_)
         livenessTimer_->stop();
-    // The poll thread sends on the unicast socket: it ends before the socket closes.
+    // The poll thread sends on the unicast socket: it ends before the socket closes. A
+    // message box it is waiting for is given up, so that neither thread waits for the other.
+    uiThread_->Cancel();
     if (pollThread_)
         pollThread_->Stop();
     for (QSocketNotifier* notifier : notifiers_)

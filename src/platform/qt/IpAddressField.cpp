@@ -1,12 +1,31 @@
 #include "platform/qt/IpAddressField.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace nelumo {
+
+namespace {
+
+// An octet is up to three digits with a value of at most 255; anything else is refused
+// as it is typed, so that the field never holds a number it cannot give back.
+class OctetValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty())
+            return Acceptable;
+        for (QChar c : input)
+            if (!c.isDigit())
+                return Invalid;
+        return input.size() <= 3 && input.toInt() <= 255 ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 IpAddressField::IpAddressField(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -22,7 +41,7 @@ IpAddressField::IpAddressField(QWidget* parent) : QWidget(parent) {
         auto* octet = new QLineEdit(this);
         octet->setMaxLength(3);
         octet->setAlignment(Qt::AlignCenter);
-        octet->setValidator(new QIntValidator(0, 255, octet));
+        octet->setValidator(new OctetValidator(octet));
         octet->setFrame(false);
         octet->setAccessibleName(QStringLiteral("Octet %1").arg(i + 1));
         octet->installEventFilter(this);

@@ -11,7 +11,30 @@ void QtUiThread::RunAndWait(const std::function<void()>& work) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    auto shared = shared_;
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        context_,
+        [shared, done, work] {
+            {
+                std::lock_guard lock(shared->lock);
+                if (shared->cancelled)
+                    return;
+            }
+            work();
+            std::lock_guard lock(shared->lock);
+            *done = true;
+            shared->finished.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(shared->lock);
+    shared->finished.wait(lock, [&] { return *done || shared->cancelled; });
+}
+
+void QtUiThread::Cancel() {
+    std::lock_guard lock(shared_->lock);
+    shared_->cancelled = true;
+    shared_->finished.notify_all();
 }
 
 } // namespace nelumo
