@@ -169,7 +169,7 @@ TEST(DeviceListsTest, SecondAnswerOfADiscoveredSwitchChangesItsRowInPlace) {
     f->Discover(kMacA, "10.0.0.1");
     f->Discover(kMacB, "10.0.0.2", Datagram().Text(ATTR_SYSTEM_NAME, "old"));
     f->Discover(kMacC, "10.0.0.3");
-    f->SelectOnly(f->discovery, {2});
+    SelectOnly(f->discovery, {2});
 
     f->Discover(kMacB, "10.0.0.22", Datagram().Text(ATTR_SYSTEM_NAME, "renamed"));
 
@@ -188,7 +188,7 @@ TEST(DeviceListsTest, AddingThreeWhenTheSecondIsMonitoredMovesTheOtherTwo) {
     f->Discover(kMacC, "10.0.0.3");
     // Listed by hand or loaded from a file after the discovery.
     f->Monitor("00a0b1c2d3ff", "10.0.0.2");
-    f->SelectOnly(f->discovery, {0, 1, 2});
+    SelectOnly(f->discovery, {0, 1, 2});
 
     f->lists.AddSelectedToMonitor();
 
@@ -218,7 +218,7 @@ TEST(DeviceListsTest, TwoDiscoveredSwitchesWithOneAddressCannotBeAdded) {
         auto f = Fresh();
         f->Discover(kMacA, "10.0.0.7");
         f->Discover(kMacB, "10.0.0.7");
-        f->SelectOnly(f->discovery, {c.row});
+        SelectOnly(f->discovery, {c.row});
         if (c.doubleClick) {
             f->lists.OnDiscoveryDoubleClick();
         } else {
@@ -374,7 +374,7 @@ TEST(DeviceListsTest, FullDiscoveryTableDropsNewSwitchesOnly) {
         f->Discover(MacOf(i), IpOf(i));
     }
     ASSERT_EQ(f->discovery.RowCount(), kMaxDevices);
-    f->SelectOnly(f->discovery, {4});
+    SelectOnly(f->discovery, {4});
 
     enum Handler { Report, DhcpRefreshFailed, BareReply };
     const struct {
@@ -719,7 +719,7 @@ TEST(DeviceListsTest, ReportHandledWhileAnAddFailBoxIsOpenFindsAPackedTable) {
     f->Discover(kMacB, "10.0.0.2");
     f->Discover(kMacC, "10.0.0.3");
     f->Monitor("00a0b1c2d3ff", "10.0.0.2");
-    f->SelectOnly(f->discovery, {0, 1, 2});
+    SelectOnly(f->discovery, {0, 1, 2});
     f->boxes.whileOpen = [&](const MessageBoxRequest&) { f->Discover(kMacD, "10.0.0.4"); };
 
     f->lists.AddSelectedToMonitor();

@@ -6,12 +6,6 @@
 
 namespace nelumo::test {
 
-uint32_t Ip(std::string_view dotted) {
-    const std::string text(dotted);
-    in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1 ? ntohl(address.s_addr) : 0;
-}
-
 void Datagram::Head(uint16_t type, size_t valueSize) {
     const size_t length = kAttributeHeaderSize + valueSize;
     bytes_.push_back(uint8_t(type >> 8));
@@ -79,36 +73,8 @@ DeviceEntry Reply(std::string_view macText, std::string_view ipText, uint16_t in
     return record;
 }
 
-std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
-    std::vector<std::string> shown;
-    for (const MessageBoxRequest& box : boxes.shown) {
-        const char* icon = box.icon == MessageIcon::Error         ? "error"
-                           : box.icon == MessageIcon::Information ? "information"
-                           : box.icon == MessageIcon::Warning     ? "warning"
-                                                                  : "other";
-        shown.push_back(box.caption + " [" + icon + "] " + box.text);
-    }
-    return shown;
-}
-
-std::vector<std::string> Cells(const FakeListView& list, int row) {
-    return row >= 0 && row < list.RowCount() ? list.rows[size_t(row)].texts
-                                             : std::vector<std::string>();
-}
-
-std::vector<std::string> ColumnTexts(const FakeListView& list, int column) {
-    std::vector<std::string> texts;
-    for (int row = 0; row < list.RowCount(); ++row) {
-        texts.push_back(list.Text(row, column));
-    }
-    return texts;
-}
-
-DeviceListsFixture::DeviceListsFixture(int multicastOnOff) {
-    settings.headerTag = kTag;
-    settings.multicast_interface_on_off = multicastOnOff;
-    InsertDeviceColumns(discovery, monitor, settings);
-}
+DeviceListsFixture::DeviceListsFixture(int multicastOnOff)
+    : DeviceListsParts(kTag, multicastOnOff) {}
 
 void DeviceListsFixture::Report(DeviceEntry record, const Datagram& datagram) {
     lists.OnDeviceReport(record, datagram.Attributes(), datagram.Length());
@@ -128,15 +94,6 @@ int DeviceListsFixture::Monitor(std::string_view macText, std::string_view ipTex
     tables.monitorTable.slots[size_t(slot)] = entry;
     lists.ShowMonitorRow(slot);
     return slot;
-}
-
-void DeviceListsFixture::SelectOnly(FakeListView& list, std::initializer_list<int> rows) {
-    for (FakeListView::Row& row : list.rows) {
-        row.selected = false;
-    }
-    for (const int row : rows) {
-        list.SetSelected(row, true);
-    }
 }
 
 int DeviceListsFixture::DiscoveryRowOf(std::string_view macText) const {

@@ -11,6 +11,7 @@
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
+#include "support/ListHelpers.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +23,6 @@ namespace nelumo::test {
 inline constexpr uint32_t kTag = 0x4E4C4D31;
 
 // Host-order value of a dotted address.
-uint32_t Ip(std::string_view dotted);
-
 // A reply datagram: the header bytes (their content is not read here) and attributes.
 class Datagram {
 public:
@@ -53,7 +52,7 @@ std::vector<std::string> Cells(const FakeListView& list, int row);
 std::vector<std::string> ColumnTexts(const FakeListView& list, int column);
 
 // Both lists with their columns, the tables and the handlers, Group Interval on.
-class DeviceListsFixture {
+class DeviceListsFixture : public DeviceListsParts {
 public:
     explicit DeviceListsFixture(int multicastOnOff = 1);
 
@@ -62,17 +61,8 @@ public:
     void Discover(std::string_view macText, std::string_view ipText, const Datagram& datagram = {});
     // A switch in the Monitor List, as loading the monitor list file puts it there.
     int Monitor(std::string_view macText, std::string_view ipText, int statusIcon = -1);
-    void SelectOnly(FakeListView& list, std::initializer_list<int> rows);
     int DiscoveryRowOf(std::string_view macText) const;
     int MonitorRowOf(std::string_view ipText) const;
-
-    DeviceTables tables;
-    FakeListView discovery;
-    FakeListView monitor;
-    FakeMessageBoxes boxes;
-    EcfSettings settings;
-    ProtocolState protocol;
-    DeviceLists lists{tables, discovery, monitor, boxes, settings, protocol};
 };
 
 } // namespace nelumo::test

@@ -5,6 +5,7 @@
 #include "devices/DeviceTable.h"
 #include "monitoring/MonitorListEditing.h"
 #include "support/FakeAddressPrompt.h"
+#include "support/ListHelpers.h"
 #include "platform/FakeListView.h"
 #include "platform/FakeMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
@@ -27,12 +28,7 @@ namespace nelumo::listtest {
 
 inline constexpr uint32_t kTag = 0x4E4C4D31;
 
-// Host-order value of a dotted address.
-inline uint32_t Ip(std::string_view dotted) {
-    const std::string text(dotted);
-    in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1 ? ntohl(address.s_addr) : 0;
-}
+using test::Ip;
 
 // A switch as it stands in a table after it answered.
 inline DeviceEntry Switch(std::string_view macText, std::string_view ipText) {
@@ -52,25 +48,9 @@ inline DeviceEntry Switch(std::string_view macText, std::string_view ipText) {
     return entry;
 }
 
-// "caption [icon] text" of every box shown.
-inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
-    std::vector<std::string> shown;
-    for (const MessageBoxRequest& box : boxes.shown) {
-        const char* icon = box.icon == MessageIcon::Error     ? "error"
-                           : box.icon == MessageIcon::Warning ? "warning"
-                                                              : "other";
-        shown.push_back(box.caption + " [" + icon + "] " + box.text);
-    }
-    return shown;
-}
+using test::Shown;
 
-inline std::vector<std::string> ColumnTexts(const FakeListView& list, int column) {
-    std::vector<std::string> texts;
-    for (int row = 0; row < list.RowCount(); ++row) {
-        texts.push_back(list.Text(row, column));
-    }
-    return texts;
-}
+using test::ColumnTexts;
 
 inline std::vector<int> Images(const FakeListView& list) {
     std::vector<int> images;
@@ -85,13 +65,9 @@ inline std::vector<int> Images(const FakeListView& list) {
 using test::FakeAddressPrompt;
 
 // Both main lists with their columns (Group Interval on) and the tables behind them.
-class ListsFixture {
+class ListsFixture : public test::DeviceListsParts {
 public:
-    ListsFixture() {
-        settings.headerTag = kTag;
-        settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discovery, monitor, settings);
-    }
+    ListsFixture() : DeviceListsParts(kTag, 1) {}
 
     // Appends a switch to the Monitor List; returns its slot.
     int Monitor(DeviceEntry entry) {
@@ -117,12 +93,7 @@ public:
     }
 
     static void SelectOnly(FakeListView& list, std::initializer_list<int> rows) {
-        for (FakeListView::Row& row : list.rows) {
-            row.selected = false;
-        }
-        for (const int row : rows) {
-            list.SetSelected(row, true);
-        }
+        test::SelectOnly(list, rows);
     }
 
     // The address texts of the used monitor slots, in table order.
@@ -136,14 +107,6 @@ public:
     std::vector<std::string> MonitorRowIps() const {
         return ColumnTexts(monitor, kMonitorIpColumn);
     }
-
-    DeviceTables tables;
-    FakeListView discovery;
-    FakeListView monitor;
-    FakeMessageBoxes boxes;
-    EcfSettings settings;
-    ProtocolState protocol;
-    DeviceLists lists{tables, discovery, monitor, boxes, settings, protocol};
 };
 
 } // namespace nelumo::listtest

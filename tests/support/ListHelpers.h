@@ -1,0 +1,79 @@
+#pragma once
+
+// The two main lists and their tables without a window, and what tests read off them.
+#include "devices/DeviceColumns.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "platform/FakeListView.h"
+#include "platform/FakeMessageBoxes.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nelumo::test {
+
+// Host-order value of a dotted address; 0 when the text is no address.
+inline uint32_t Ip(std::string_view dotted) {
+    const std::string text(dotted);
+    in_addr address{};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1 ? ntohl(address.s_addr) : 0;
+}
+
+// "caption [icon] text" of every box shown.
+inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
+    std::vector<std::string> shown;
+    for (const MessageBoxRequest& box : boxes.shown) {
+        const char* icon = box.icon == MessageIcon::Error         ? "error"
+                           : box.icon == MessageIcon::Information ? "information"
+                           : box.icon == MessageIcon::Warning     ? "warning"
+                                                                  : "other";
+        shown.push_back(box.caption + " [" + icon + "] " + box.text);
+    }
+    return shown;
+}
+
+inline std::vector<std::string> Cells(const FakeListView& list, int row) {
+    return row >= 0 && row < list.RowCount() ? list.rows[size_t(row)].texts
+                                             : std::vector<std::string>();
+}
+
+inline std::vector<std::string> ColumnTexts(const FakeListView& list, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.RowCount(); ++row)
+        texts.push_back(list.Text(row, column));
+    return texts;
+}
+
+// Selects exactly the given rows.
+inline void SelectOnly(FakeListView& list, std::initializer_list<int> rows) {
+    for (FakeListView::Row& row : list.rows)
+        row.selected = false;
+    for (const int row : rows)
+        list.SetSelected(row, true);
+}
+
+// The Discovery List and the Monitor List with their columns and the tables behind them.
+struct DeviceListsParts {
+    DeviceListsParts(uint32_t headerTag, int multicastOnOff) {
+        settings.headerTag = headerTag;
+        settings.multicast_interface_on_off = multicastOnOff;
+        InsertDeviceColumns(discovery, monitor, settings);
+    }
+
+    DeviceTables tables;
+    FakeListView discovery;
+    FakeListView monitor;
+    FakeMessageBoxes boxes;
+    EcfSettings settings;
+    ProtocolState protocol;
+    DeviceLists lists{tables, discovery, monitor, boxes, settings, protocol};
+};
+
+} // namespace nelumo::test
