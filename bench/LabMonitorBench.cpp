@@ -22,9 +22,9 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace nelumo;
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     FakeFileDialogs fileDialogs;
     FakeDesktop desktop;
     SystemClock clock;
-    CPelloraDlg dialog(MainWindowServices{boxes, timers, &UdpSocket::Create, cfg, fileDialogs,
-                                          desktop, clock});
+    CPelloraDlg dialog(
+        MainWindowServices{boxes, timers, &UdpSocket::Create, cfg, fileDialogs, desktop, clock});
     timers.SetContext(&dialog);
     if (!dialog.OnInitDialog())
         return 1;

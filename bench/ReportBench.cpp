@@ -97,7 +97,8 @@ void BM_LastDiscoveryReply(benchmark::State& state) {
         state.PauseTiming();
         auto p = std::make_unique<Program>();
         for (int i = 0; i < 255; ++i)
-            p->dispatcher.DispatchDatagram(replies[size_t(i)].data(), int(replies[size_t(i)].size()),
+            p->dispatcher.DispatchDatagram(replies[size_t(i)].data(),
+                                           int(replies[size_t(i)].size()),
                                            kFirstSwitch + uint32_t(i));
         QApplication::processEvents();
         state.ResumeTiming();

@@ -62,8 +62,8 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
                                                       std::move(hooks));
     discovery_ = std::make_unique<Discovery>(*sockets_, *lists_, *discoveryList_, boxes,
                                              services_.timers, settings_);
-    editing_ = std::make_unique<MonitorListEditing>(tables_, *lists_, *monitorList_, boxes,
-                                                    *prompt);
+    editing_ =
+        std::make_unique<MonitorListEditing>(tables_, *lists_, *monitorList_, boxes, *prompt);
     monitorFile_ = std::make_unique<MonitorListFile>(tables_, *lists_, *monitorList_, boxes,
                                                      services_.fileDialogs, services_.cfgFolder);
     sorting_ = std::make_unique<MainListSorting>(*discoveryList_, *monitorList_);
@@ -76,7 +76,9 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     ConnectLists();
 }
 
-CPelloraDlg::~CPelloraDlg() { Shutdown(); }
+CPelloraDlg::~CPelloraDlg() {
+    Shutdown();
+}
 
 QAction* CPelloraDlg::MenuItem(int commandId) const {
     auto found = menuItems_.find(commandId);
@@ -160,7 +162,9 @@ void CPelloraDlg::OnRefreshTime(int commandId) {
         pollThread_->SetRefreshSeconds(refreshSeconds_);
 }
 
-void CPelloraDlg::InsertColumns() { InsertDeviceColumns(*discoveryList_, *monitorList_, settings_); }
+void CPelloraDlg::InsertColumns() {
+    InsertDeviceColumns(*discoveryList_, *monitorList_, settings_);
+}
 
 void CPelloraDlg::CreateStatusImageList() {
     statusImages_ = {PictureIcon(IDI_STATUS_WARNING), PictureIcon(IDI_STATUS_DOWN)};
@@ -203,8 +207,8 @@ void CPelloraDlg::ConnectLists() {
         QtListView& list;
         MainList which;
     };
-    for (Wiring w : {Wiring{*discoveryList_, MainList::Discovery},
-                     Wiring{*monitorList_, MainList::Monitor}}) {
+    for (Wiring w :
+         {Wiring{*discoveryList_, MainList::Discovery}, Wiring{*monitorList_, MainList::Monitor}}) {
         QTreeView* view = w.list.view();
         view->header()->setSectionsClickable(true);
         connect(view->header(), &QHeaderView::sectionClicked, this,
@@ -244,7 +248,9 @@ bool CPelloraDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CPelloraDlg::OnDiscover() { discovery_->OnDiscover(); }
+void CPelloraDlg::OnDiscover() {
+    discovery_->OnDiscover();
+}
 
 void CPelloraDlg::OnViewTrap() {
     trapStore_->OnViewTrap();

@@ -27,8 +27,8 @@ struct DispatchHooks {
 // or the upgrade flags. Runs on the main window's thread.
 class ReceiveDispatcher {
 public:
-    ReceiveDispatcher(const EcfSettings& settings, ProtocolState& protocolState,
-                      DeviceLists& lists, MessageBoxes& boxes, DispatchHooks hooks = {});
+    ReceiveDispatcher(const EcfSettings& settings, ProtocolState& protocolState, DeviceLists& lists,
+                      MessageBoxes& boxes, DispatchHooks hooks = {});
 
     static constexpr int kDatagramsPerWakeUp = 64;
 

@@ -16,9 +16,13 @@ bool ParseIpv4(const char* text, uint32_t& address) {
     return true;
 }
 
-UdpSocket::~UdpSocket() { Close(); }
+UdpSocket::~UdpSocket() {
+    Close();
+}
 
-std::unique_ptr<DatagramSocket> UdpSocket::Create() { return std::make_unique<UdpSocket>(); }
+std::unique_ptr<DatagramSocket> UdpSocket::Create() {
+    return std::make_unique<UdpSocket>();
+}
 
 bool UdpSocket::Open() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -66,8 +70,8 @@ bool UdpSocket::SendTo(uint32_t address, uint16_t port, const uint8_t* data, siz
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(port);
-    ssize_t sent = ::sendto(fd_.load(), data, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
-                            sizeof to);
+    ssize_t sent =
+        ::sendto(fd_.load(), data, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
     return sent == static_cast<ssize_t>(n);
 }
 

@@ -30,14 +30,17 @@ public:
 
     // A box with a caption and an icon, owned by a window.
     MessageResult Show(std::string text, std::string caption, MessageIcon icon) {
-        return Show(MessageBoxRequest{std::move(caption), std::move(text), icon, MessageButtons::Ok});
+        return Show(
+            MessageBoxRequest{std::move(caption), std::move(text), icon, MessageButtons::Ok});
     }
     // A box raised by the application object: the program's title as caption and the
     // warning icon.
     MessageResult ShowApplication(std::string text) {
         return Show(std::move(text), kProgramTitle, MessageIcon::Warning);
     }
-    MessageResult Error(std::string text) { return Show(std::move(text), "Error", MessageIcon::Error); }
+    MessageResult Error(std::string text) {
+        return Show(std::move(text), "Error", MessageIcon::Error);
+    }
 };
 
 } // namespace nelumo

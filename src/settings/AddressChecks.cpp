@@ -23,7 +23,9 @@ int IsHostAddress(uint32_t a) {
     return 0; // class D and E
 }
 
-int CheckHostAddress(uint32_t address) { return IsHostAddress(address) ? 0 : -1; }
+int CheckHostAddress(uint32_t address) {
+    return IsHostAddress(address) ? 0 : -1;
+}
 
 int HostPartValid(uint32_t address, uint32_t mask) {
     if (mask == 0xFFFFFFFFu)

@@ -3,7 +3,9 @@
 namespace nelumo {
 
 namespace {
-bool Printable(uint8_t c) { return c >= 32 && c <= 127; }
+bool Printable(uint8_t c) {
+    return c >= 32 && c <= 127;
+}
 } // namespace
 
 uint8_t ScrambleChar(uint8_t c) {

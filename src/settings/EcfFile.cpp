@@ -13,7 +13,9 @@ namespace nelumo {
 
 namespace {
 
-std::string EcfPath(const std::string& cfgFolder) { return cfgFolder + "/" + kEcfFileName; }
+std::string EcfPath(const std::string& cfgFolder) {
+    return cfgFolder + "/" + kEcfFileName;
+}
 
 // Reads at most capacity bytes of a file; returns the count, or -1 when it cannot be
 // opened or read.
@@ -96,9 +98,12 @@ bool SaveGroupInterval(const std::string& cfgFolder, std::string_view valueText,
         text[i] = static_cast<char>(UnscrambleChar(static_cast<uint8_t>(text[i])));
 
     long onOff = FindValue(text, n, 0, "multicast_interface_on_off=");
-    long flag = onOff < 0 ? -1 : FindValue(text, n, static_cast<size_t>(onOff), "multicast_timer_flag=");
-    long width = flag < 0 ? -1 : FindValue(text, n, static_cast<size_t>(flag), "strlen_multi_timer=");
-    long timer = width < 0 ? -1 : FindValue(text, n, static_cast<size_t>(width), "multicast_timer=");
+    long flag =
+        onOff < 0 ? -1 : FindValue(text, n, static_cast<size_t>(onOff), "multicast_timer_flag=");
+    long width =
+        flag < 0 ? -1 : FindValue(text, n, static_cast<size_t>(flag), "strlen_multi_timer=");
+    long timer =
+        width < 0 ? -1 : FindValue(text, n, static_cast<size_t>(width), "multicast_timer=");
     if (timer < 0 || static_cast<size_t>(timer) >= n || valueText.size() > 9) {
         boxes.ShowApplication("define.ecf format error");
         return false;

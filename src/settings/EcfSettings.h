@@ -11,11 +11,11 @@ namespace nelumo {
 // reading fails.
 struct EcfSettings {
     uint32_t headerTag = 0;
-    uint16_t basePort = 0;       // B: local port of the broadcast socket
-    uint16_t unicastPort = 0;    // B + 1: local port of the unicast socket
-    uint16_t agentPort = 0;      // B + 2: the switches' management port
-    uint16_t groupPort = 0;      // B + 6: local port of the group socket
-    char groupAddress[16] = {};  // dotted multicast group, at most 15 characters
+    uint16_t basePort = 0;      // B: local port of the broadcast socket
+    uint16_t unicastPort = 0;   // B + 1: local port of the unicast socket
+    uint16_t agentPort = 0;     // B + 2: the switches' management port
+    uint16_t groupPort = 0;     // B + 6: local port of the group socket
+    char groupAddress[16] = {}; // dotted multicast group, at most 15 characters
     int multicast_interface_on_off = 0;
     // Read by the membership keeper thread while the Group Interval dialog may change
     // them: each is one whole word.

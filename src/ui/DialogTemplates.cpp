@@ -165,48 +165,50 @@ constexpr MenuItemTemplate kMainPopups[] = {
 } // namespace
 
 const DialogTemplate& MainWindowTemplate() {
-    static const DialogTemplate t{IDD_MAIN, "Tarvex Nelumo", 468, 351, "Arial", 8, true, true,
-                                  kMainControls};
+    static const DialogTemplate t{IDD_MAIN, "Tarvex Nelumo", 468, 351, "Arial", 8, true,
+                                  true,     kMainControls};
     return t;
 }
 const DialogTemplate& RemoteIpTemplate() {
-    static const DialogTemplate t{IDD_REMOTE_IP, "Remote IP", 232, 59, "Arial", 8, true, false,
-                                  kRemoteIpControls};
+    static const DialogTemplate t{IDD_REMOTE_IP, "Remote IP",      232, 59, "Arial", 8, true,
+                                  false,         kRemoteIpControls};
     return t;
 }
 const DialogTemplate& ConfigurationTemplate() {
-    static const DialogTemplate t{IDD_CONFIGURATION, "Configuration setting", 416, 137, "Arial",
-                                  8, true, false, kConfigurationControls};
+    static const DialogTemplate t{
+        IDD_CONFIGURATION,     "Configuration setting", 416, 137, "Arial", 8, true, false,
+        kConfigurationControls};
     return t;
 }
 const DialogTemplate& TrapInfoTemplate() {
     static const DialogTemplate t{IDD_TRAP_INFO, "Trap information", 407, 187, "Arial", 8, true,
-                                  false, kTrapInfoControls};
+                                  false,         kTrapInfoControls};
     return t;
 }
 const DialogTemplate& AboutTemplate() {
-    static const DialogTemplate t{IDD_ABOUT, "About", 218, 72, "MS Sans Serif", 8, false, false,
-                                  kAboutControls};
+    static const DialogTemplate t{IDD_ABOUT, "About", 218,           72, "MS Sans Serif", 8,
+                                  false,     false,   kAboutControls};
     return t;
 }
 const DialogTemplate& PasswordTemplate() {
     static const DialogTemplate t{IDD_PASSWORD, "Password_change", 370, 74, "Arial", 8, true,
-                                  false, kPasswordControls};
+                                  false,        kPasswordControls};
     return t;
 }
 const DialogTemplate& FirmwareTemplate() {
     static const DialogTemplate t{IDD_FIRMWARE, "Firmware Upgrade", 245, 172, "Arial", 8, true,
-                                  false, kFirmwareControls};
+                                  false,        kFirmwareControls};
     return t;
 }
 const DialogTemplate& DhcpRefreshTemplate() {
-    static const DialogTemplate t{IDD_DHCP_REFRESH, "DHCP Refresh", 153, 57, "System", 10, true,
-                                  false, kDhcpRefreshControls};
+    static const DialogTemplate t{
+        IDD_DHCP_REFRESH, "DHCP Refresh", 153, 57, "System", 10, true, false, kDhcpRefreshControls};
     return t;
 }
 const DialogTemplate& GroupIntervalTemplate() {
-    static const DialogTemplate t{IDD_GROUP_INTERVAL, "Group Interval", 119, 85, "System", 10,
-                                  true, false, kGroupIntervalControls};
+    static const DialogTemplate t{
+        IDD_GROUP_INTERVAL,    "Group Interval", 119, 85, "System", 10, true, false,
+        kGroupIntervalControls};
     return t;
 }
 const MenuTemplate& MainMenu() {

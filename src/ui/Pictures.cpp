@@ -55,7 +55,7 @@ Picture Disc(int width, int height, int8_t colour) {
 
 Picture DownArrow() {
     Picture p = Filled(12, 16, kSilver);
-    FillRect(p, 5, 2, 7, 9, kBlack); // shaft
+    FillRect(p, 5, 2, 7, 9, kBlack);  // shaft
     for (int row = 0; row < 5; ++row) // head, narrowing downwards
         FillRect(p, 1 + row, 9 + row, 11 - row, 10 + row, kBlack);
     return p;

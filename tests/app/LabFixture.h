@@ -27,7 +27,6 @@
 
 namespace nelumo::test {
 
-
 struct LabWindow : ::testing::Test {
     FakeMessageBoxes boxes;
     QtTimers timers;
@@ -43,9 +42,9 @@ struct LabWindow : ::testing::Test {
         // Each test starts from an empty log and no saved list.
         std::remove((GetCfgFolder() + "/syslog.log").c_str());
         std::remove((GetCfgFolder() + "/monitor.cfg").c_str());
-        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{
-            boxes, timers, &UdpSocket::Create, GetCfgFolder(), fileDialogs, desktop, clock,
-            &prompt});
+        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{boxes, timers, &UdpSocket::Create,
+                                                                  GetCfgFolder(), fileDialogs,
+                                                                  desktop, clock, &prompt});
         timers.SetContext(dialog.get());
         ASSERT_TRUE(dialog->OnInitDialog());
         dialog->show();

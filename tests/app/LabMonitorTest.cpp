@@ -8,8 +8,8 @@
 namespace nelumo {
 namespace {
 
-constexpr uint32_t kSwitchA = 0xC633640B;  // 198.51.100.11, answers
-constexpr uint32_t kNobody = 0xC6336463;   // 198.51.100.99, no switch there
+constexpr uint32_t kSwitchA = 0xC633640B; // 198.51.100.11, answers
+constexpr uint32_t kNobody = 0xC6336463;  // 198.51.100.99, no switch there
 
 struct LabMonitor : test::LabWindow {
     void SetUp() override {

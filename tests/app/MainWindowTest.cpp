@@ -83,9 +83,9 @@ TEST(MainWindow, StartsUpAsTheOperatorExpects) {
                                         "Product Name", "System Name", "DHCP", "Location",
                                         "Trap IP", "Subnet Mask", "Gateway", "Group Interval"}));
     // Settings are read before the sockets are made on their ports, in this order.
-    EXPECT_EQ(w.shared.log, (std::vector<std::string>{"open", "bind 23056", "open", "bind 23062",
-                                                       "join 239.255.100.200", "open",
-                                                       "bind 23057"}));
+    EXPECT_EQ(w.shared.log,
+              (std::vector<std::string>{"open", "bind 23056", "open", "bind 23062",
+                                        "join 239.255.100.200", "open", "bind 23057"}));
 }
 
 TEST(MainWindow, WithoutTheGroupFeatureThereIsNoGroupIntervalItemOrColumn) {
@@ -158,8 +158,9 @@ TEST(MainWindow, ControlsSitWhereTheTemplatePutsThem) {
     EXPECT_EQ(exit->y() - discover->y(), units.Y(327) - units.Y(118));
     EXPECT_EQ(w.dialog->width(), units.X(468));
     EXPECT_EQ(static_cast<QPushButton*>(discover)->text().toStdString(), "Discover");
-    EXPECT_EQ(static_cast<QPushButton*>(w.dialog->Control(ui::IDC_ADD_TO_MONITOR))->text().toStdString(),
-              "Add to Monitor List");
+    EXPECT_EQ(
+        static_cast<QPushButton*>(w.dialog->Control(ui::IDC_ADD_TO_MONITOR))->text().toStdString(),
+        "Add to Monitor List");
 }
 
 } // namespace

@@ -33,7 +33,6 @@ using test::FakeSocket;
 
 constexpr uint32_t kTag = 0x4e4c4d4f;
 
-
 struct Window {
     test::TempFolder& cfg;
     FakeMessageBoxes boxes;
@@ -52,10 +51,11 @@ struct Window {
                                              "multicast_interface_on_off=1\n"
                                              "multicast_timer_flag=0\nstrlen_multi_timer=1\n"
                                              "multicast_timer=0\n"));
-        MainWindowServices services{boxes,       timers,  [this] {
-                                        return std::make_unique<FakeSocket>(shared);
-                                    },
-                                    cfg.path(),  fileDialogs, desktop, clock, &prompt};
+        MainWindowServices services{
+            boxes,      timers,      [this] {
+                                        return std::make_unique<FakeSocket>(shared); },
+            cfg.path(), fileDialogs, desktop,
+            clock,      &prompt};
         dialog = std::make_unique<CPelloraDlg>(services);
         EXPECT_TRUE(dialog->OnInitDialog());
     }
@@ -74,8 +74,8 @@ struct Window {
         FakeSocket& unicast = *shared.sockets[2];
         unicast.incoming.push_back(d);
         // What the socket notifier does when a datagram waits.
-        ReceiveDispatcher dispatcher(dialog->settings(), dialog->protocolState(),
-                                     dialog->lists(), boxes,
+        ReceiveDispatcher dispatcher(dialog->settings(), dialog->protocolState(), dialog->lists(),
+                                     boxes,
                                      DispatchHooks{dialog->trapStore().DispatchHook(), {}, {}, {}});
         dispatcher.ReadAndDispatch(unicast);
     }
@@ -99,8 +99,8 @@ TEST(MonitorWindow, TheRefreshTimeMenuKeepsOneCheckMark) {
     Window w(cfg);
     w.dialog->RunCommand(ui::ID_REFRESH_5MIN);
     EXPECT_EQ(w.dialog->refreshSeconds(), 300);
-    for (int id : {ui::ID_REFRESH_15S, ui::ID_REFRESH_30S, ui::ID_REFRESH_1MIN,
-                   ui::ID_REFRESH_2MIN})
+    for (int id :
+         {ui::ID_REFRESH_15S, ui::ID_REFRESH_30S, ui::ID_REFRESH_1MIN, ui::ID_REFRESH_2MIN})
         EXPECT_FALSE(w.dialog->MenuItem(id)->isChecked()) << id;
     EXPECT_TRUE(w.dialog->MenuItem(ui::ID_REFRESH_5MIN)->isChecked());
     w.dialog->RunCommand(ui::ID_REFRESH_5MIN);

@@ -307,9 +307,14 @@ TEST(DeviceListsTest, UnreportedDhcpStateKeepsTheLastOneFromInterfaceVersion2On)
         int second;
         const char* text;
     } kCases[] = {
-        {3, 1, kNone, "enable"}, {3, 0, kNone, "disable"}, {2, 1, kNone, "enable"},
-        {1, 1, kNone, ""},       {1, 0, kNone, ""},        {3, 1, 0, "disable"},
-        {1, 0, 5, "enable"},     {3, kNone, 1, "enable"},
+        {3, 1, kNone, "enable"},
+        {3, 0, kNone, "disable"},
+        {2, 1, kNone, "enable"},
+        {1, 1, kNone, ""},
+        {1, 0, kNone, ""},
+        {3, 1, 0, "disable"},
+        {1, 0, 5, "enable"},
+        {3, kNone, 1, "enable"},
         // A switch never heard of before has no state to keep: the cell stays empty.
         {3, kNone, kNone, ""},
     };

@@ -26,18 +26,21 @@ std::vector<std::string> Column(const FakeListView& list) {
 }
 
 TEST(ListSort, TextIsPlainByteOrderAndEqualKeysKeepTheirOrder) {
-    FakeListView list = List({{"10.0.0.2", -1, 0}, {"10.0.0.10", -1, 1}, {"b", -1, 2},
-                              {"\xe9", -1, 3}, {"10.0.0.2", 1, 4}});
+    FakeListView list = List({{"10.0.0.2", -1, 0},
+                              {"10.0.0.10", -1, 1},
+                              {"b", -1, 2},
+                              {"\xe9", -1, 3},
+                              {"10.0.0.2", 1, 4}});
     list.rows[0].selected = true;
     SortListByColumn(list, 1, SortKey::Text, true);
-    EXPECT_EQ(Column(list), (std::vector<std::string>{"10.0.0.10", "10.0.0.2", "10.0.0.2", "b",
-                                                      "\xe9"}));
+    EXPECT_EQ(Column(list),
+              (std::vector<std::string>{"10.0.0.10", "10.0.0.2", "10.0.0.2", "b", "\xe9"}));
     EXPECT_EQ(list.rows[1].itemData, 0); // the selection moved with its row
     EXPECT_TRUE(list.rows[1].selected);
     EXPECT_EQ(list.rows[2].image, 1);
     SortListByColumn(list, 1, SortKey::Text, false);
-    EXPECT_EQ(Column(list), (std::vector<std::string>{"\xe9", "b", "10.0.0.2", "10.0.0.2",
-                                                      "10.0.0.10"}));
+    EXPECT_EQ(Column(list),
+              (std::vector<std::string>{"\xe9", "b", "10.0.0.2", "10.0.0.2", "10.0.0.10"}));
 }
 
 TEST(ListSort, ImagesSortAsSignedNumbers) {

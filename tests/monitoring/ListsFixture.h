@@ -4,8 +4,6 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/MonitorListEditing.h"
-#include "support/FakeAddressPrompt.h"
-#include "support/ListHelpers.h"
 #include "platform/FakeListView.h"
 #include "platform/FakeMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
@@ -13,6 +11,8 @@
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
+#include "support/FakeAddressPrompt.h"
+#include "support/ListHelpers.h"
 
 #include <arpa/inet.h>
 

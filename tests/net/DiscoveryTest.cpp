@@ -13,13 +13,13 @@ using test::FakeSocket;
 
 // The discovery request as a switch receives it.
 const std::vector<uint8_t> kDiscoveryRequest = {
-    0x00, 0x02, 0x00, 0x00,                   // protocol 2, minor 0
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,       // no MAC
-    0x00, 0x00, 0x00, 0x01, 0x00, 0x00,       // interface 0, command 1, status 0
-    0x4e, 0x4c, 0x4d, 0x4f,                   // tag
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,       // reserved
-    0x00, 0x00,                               // sequence
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,       // reserved
+    0x00, 0x02, 0x00, 0x00,                               // protocol 2, minor 0
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                   // no MAC
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00,                   // interface 0, command 1, status 0
+    0x4e, 0x4c, 0x4d, 0x4f,                               // tag
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                   // reserved
+    0x00, 0x00,                                           // sequence
+    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, // reserved
 };
 
 struct DiscoveryTest : ::testing::Test, test::ListsFixture {
@@ -51,9 +51,8 @@ TEST_F(DiscoveryTest, RejoinsTheGroupThenBroadcastsAndSendsToTheGroup) {
     timers.Advance(299);
     EXPECT_TRUE(Broadcast().sent.empty());
     timers.Advance(1);
-    EXPECT_EQ(shared.log, (std::vector<std::string>{"drop 239.255.100.200",
-                                                     "join 239.255.100.200", "broadcast",
-                                                     "send 23058", "send 23058"}));
+    EXPECT_EQ(shared.log, (std::vector<std::string>{"drop 239.255.100.200", "join 239.255.100.200",
+                                                    "broadcast", "send 23058", "send 23058"}));
     ASSERT_EQ(Broadcast().sent.size(), 1u);
     EXPECT_EQ(Broadcast().sent[0].address, 0xFFFFFFFFu);
     EXPECT_EQ(Broadcast().sent[0].port, 23058);

@@ -28,11 +28,11 @@ const std::initializer_list<uint8_t> kMacB = {0x02, 0x00, 0x5e, 0x00, 0x00, 0x0c
 struct DispatcherTest : ::testing::Test, test::ListsFixture {
     std::string upgradeTarget;
     int rediscovered = 0, acknowledged = 0, traps = 0;
-    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes,
-                                 DispatchHooks{[this](DeviceEntry&, const uint8_t*, int) { ++traps; },
-                                               [this] { return upgradeTarget; },
-                                               [this] { ++rediscovered; },
-                                               [this] { ++acknowledged; }}};
+    ReceiveDispatcher dispatcher{
+        settings, protocolState, lists, boxes,
+        DispatchHooks{[this](DeviceEntry&, const uint8_t*, int) { ++traps; },
+                      [this] { return upgradeTarget; }, [this] { ++rediscovered; },
+                      [this] { ++acknowledged; }}};
 
     void Dispatch(const Bytes& b, uint32_t sender = kSwitchA) {
         dispatcher.DispatchDatagram(b.data.data(), int(b.data.size()), sender);
@@ -61,7 +61,8 @@ TEST_F(DispatcherTest, HeaderFiltersComeFirstAndDropSilently) {
         {"minor version 0", ReplyHeader(2, kTag, kMacA, 0, 0, 2, 0)},
         {"minor version 0 with an error status", ReplyHeader(2, kTag, kMacA, 2, 0, 2, 0)},
         {"wrong tag, other protocol", ReplyHeader(2, 0, kMacA, 0, 0, 1, 1)},
-        {"stale sequence with an error status", ReplyHeader(CMD_SET_BROADCAST_REPLY, kTag, kMacA, 2, 7)},
+        {"stale sequence with an error status",
+         ReplyHeader(CMD_SET_BROADCAST_REPLY, kTag, kMacA, 2, 7)},
         {"stale trigger reply", ReplyHeader(CMD_UPGRADE_TRIGGER_REPLY, kTag, kMacA, 0, 1)},
         {"short datagram", Bytes().u16(2).u16(1)},
     };
@@ -78,9 +79,15 @@ TEST_F(DispatcherTest, StatusCodesShowTheirMessageAndDropTheReply) {
         uint16_t status;
         const char* message;
     } cases[] = {
-        {1, "Protocol version error."}, {2, "Password error."}, {0x0012, "Password error."},
-        {3, "Command error."},          {4, "Parameters error"}, {5, "Acl error"},
-        {7, "Unknow error"},            {9, "Unknow error"},     {15, "Unknow error"},
+        {1, "Protocol version error."},
+        {2, "Password error."},
+        {0x0012, "Password error."},
+        {3, "Command error."},
+        {4, "Parameters error"},
+        {5, "Acl error"},
+        {7, "Unknow error"},
+        {9, "Unknow error"},
+        {15, "Unknow error"},
     };
     for (const Case& c : cases) {
         boxes.shown.clear();

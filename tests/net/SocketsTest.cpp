@@ -38,9 +38,9 @@ TEST(Sockets, CreationOrderPortsAndFailureMessages) {
             EXPECT_EQ(f.boxes.shown[0].icon, MessageIcon::Error);
         } else {
             EXPECT_TRUE(f.boxes.shown.empty());
-            EXPECT_EQ(shared.log, (std::vector<std::string>{"open", "bind 23056", "open",
-                                                             "bind 23062", "join 239.255.100.200",
-                                                             "open", "bind 23057"}));
+            EXPECT_EQ(shared.log,
+                      (std::vector<std::string>{"open", "bind 23056", "open", "bind 23062",
+                                                "join 239.255.100.200", "open", "bind 23057"}));
         }
     }
 }

@@ -16,7 +16,12 @@ TEST(QtUiThread, RunsWorkOnTheWindowThreadWhileTheWorkerWaits) {
     QtUiThread ui(&window);
     std::atomic<bool> ran{false};
     std::thread::id ranOn;
-    std::thread worker([&] { ui.RunAndWait([&] { ranOn = std::this_thread::get_id(); ran = true; }); });
+    std::thread worker([&] {
+        ui.RunAndWait([&] {
+            ranOn = std::this_thread::get_id();
+            ran = true;
+        });
+    });
     while (!ran)
         QCoreApplication::processEvents();
     worker.join();

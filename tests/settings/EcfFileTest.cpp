@@ -1,5 +1,5 @@
-#include "settings/EcfCodec.h"
 #include "settings/EcfFile.h"
+#include "settings/EcfCodec.h"
 
 #include "ecftool/EcfTool.h"
 #include "platform/FakeMessageBoxes.h"
@@ -63,12 +63,12 @@ TEST(LoadSettings, ReadsAFileWrittenByAnIndependentEncoder) {
     EcfFolder ecf;
     ecf.Write(ReadBytes(test::TestData("settings/independent.ecf")));
     ASSERT_EQ(ecf.Load(), 0);
-    EXPECT_EQ(ecf.settings.headerTag, 0xFFFFu);      // 0000ffff
-    EXPECT_EQ(ecf.settings.basePort, 0xFFFE);        // capitals read like small letters
-    EXPECT_EQ(ecf.settings.groupPort, 0x0004);       // B + 6 wraps in 16 bits
+    EXPECT_EQ(ecf.settings.headerTag, 0xFFFFu); // 0000ffff
+    EXPECT_EQ(ecf.settings.basePort, 0xFFFE);   // capitals read like small letters
+    EXPECT_EQ(ecf.settings.groupPort, 0x0004);  // B + 6 wraps in 16 bits
     EXPECT_STREQ(ecf.settings.groupAddress, "239.100.200.250");
     EXPECT_EQ(ecf.settings.multicast_timer_flag, 1);
-    EXPECT_EQ(ecf.settings.multicast_timer, 120);    // "0120", four digits
+    EXPECT_EQ(ecf.settings.multicast_timer, 120); // "0120", four digits
     std::string plain;
     ASSERT_TRUE(ecftool::Decode(ReadBytes(ecf.Path()), plain));
     EXPECT_EQ(plain, "TAG=0000ffff\nPORT=FFFE\nGROUP=239.100.200.250\n"
@@ -105,7 +105,9 @@ TEST(LoadSettings, UnreadableFilesTakeTheChecksumFailureCourse) {
          }},
         {"empty", [](EcfFolder& e) { e.Write({}); }},
         {"over 256 bytes",
-         [](EcfFolder& e) { e.Write(ecftool::Encode(std::string(kPlain) + std::string(200, 'x'))); }},
+         [](EcfFolder& e) {
+             e.Write(ecftool::Encode(std::string(kPlain) + std::string(200, 'x')));
+         }},
         {"a folder in its place",
          [](EcfFolder& e) {
              std::remove(e.Path().c_str());

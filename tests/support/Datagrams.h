@@ -38,9 +38,8 @@ struct Bytes {
 // A reply header: protocol version, minor version, MAC, interface version, command,
 // status, tag and sequence at their offsets.
 inline Bytes ReplyHeader(uint16_t command, uint32_t tag, std::initializer_list<uint8_t> mac,
-                         uint16_t status = 0, uint16_t sequence = 0,
-                         uint16_t protocolVersion = 2, uint16_t minorVersion = 1,
-                         uint16_t interfaceVersion = 3) {
+                         uint16_t status = 0, uint16_t sequence = 0, uint16_t protocolVersion = 2,
+                         uint16_t minorVersion = 1, uint16_t interfaceVersion = 3) {
     Bytes b;
     b.u16(protocolVersion).u16(minorVersion).raw(mac).u16(interfaceVersion).u16(command);
     b.u16(status).u32(tag).zeros(6).u16(sequence).zeros(12);

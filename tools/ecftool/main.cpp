@@ -73,10 +73,10 @@ int Verify(const char* path) {
         return 1;
     }
     nelumo::EcfSettings settings;
-    if (nelumo::ParseEcfImage(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(),
-                              settings) != 0) {
-        std::cerr << "ecftool: " << path << ": checksum error or over "
-                  << nelumo::kEcfLoadLimit << " bytes\n";
+    if (nelumo::ParseEcfImage(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), settings) !=
+        0) {
+        std::cerr << "ecftool: " << path << ": checksum error or over " << nelumo::kEcfLoadLimit
+                  << " bytes\n";
         return 1;
     }
     std::printf("headerTag=%08x\nbasePort=%u\nagentPort=%u\ngroupAddress=%s\n"

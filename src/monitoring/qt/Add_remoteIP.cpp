@@ -21,8 +21,7 @@ CAdd_remoteIP::CAdd_remoteIP(QWidget* parent, std::function<bool(uint32_t addres
     apply->setAutoDefault(true);
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(controls.Get<QPushButton>(ui::IDCANCEL), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(controls.Get<QPushButton>(ui::IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     field_->setFocus();
 }
 

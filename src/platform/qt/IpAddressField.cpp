@@ -1,10 +1,10 @@
 #include "platform/qt/IpAddressField.h"
 
 #include <QHBoxLayout>
-#include <QValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace nelumo {
 
@@ -88,8 +88,8 @@ bool IpAddressField::eventFilter(QObject* watched, QEvent* event) {
             if (watched != octets_[size_t(i)])
                 continue;
             const bool point = key->text() == QLatin1String(".");
-            const bool backAtStart = key->key() == Qt::Key_Backspace &&
-                                     octets_[size_t(i)]->cursorPosition() == 0;
+            const bool backAtStart =
+                key->key() == Qt::Key_Backspace && octets_[size_t(i)]->cursorPosition() == 0;
             if (point && i < 3 && !octets_[size_t(i)]->text().isEmpty()) {
                 octets_[size_t(i + 1)]->setFocus();
                 octets_[size_t(i + 1)]->selectAll();

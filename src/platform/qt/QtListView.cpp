@@ -117,9 +117,13 @@ void QtListView::InsertColumn(int column, const std::string& header, int width,
     view_->header()->resizeSection(column, width);
 }
 
-int QtListView::ColumnCount() const { return static_cast<int>(model_.columns.size()); }
+int QtListView::ColumnCount() const {
+    return static_cast<int>(model_.columns.size());
+}
 
-int QtListView::RowCount() const { return static_cast<int>(model_.rows.size()); }
+int QtListView::RowCount() const {
+    return static_cast<int>(model_.rows.size());
+}
 
 int QtListView::InsertRow(int index, const std::string& text, int image, intptr_t itemData) {
     if (index < 0 || index > RowCount())
@@ -137,7 +141,9 @@ void QtListView::DeleteRow(int row) {
         model_.RemoveRow(row);
 }
 
-void QtListView::DeleteAllRows() { model_.Reset(); }
+void QtListView::DeleteAllRows() {
+    model_.Reset();
+}
 
 std::string QtListView::Text(int row, int column) const {
     if (!Valid(row) || column < 0)
@@ -158,7 +164,9 @@ void QtListView::SetText(int row, int column, const std::string& text) {
     model_.CellChanged(row, column);
 }
 
-int QtListView::Image(int row) const { return Valid(row) ? model_.rows[size_t(row)].image : -1; }
+int QtListView::Image(int row) const {
+    return Valid(row) ? model_.rows[size_t(row)].image : -1;
+}
 
 void QtListView::SetImage(int row, int image) {
     if (!Valid(row) || model_.rows[size_t(row)].image == image)
