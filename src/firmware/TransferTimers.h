@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace nelumo {
+
+// The upgrade window's timers as the transfer uses them.
+class TransferTimers {
+public:
+    virtual ~TransferTimers() = default;
+    // A periodic timer that calls the engine's OnTimer(id); starting a running timer again
+    // restarts its period.
+    virtual void Start(int id, int periodMs) = 0;
+    // Stopping a timer that does not run does nothing.
+    virtual void Stop(int id) = 0;
+    // Runs step once, milliseconds from now, on the window's thread.
+    virtual void SingleShot(int milliseconds, std::function<void()> step) = 0;
+};
+
+} // namespace nelumo

@@ -1,0 +1,170 @@
+#include "TftpFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nelumo {
+namespace {
+
+using test::Bytes;
+using test::kOtherHost;
+using test::TftpFixture;
+using test::TftpRig;
+
+TEST_F(TftpFixture, PacketsFromAnotherHostMoveNothing) {
+    SetFile(test::FirmwareBytes(2000));
+    ASSERT_EQ(engine.StartTransfer(), 0);
+    socket.sent.clear();
+
+    Ack(0, kOtherHost);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_TRUE(timers.Running(kRequestTimerId));
+
+    Ack(0);
+    Ack(1, kOtherHost);
+    Receive(Bytes().u16(5).u16(1).raw({'n', 'o', 0}).data, kOtherHost);
+    EXPECT_EQ(socket.sent.size(), 1u);
+    EXPECT_EQ(transfer.nextBlock, 1);
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_TRUE(window.logged.empty());
+}
+
+TEST_F(TftpFixture, ShortPacketsAndOtherOpcodesAreIgnored) {
+    SetFile(test::FirmwareBytes(2000));
+    StartAndAcceptRequest();
+    socket.sent.clear();
+    const std::vector<std::vector<uint8_t>> ignored = {
+        {},
+        {0},
+        {0, 4},
+        {0, 4, 0}, // shorter than a header
+        {0, 1, 0, 1},
+        {0, 2, 0, 1},       // requests
+        {0, 3, 0, 1, 0xAA}, // DATA
+        {0, 6, 0, 1},
+        {0x04, 0, 0, 1} // unknown opcodes
+    };
+    for (const std::vector<uint8_t>& packet : ignored)
+        Receive(packet);
+    engine.OnTransferReadable(nullptr, 4, test::kSwitch);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(transfer.nextBlock, 1);
+}
+
+TEST_F(TftpFixture, RepeatedAndOlderAcknowledgementsSendNothing) {
+    SetFile(test::FirmwareBytes(2000));
+    StartAndAcceptRequest();
+    Ack(1);
+    Ack(2);
+    socket.sent.clear();
+    const std::vector<std::string> states = window.states;
+
+    Ack(0); // answers a resent write request
+    Ack(1);
+    Ack(2);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_EQ(window.states, states);
+    EXPECT_EQ(transfer.nextBlock, 3);
+    EXPECT_FALSE(timers.Running(kRequestTimerId));
+
+    Ack(3);
+    EXPECT_EQ(TimesOfBlock(4).size(), 1u);
+}
+
+// A datagram longer than the receive buffer is read as the owner cuts it: its first 512 bytes.
+TEST_F(TftpFixture, AnOverlongAcknowledgementStillCounts) {
+    SetFile(test::FirmwareBytes(2000));
+    ASSERT_EQ(engine.StartTransfer(), 0);
+    std::vector<uint8_t> packet = Bytes().u16(4).u16(0).data;
+    packet.resize(1400, 0xEE);
+    Receive(packet);
+    EXPECT_EQ(TimesOfBlock(1).size(), 1u);
+}
+
+TEST_F(TftpFixture, TheLastAcknowledgementPausesFiveSecondsThenFinishes) {
+    SetFile(test::FirmwareBytes(100));
+    StartAndAcceptRequest();
+    At(0.5);
+    Ack(1);
+    EXPECT_TRUE(engine.Finishing());
+    EXPECT_EQ(context.BytesSent(), 0u);
+    EXPECT_EQ(window.State(), "Complete...100/100 bytes");
+    socket.sent.clear();
+
+    // The pause hears nothing: no timer resends, no packet is answered, no box opens.
+    At(3.0);
+    Ack(1);
+    Ack(0);
+    Receive(Bytes().u16(5).u16(0).raw({'x', 0}).data);
+    At(5.499);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_TRUE(window.logged.empty());
+    EXPECT_EQ(window.resultChecks, 0);
+    EXPECT_TRUE(window.endResults.empty());
+    EXPECT_TRUE(socket.open);
+
+    At(5.5);
+    EXPECT_EQ(window.resultChecks, 1);
+    EXPECT_EQ(window.endResults, std::vector<int>{0});
+    EXPECT_EQ(socket.closes, 1);
+    EXPECT_FALSE(engine.Finishing());
+    EXPECT_EQ(transfer.nextBlock, 0);
+    EXPECT_EQ(transfer.lastBlock, 65535);
+    ExpectAllStopped();
+    EXPECT_EQ(window.State(), "Complete...100/100 bytes");
+}
+
+TEST_F(TftpFixture, CancelStopsEverything) {
+    SetFile(test::FirmwareBytes(2000));
+    StartAndAcceptRequest();
+    Ack(1);
+    EXPECT_EQ(context.BytesSent(), 1024u);
+    socket.sent.clear();
+
+    engine.Cancel();
+    EXPECT_EQ(context.BytesSent(), 0u);
+    ExpectAllStopped();
+    At(60.0);
+    Ack(2);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_EQ(window.states.size(), 1u);    // "Upgrading..." of block 2, nothing after
+    EXPECT_TRUE(window.endResults.empty()); // the owner ends the window
+    EXPECT_TRUE(window.logged.empty());
+}
+
+TEST_F(TftpFixture, CancelDuringThePauseMeansNoResultCheck) {
+    SetFile(test::FirmwareBytes(100));
+    StartAndAcceptRequest();
+    Ack(1);
+    engine.Cancel();
+    EXPECT_FALSE(engine.Finishing());
+    At(10.0);
+    EXPECT_EQ(window.resultChecks, 0);
+    EXPECT_TRUE(window.endResults.empty());
+    ExpectAllStopped();
+}
+
+TEST(TftpPause, AnEngineGoneBeforeThePauseEndsIsNotCalled) {
+    TftpRig rig;
+    auto engine = std::make_unique<TftpEngine>(rig.context, rig.transfer, rig.socket, rig.timers,
+                                               rig.reader, rig.window);
+    rig.timers.onTick = [&engine](int id) { engine->OnTimer(id); };
+    rig.SetFile(test::FirmwareBytes(100));
+    ASSERT_EQ(engine->StartTransfer(), 0);
+    const std::vector<uint8_t> ack0 = Bytes().u16(4).u16(0).data;
+    const std::vector<uint8_t> ack1 = Bytes().u16(4).u16(1).data;
+    engine->OnTransferReadable(ack0.data(), ack0.size(), test::kSwitch);
+    engine->OnTransferReadable(ack1.data(), ack1.size(), test::kSwitch);
+    engine.reset(); // the window went away without a cancel
+    rig.timers.onTick = nullptr;
+    rig.At(10.0);
+    EXPECT_EQ(rig.window.resultChecks, 0);
+}
+
+} // namespace
+} // namespace nelumo

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "firmware/FirmwareReader.h"
+#include "firmware/TransferSocket.h"
+#include "firmware/TransferTimers.h"
+#include "firmware/UpgradeWindow.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nelumo::test {
+
+// A clock in milliseconds that fires periodic timers and one-shot steps in time order as
+// the test advances it. A step may advance it further (a message box that stays open while
+// time passes); time never goes back.
+class FakeTransferTimers : public TransferTimers {
+public:
+    void Start(int id, int periodMs) override {
+        Stop(id);
+        periodic_.push_back(Periodic{id, periodMs, now + periodMs, nextOrder_++});
+    }
+    void Stop(int id) override {
+        std::erase_if(periodic_, [id](const Periodic& p) { return p.id == id; });
+    }
+    void SingleShot(int milliseconds, std::function<void()> step) override {
+        shots_.push_back(Shot{now + milliseconds, nextOrder_++, std::move(step)});
+    }
+
+    bool Running(int id) const {
+        return std::any_of(periodic_.begin(), periodic_.end(),
+                           [id](const Periodic& p) { return p.id == id; });
+    }
+    bool AnythingRunning() const { return !periodic_.empty() || !shots_.empty(); }
+
+    // Moves the clock to the given time, firing everything that falls due on the way.
+    void AdvanceTo(int64_t until) {
+        for (;;) {
+            auto periodic = std::min_element(periodic_.begin(), periodic_.end(), Earlier);
+            auto shot = std::min_element(shots_.begin(), shots_.end(), Earlier);
+            const bool hasPeriodic = periodic != periodic_.end() && periodic->due <= until;
+            const bool hasShot = shot != shots_.end() && shot->due <= until;
+            if (!hasPeriodic && !hasShot)
+                break;
+            if (hasPeriodic && (!hasShot || Earlier(*periodic, *shot))) {
+                now = std::max(now, periodic->due);
+                const int id = periodic->id;
+                periodic->due += periodic->period;
+                periodic->order = nextOrder_++;
+                if (onTick)
+                    onTick(id);
+            } else {
+                now = std::max(now, shot->due);
+                std::function<void()> step = std::move(shot->step);
+                shots_.erase(shot);
+                step();
+            }
+        }
+        now = std::max(now, until);
+    }
+    void Advance(int64_t milliseconds) { AdvanceTo(now + milliseconds); }
+
+    int64_t now = 0;
+    std::function<void(int id)> onTick;
+
+private:
+    struct Periodic {
+        int id;
+        int period;
+        int64_t due;
+        uint64_t order;
+    };
+    struct Shot {
+        int64_t due;
+        uint64_t order;
+        std::function<void()> step;
+    };
+    static constexpr auto Earlier = [](const auto& a, const auto& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    };
+
+    std::vector<Periodic> periodic_;
+    std::vector<Shot> shots_;
+    uint64_t nextOrder_ = 0;
+};
+
+// Records every datagram sent, with the time it left; fails where told.
+class FakeTransferSocket : public TransferSocket {
+public:
+    struct Sent {
+        int64_t timeMs;
+        uint32_t address;
+        uint16_t port;
+        std::vector<uint8_t> bytes;
+    };
+
+    explicit FakeTransferSocket(const int64_t& clock) : clock_(clock) {}
+
+    OpenResult Open(uint16_t localPort) override {
+        openedPorts.push_back(localPort);
+        open = openResult == OpenResult::Ok;
+        return openResult;
+    }
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override {
+        if (!open || failSends) {
+            ++failedSends;
+            return false;
+        }
+        sent.push_back(Sent{clock_, address, port, std::vector<uint8_t>(bytes, bytes + n)});
+        return true;
+    }
+    void Close() override {
+        open = false;
+        ++closes;
+    }
+
+    OpenResult openResult = OpenResult::Ok;
+    bool failSends = false;
+    bool open = false;
+    int closes = 0;
+    int failedSends = 0;
+    std::vector<uint16_t> openedPorts;
+    std::vector<Sent> sent;
+
+private:
+    const int64_t& clock_;
+};
+
+// Files by path; a path that is not there does not open.
+class FakeFirmwareReader : public FirmwareReader {
+public:
+    FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) override {
+        reads.push_back(offset);
+        const auto file = files.find(std::string(path));
+        if (file == files.end())
+            return {};
+        const std::vector<uint8_t>& bytes = file->second;
+        FirmwareRead result{true, reportedSize ? *reportedSize : uint32_t(bytes.size()), 0};
+        if (offset < bytes.size()) {
+            result.count = std::min(n, bytes.size() - offset);
+            std::copy_n(bytes.begin() + offset, result.count, out);
+        }
+        return result;
+    }
+
+    std::map<std::string, std::vector<uint8_t>> files;
+    const uint32_t* reportedSize = nullptr; // a size to report instead of the real one
+    std::vector<uint32_t> reads;            // offsets asked for
+};
+
+// The upgrade window: records what the engine shows, logs and ends.
+class FakeUpgradeWindow : public UpgradeWindow {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+        int64_t timeMs;
+    };
+
+    explicit FakeUpgradeWindow(const int64_t& clock) : clock_(clock) {}
+
+    void SetUpgradeState(std::string_view text) override { states.emplace_back(text); }
+    void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
+        boxes.push_back(Box{std::string(text), std::string(caption), icon, clock_});
+        ++openBoxes;
+        deepestNesting = std::max(deepestNesting, openBoxes);
+        // Copied: the callback may be replaced while it runs.
+        if (std::function<void(const Box&)> open = whileOpen)
+            open(boxes.back());
+        --openBoxes;
+    }
+    void LogUpgradeEvent(std::string_view text) override { logged.emplace_back(text); }
+    void EndDialog(int result) override { endResults.push_back(result); }
+    void StartResultCheck() override { ++resultChecks; }
+    uint32_t TargetCapabilityWord3() const override { return capabilityWord3; }
+
+    // The Upgrade State box's text now.
+    std::string State() const { return states.empty() ? std::string() : states.back(); }
+
+    std::vector<std::string> states;
+    std::vector<Box> boxes;
+    std::vector<std::string> logged;
+    std::vector<int> endResults;
+    int resultChecks = 0;
+    uint32_t capabilityWord3 = 0;
+    // Runs while a box is open: the operator has not confirmed it yet.
+    std::function<void(const Box&)> whileOpen;
+    int openBoxes = 0;
+    int deepestNesting = 0;
+
+private:
+    const int64_t& clock_;
+};
+
+} // namespace nelumo::test
