@@ -158,6 +158,94 @@ TEST(AgentConfigFileTest, BadTextIsRefusedWithItsLine) {
     }
 }
 
+TEST(AgentConfigFileTest, UpgradeAndSetRequestBehaviourKeys) {
+    const ConfigResult result = ParseConfig("[switch]\nip = 198.51.100.11\n"
+                                            "answer-once = yes\n"
+                                            "dhcp-refresh = fail\n"
+                                            "trigger = silent\n"
+                                            "tftp-wrq = silent\n"
+                                            "tftp-drop-every = 3\n"
+                                            "tftp-drop-block = 0\n"
+                                            "tftp-error = 7 2  Flash  write failed \n"
+                                            "restart-time = never\n"
+                                            "[switch]\nip = 198.51.100.12\n"
+                                            "restart-time = 3600\n"
+                                            "tftp-error = 0 0\n"
+                                            "[switch]\nip = 198.51.100.13\n");
+    ASSERT_EQ(result.errors, Errors{});
+    ASSERT_EQ(result.switches.size(), 3u);
+    const SwitchConfig& faulty = result.switches[0];
+    EXPECT_TRUE(faulty.answerOnce);
+    EXPECT_TRUE(faulty.dhcpRefreshFails);
+    EXPECT_TRUE(faulty.triggerSilent);
+    EXPECT_TRUE(faulty.tftpFaults.writeRequestSilent);
+    EXPECT_EQ(faulty.tftpFaults.dropEvery, 3u);
+    EXPECT_EQ(faulty.tftpFaults.dropBlock, 0);
+    EXPECT_EQ(faulty.tftpFaults.errorBlock, 7);
+    EXPECT_EQ(faulty.tftpFaults.errorCode, 2);
+    EXPECT_EQ(faulty.tftpFaults.errorText, "Flash  write failed");
+    EXPECT_EQ(faulty.restartMs, -1);
+
+    const SwitchConfig& slow = result.switches[1];
+    EXPECT_EQ(slow.restartMs, 3600000);
+    EXPECT_EQ(slow.tftpFaults.errorBlock, 0);
+    EXPECT_EQ(slow.tftpFaults.errorText, "");
+
+    const SwitchConfig& plain = result.switches[2];
+    EXPECT_FALSE(plain.answerOnce);
+    EXPECT_FALSE(plain.dhcpRefreshFails);
+    EXPECT_FALSE(plain.triggerSilent);
+    EXPECT_FALSE(plain.tftpFaults.writeRequestSilent);
+    EXPECT_EQ(plain.tftpFaults.dropEvery, 0u);
+    EXPECT_EQ(plain.tftpFaults.dropBlock, -1);
+    EXPECT_EQ(plain.tftpFaults.errorBlock, -1);
+    EXPECT_EQ(plain.restartMs, 8000);
+}
+
+TEST(AgentConfigFileTest, BadBehaviourValuesAreRefused) {
+    const std::string kIp = "[switch]\nip = 198.51.100.11\n";
+    const struct {
+        std::string line;
+        std::string error;
+    } kCases[] = {
+        {"answer-once = 1", "answer-once: answer-once must be yes or no"},
+        {"dhcp-refresh = no", "dhcp-refresh: dhcp-refresh must be ok or fail"},
+        {"trigger = off", "trigger: trigger must be answer or silent"},
+        {"tftp-wrq = drop", "tftp-wrq: tftp-wrq must be answer or silent"},
+        {"tftp-drop-every = -1",
+         "tftp-drop-every: tftp-drop-every must be 0 (none) or a count up to 1000000"},
+        {"tftp-drop-block = 65536",
+         "tftp-drop-block: tftp-drop-block must be none or a block number, 0 for the write "
+         "request"},
+        {"tftp-error = 3",
+         "tftp-error: tftp-error must be none or BLOCK CODE TEXT (block 0 is the write request)"},
+        {"tftp-error = x 2 text",
+         "tftp-error: tftp-error must be none or BLOCK CODE TEXT (block 0 is the write request)"},
+        {"tftp-error = 3 70000 text",
+         "tftp-error: tftp-error must be none or BLOCK CODE TEXT (block 0 is the write request)"},
+        {"tftp-error = 3 2 " + std::string(401, 't'), "tftp-error: the error text is too long"},
+        {"restart-time = 3601", "restart-time: restart-time must be never or 0 to 3600 seconds"},
+        {"restart-time = soon", "restart-time: restart-time must be never or 0 to 3600 seconds"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        EXPECT_EQ(ParseConfig(kIp + c.line + "\n").errors, Errors{"line 3: " + c.error});
+    }
+}
+
+TEST(AgentConfigFileTest, OneKeyAtATime) {
+    SwitchConfig sw;
+    std::string error;
+    EXPECT_TRUE(SetSwitchKey("tftp-drop-every", " 4 ", sw, error));
+    EXPECT_EQ(sw.tftpFaults.dropEvery, 4u);
+    EXPECT_TRUE(SetSwitchKey("capabilities", "0x3ff 0 0 0x20000000", sw, error));
+    EXPECT_EQ(sw.capabilities[3], 0x20000000u);
+    EXPECT_FALSE(SetSwitchKey("colour", "blue", sw, error));
+    EXPECT_EQ(error, "unknown key colour");
+    EXPECT_FALSE(SetSwitchKey("trigger", "later", sw, error));
+    EXPECT_EQ(error, "trigger: trigger must be answer or silent");
+}
+
 TEST(AgentConfigFileTest, AtMostThreeHundredSwitches) {
     std::string text;
     for (int i = 0; i < 301; ++i)

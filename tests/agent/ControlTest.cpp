@@ -1,4 +1,5 @@
 #include "Control.h"
+#include "AgentTestSupport.h"
 #include "ConfigFile.h"
 #include "HexBytes.h"
 #include "Trap.h"
@@ -11,9 +12,9 @@
 namespace nelumo::agent {
 namespace {
 
+using test::Answer;
 using test::Hex;
-
-constexpr uint32_t kTag = 0x4E4C4D4F;
+using test::kTag;
 
 // The six reserved bytes at offset 20 and the twelve at offset 28.
 #define Z6 "00 00 00 00 00 00 "
@@ -91,6 +92,9 @@ TEST(AgentControlTest, TheLongestTextFillsOneDatagram) {
 }
 
 TEST(AgentControlTest, LinesAreReadOrRefused) {
+    const std::string kUnknown =
+        "unknown command; known: trap, trap-about, silent, answer, storm, stats, set, "
+        "last-request, image, tftp-stats, igmp-capture, igmp-reports";
     const std::string longest(kMaxTrapText, 't');
     const struct {
         std::string line;
@@ -98,25 +102,50 @@ TEST(AgentControlTest, LinesAreReadOrRefused) {
         std::string error;
     } kCases[] = {
         {"trap 198.51.100.11 link down",
-         {ControlVerb::Trap, 0xC633640B, 0xC633640B, "link down", 0, 0},
+         {ControlVerb::Trap, 0xC633640B, 0xC633640B, "link down", 0, 0, "", -1},
          ""},
         {"trap-about 198.51.100.11 203.0.113.5 x",
-         {ControlVerb::Trap, 0xC633640B, 0xCB007105, "x", 0, 0},
+         {ControlVerb::Trap, 0xC633640B, 0xCB007105, "x", 0, 0, "", -1},
          ""},
         {"trap 198.51.100.11 " + longest,
-         {ControlVerb::Trap, 0xC633640B, 0xC633640B, longest, 0, 0},
+         {ControlVerb::Trap, 0xC633640B, 0xC633640B, longest, 0, 0, "", -1},
          ""},
-        {"  silent\t198.51.100.11", {ControlVerb::Silent, 0xC633640B, 0, "", 0, 0}, ""},
-        {"answer 203.0.113.7 ", {ControlVerb::Answer, 0xCB007107, 0, "", 0, 0}, ""},
-        {"storm 500 1", {ControlVerb::Storm, 0, 0, "", 500, 1}, ""},
-        {"storm 10000 600", {ControlVerb::Storm, 0, 0, "", 10000, 600}, ""},
-        {"stats\r", {ControlVerb::Stats, 0, 0, "", 0, 0}, ""},
+        {"  silent\t198.51.100.11", {ControlVerb::Silent, 0xC633640B, 0, "", 0, 0, "", -1}, ""},
+        {"answer 203.0.113.7 ", {ControlVerb::Answer, 0xCB007107, 0, "", 0, 0, "", -1}, ""},
+        {"storm 500 1", {ControlVerb::Storm, 0, 0, "", 500, 1, "", -1}, ""},
+        {"storm 10000 600", {ControlVerb::Storm, 0, 0, "", 10000, 600, "", -1}, ""},
+        {"stats\r", {ControlVerb::Stats, 0, 0, "", 0, 0, "", -1}, ""},
+        {"set 198.51.100.11 tftp-error 3 2 Flash write failed ",
+         {ControlVerb::Set, 0xC633640B, 0, "3 2 Flash write failed", 0, 0, "tftp-error", -1},
+         ""},
+        {"set 198.51.100.11 location",
+         {ControlVerb::Set, 0xC633640B, 0, "", 0, 0, "location", -1},
+         ""},
+        {"last-request 198.51.100.11",
+         {ControlVerb::LastRequest, 0xC633640B, 0, "", 0, 0, "", -1},
+         ""},
+        {"last-request 198.51.100.11 3",
+         {ControlVerb::LastRequest, 0xC633640B, 0, "", 0, 0, "", 3},
+         ""},
+        {"image 198.51.100.11", {ControlVerb::Image, 0xC633640B, 0, "", 0, 0, "", -1}, ""},
+        {"tftp-stats 203.0.113.7", {ControlVerb::TftpStats, 0xCB007107, 0, "", 0, 0, "", -1}, ""},
+        {"igmp-capture start", {ControlVerb::IgmpStart, 0, 0, "", 0, 0, "", -1}, ""},
+        {"igmp-capture stop", {ControlVerb::IgmpStop, 0, 0, "", 0, 0, "", -1}, ""},
+        {"igmp-reports", {ControlVerb::IgmpReports, 0, 0, "", 0, 0, "", -1}, ""},
+        {"set 198.51.100.11", {}, "usage: set IP KEY VALUE"},
+        {"set here trigger silent", {}, "not a dotted IPv4 address: here"},
+        {"last-request", {}, "usage: last-request IP [COMMAND]"},
+        {"last-request 198.51.100.11 3 4", {}, "usage: last-request IP [COMMAND]"},
+        {"last-request 198.51.100.11 65536", {}, "COMMAND must be 0 to 65535"},
+        {"image", {}, "usage: image IP"},
+        {"tftp-stats 198.51.100.11 x", {}, "usage: tftp-stats IP"},
+        {"igmp-capture", {}, "usage: igmp-capture start|stop"},
+        {"igmp-capture pause", {}, "usage: igmp-capture start|stop"},
+        {"igmp-reports all", {}, "usage: igmp-reports"},
         {"", {}, "empty line"},
         {" \t", {}, "empty line"},
-        {"reboot", {}, "unknown command; known: trap, trap-about, silent, answer, storm, stats"},
-        {"TRAP 198.51.100.11 x",
-         {},
-         "unknown command; known: trap, trap-about, silent, answer, storm, stats"},
+        {"reboot", {}, kUnknown},
+        {"TRAP 198.51.100.11 x", {}, kUnknown},
         {"trap", {}, "usage: trap IP TEXT"},
         {"trap 198.51.100.256 x", {}, "not a dotted IPv4 address: 198.51.100.256"},
         {"trap 198.51.100.11 " + longest + "t", {}, "text longer than 1456 bytes"},
@@ -196,7 +225,7 @@ TEST(AgentControlTest, SilentAndAnswerSwitchRepliesOffAndOn) {
     switches[2].fault = Fault::Silent;
     const auto poll = Hex("00 02 00 00 00 00 00 00 00 00 00 00 00 05 00 00 "
                           "4e 4c 4d 4f " Z6 "00 07 " Z12);
-    const Datagram first = Respond(switches[0], poll.data(), poll.size(), kTag);
+    const Datagram first = Answer(switches[0], poll);
     ASSERT_FALSE(first.empty());
     const struct {
         const char* line;
@@ -213,14 +242,94 @@ TEST(AgentControlTest, SilentAndAnswerSwitchRepliesOffAndOn) {
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.line);
         EXPECT_EQ(ApplyControl(step.line, switches, kTag, {}, false).reply, "ok");
-        const Datagram reply = Respond(switches[step.switchIndex], poll.data(), poll.size(), kTag);
+        const Datagram reply = Answer(switches[step.switchIndex], poll);
         EXPECT_EQ(!reply.empty(), step.answers);
         if (step.switchIndex == 0 && step.answers) {
             EXPECT_EQ(reply, first);
         }
     }
     // The others are not touched.
-    EXPECT_FALSE(Respond(switches[1], poll.data(), poll.size(), kTag).empty());
+    EXPECT_FALSE(Answer(switches[1], poll).empty());
+}
+
+TEST(AgentControlTest, SetChangesOneKeyOfOneSwitch) {
+    const struct {
+        const char* line;
+        const char* reply;
+        bool triggerSilent; // of the first switch afterwards
+    } kCases[] = {
+        {"set 198.51.100.20 trigger silent", "ok", true},
+        {"set 198.51.100.20 trigger sometimes", "error: trigger: trigger must be answer or silent",
+         false},
+        {"set 198.51.100.20 colour blue", "error: unknown key colour", false},
+        {"set 198.51.100.20 ip 198.51.100.30", "error: ip cannot change while the agent runs",
+         false},
+        {"set 198.51.100.20 mac 02:00:00:00:00:01", "error: mac cannot change while the agent runs",
+         false},
+        {"set 198.51.100.99 trigger silent", "error: no switch has the address 198.51.100.99",
+         false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        std::vector<SwitchConfig> switches = Switches();
+        EXPECT_EQ(ApplyControl(c.line, switches, kTag, {}, false).reply, c.reply);
+        EXPECT_EQ(switches[0].triggerSilent, c.triggerSilent);
+        EXPECT_EQ(switches[0].ip, 0xC6336414u);
+    }
+    // A refused value leaves the switch as it was, even where the parser had begun.
+    std::vector<SwitchConfig> switches = Switches();
+    EXPECT_EQ(ApplyControl("set 198.51.100.20 capabilities 1 2 3", switches, kTag, {}, false).reply,
+              "error: capabilities: capabilities must be four 32-bit numbers");
+    EXPECT_EQ(switches[0].capabilities[0], 0x3FFu);
+}
+
+TEST(AgentControlTest, LastRequestImageAndTftpCounters) {
+    std::vector<SwitchConfig> switches = Switches();
+    auto ask = [&](const char* line) {
+        return ApplyControl(line, switches, kTag, {}, false).reply;
+    };
+    EXPECT_EQ(ask("last-request 198.51.100.20"), "error: 198.51.100.20 has taken no request");
+    const auto poll = Hex("00 02 00 00 00 00 00 00 00 00 00 00 00 05 00 00 "
+                          "4e 4c 4d 4f " Z6 "00 07 " Z12);
+    Answer(switches[0], poll);
+    EXPECT_EQ(ask("last-request 198.51.100.20"), "ok 00020000000000000000000000050000"
+                                                 "4e4c4d4f"
+                                                 "000000000000"
+                                                 "0007"
+                                                 "000000000000000000000000");
+    EXPECT_EQ(ask("last-request 198.51.100.20 5"), ask("last-request 198.51.100.20"));
+    EXPECT_EQ(ask("last-request 198.51.100.20 7"),
+              "error: 198.51.100.20 has taken no request with command 7");
+
+    EXPECT_EQ(ask("image 198.51.100.20"), "error: 198.51.100.20 holds no image");
+    TftpImage& image = switches[0].tftp.image;
+    image.present = true;
+    image.fileName = "C:\\fw\nnew.hex";
+    image.size = 0;
+    image.sha256 = Sha256().Finish();
+    EXPECT_EQ(ask("image 198.51.100.20"),
+              "ok 0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 "
+              "C:\\fw?new.hex");
+
+    EXPECT_EQ(ask("tftp-stats 198.51.100.20"),
+              "ok write-requests=0 blocks=0 duplicates=0 acks=0 acks-dropped=0 errors=0 images=0");
+    TftpCounters& counters = switches[0].tftp.counters;
+    counters = {1, 2048, 3, 2049, 4, 5, 1};
+    EXPECT_EQ(ask("tftp-stats 198.51.100.20"), "ok write-requests=1 blocks=2048 duplicates=3 "
+                                               "acks=2049 acks-dropped=4 errors=5 images=1");
+}
+
+TEST(AgentControlTest, TheIgmpCaptureIsHandedToTheLoop) {
+    std::vector<SwitchConfig> switches = Switches();
+    for (const auto& [line, verb] : {std::pair{"igmp-capture start", ControlVerb::IgmpStart},
+                                     std::pair{"igmp-capture stop", ControlVerb::IgmpStop},
+                                     std::pair{"igmp-reports", ControlVerb::IgmpReports}}) {
+        SCOPED_TRACE(line);
+        const ControlAction action = ApplyControl(line, switches, kTag, {}, false);
+        EXPECT_EQ(action.igmp, verb);
+        EXPECT_EQ(action.reply, "");
+    }
+    EXPECT_EQ(ApplyControl("stats", switches, kTag, {}, false).igmp, std::nullopt);
 }
 
 TEST(AgentControlTest, StormTrapsFallDueEvenly) {

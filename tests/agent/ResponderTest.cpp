@@ -1,4 +1,5 @@
 #include "Responder.h"
+#include "AgentTestSupport.h"
 #include "ConfigFile.h"
 #include "HexBytes.h"
 
@@ -9,9 +10,9 @@
 namespace nelumo::agent {
 namespace {
 
+using test::Answer;
 using test::Hex;
-
-constexpr uint32_t kTag = 0x4E4C4D4F;
+using test::kTag;
 
 // Byte runs used in the datagrams below: the six reserved bytes at offset 20 and the twelve at
 // offset 28.
@@ -56,7 +57,7 @@ TEST(AgentResponderTest, DiscoveryReplyOfAConfiguredSwitch) {
                               "00 0a 00 06 00 01 "
                               "00 16 00 08 00 00 00 78 "
                               "00 81 00 14 00 20 03 ff 00 00 00 00 00 00 00 00 20 00 00 00");
-    EXPECT_EQ(Respond(config.switches[0], request.data(), request.size(), kTag), expected);
+    EXPECT_EQ(Answer(config.switches[0], request), expected);
 }
 
 // A small switch; each case below adds its version and behaviour.
@@ -143,7 +144,7 @@ TEST(AgentResponderTest, RepliesOfOneSwitchByVersionBehaviourAndRequest) {
         ASSERT_EQ(config.errors, std::vector<std::string>{});
         ASSERT_EQ(config.switches.size(), 1u);
         const auto request = Hex(c.request);
-        EXPECT_EQ(Respond(config.switches[0], request.data(), request.size(), kTag), Hex(c.reply));
+        EXPECT_EQ(Answer(config.switches[0], request), Hex(c.reply));
     }
 }
 

@@ -1,8 +1,13 @@
 #include "AgentLoop.h"
 
+#include "AddressMover.h"
+#include "AgentSockets.h"
 #include "Control.h"
 #include "ControlChannel.h"
+#include "IgmpListener.h"
 #include "Responder.h"
+#include "TftpServer.h"
+#include "protocol/ByteOrder.h"
 #include "protocol/PacketHeader.h"
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,65 +39,15 @@ void OnStopSignal(int) {
     gStopRequested = 1;
 }
 
-std::string Dotted(uint32_t hostOrder) {
-    char text[INET_ADDRSTRLEN] = {};
-    const uint32_t wire = htonl(hostOrder);
-    inet_ntop(AF_INET, &wire, text, sizeof text);
-    return text;
-}
-
-sockaddr_in Endpoint(uint32_t hostOrder, uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(hostOrder);
-    address.sin_port = htons(port);
-    return address;
-}
-
-void Complain(const std::string& what) {
-    std::fprintf(stderr, "nelumo-agent: %s: %s\n", what.c_str(), std::strerror(errno));
-}
-
-uint64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-bool SetFlag(int fd, int level, int option) {
-    const int on = 1;
-    return ::setsockopt(fd, level, option, &on, sizeof on) == 0;
-}
-
-bool JoinGroup(int fd, uint32_t group) {
-    ip_mreq membership{};
-    membership.imr_multiaddr.s_addr = htonl(group);
-    membership.imr_interface.s_addr = htonl(INADDR_ANY);
-    return ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
-}
-
 // A reply waiting to be sent from one switch's address.
 struct Outgoing {
     size_t switchIndex;
+    uint32_t source; // the switch's address when the request reached it
     sockaddr_in to;
     Datagram bytes;
     uint16_t requestCommand;
     const char* via;
+    uint32_t release; // an address the switch has left, taken off the bridge after this reply
 };
 
 // A broadcast to 300 switches yields 300 replies to one socket at once, more than its receive
@@ -115,35 +71,28 @@ struct Storm {
     uint64_t connection = 0;
 };
 
+// Positions of the agent's own descriptors in the poll list; the control channel's follow.
+enum PollSlot : size_t { kManagementSlot, kTftpSlot, kIgmpSlot };
+
 class Agent {
 public:
     Agent(std::vector<SwitchConfig> switches, const AgentNetwork& network, bool verbose)
         : switches_(std::move(switches)), network_(network), verbose_(verbose),
-          socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)),
-          control_([this](uint64_t id, std::string_view line) { return OnControl(id, line); }) {}
+          control_([this](uint64_t id, std::string_view line) { return OnControl(id, line); }),
+          mover_(verbose), igmp_(network.groupAddress) {}
 
-    // One socket on agentPort hears unicast, broadcast and group requests; IP_PKTINFO tells
-    // them apart by their destination address.
+    // One socket on agentPort hears unicast, broadcast and group requests, and one on the TFTP
+    // port every switch's transfers; IP_PKTINFO tells them apart by their destination address.
     bool Open() {
-        const int fd = socket_.get();
-        if (fd < 0) {
-            Complain("socket");
+        socket_.reset(OpenUdpPort(network_.agentPort));
+        if (socket_.get() < 0)
             return false;
-        }
-        const sockaddr_in local = Endpoint(INADDR_ANY, network_.agentPort);
-        if (!SetFlag(fd, SOL_SOCKET, SO_REUSEADDR) || !SetFlag(fd, IPPROTO_IP, IP_PKTINFO)) {
-            Complain("setsockopt");
-            return false;
-        }
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-            Complain("bind to port " + std::to_string(network_.agentPort));
-            return false;
-        }
-        if (!JoinGroup(fd, network_.groupAddress)) {
+        if (!JoinGroup(socket_.get(), network_.groupAddress)) {
             Complain("join group " + Dotted(network_.groupAddress));
             return false;
         }
-        return true;
+        tftp_.reset(OpenUdpPort(kTftpPort));
+        return tftp_.get() >= 0;
     }
 
     bool OpenControl(const std::string& path) {
@@ -174,14 +123,17 @@ public:
         if (!readyFile.empty() && !WriteReadyFile(readyFile))
             return 1;
         if (verbose_)
-            std::fprintf(stderr, "nelumo-agent: %zu switches on port %u, group %s\n",
-                         switches_.size(), network_.agentPort,
+            std::fprintf(stderr,
+                         "nelumo-agent: %zu switches on port %u and TFTP port %u, group %s\n",
+                         switches_.size(), network_.agentPort, kTftpPort,
                          Dotted(network_.groupAddress).c_str());
 
         int status = 0;
         std::vector<pollfd> fds;
         while (!gStopRequested) {
-            fds.assign({{socket_.get(), POLLIN, 0}});
+            // A negative descriptor (no capture running) is skipped by ppoll.
+            fds.assign(
+                {{socket_.get(), POLLIN, 0}, {tftp_.get(), POLLIN, 0}, {igmp_.fd(), POLLIN, 0}});
             control_.AddPollFds(fds);
             const timespec* timeout = !queue_.empty() ? &kBurstPause
                                       : storm_        ? &kStormTick
@@ -194,12 +146,20 @@ public:
                 status = 1;
                 break;
             }
-            if (fds[0].revents & POLLIN)
+            if (fds[kManagementSlot].revents & POLLIN)
                 ReceiveAvailable();
+            if (fds[kTftpSlot].revents & POLLIN)
+                ReceiveTftp();
+            if (fds[kIgmpSlot].revents & POLLIN)
+                igmp_.Receive();
             control_.Service(fds);
             SendStormTraps();
             SendBurst();
         }
+        // Replies still waiting are dropped; the addresses their switches left go now.
+        for (const Outgoing& out : queue_)
+            if (out.release != 0)
+                Release(out.release);
         if (!readyFile.empty())
             ::unlink(readyFile.c_str());
         if (verbose_ && status == 0)
@@ -225,36 +185,12 @@ private:
             // One byte beyond the largest datagram shows a longer one, which is dropped.
             uint8_t buffer[kMaxDatagramSize + 1];
             sockaddr_in from{};
-            iovec part{buffer, sizeof buffer};
-            alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
-            msghdr message{};
-            message.msg_name = &from;
-            message.msg_namelen = sizeof from;
-            message.msg_iov = &part;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            const ssize_t n = ::recvmsg(socket_.get(), &message, 0);
-            if (n < 0) {
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    Complain("recvmsg");
-                return;
-            }
-            if (static_cast<size_t>(n) > kMaxDatagramSize || (message.msg_flags & MSG_TRUNC) ||
-                message.msg_namelen < sizeof from || from.sin_family != AF_INET)
-                continue;
-            bool known = false;
             uint32_t destination = 0;
-            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO &&
-                    c->cmsg_len >= CMSG_LEN(sizeof(in_pktinfo))) {
-                    in_pktinfo info;
-                    std::memcpy(&info, CMSG_DATA(c), sizeof info);
-                    destination = ntohl(info.ipi_addr.s_addr);
-                    known = true;
-                }
-            }
-            if (known)
+            const ssize_t n =
+                ReceiveWithDestination(socket_.get(), buffer, sizeof buffer, from, destination);
+            if (n < 0)
+                return;
+            if (n > 0)
                 Route(buffer, static_cast<size_t>(n), from, destination);
         }
     }
@@ -264,38 +200,66 @@ private:
     void Route(const uint8_t* data, size_t length, const sockaddr_in& from, uint32_t destination) {
         const bool everyone =
             destination == INADDR_BROADCAST || destination == network_.groupAddress;
+        const uint64_t now = MonotonicMs();
         for (size_t i = 0; i < switches_.size(); ++i) {
             SwitchConfig& sw = switches_[i];
             const bool directed =
                 sw.subnetMask != 0xFFFFFFFF && destination == (sw.ip | ~sw.subnetMask);
             if (!everyone && !directed && destination != sw.ip)
                 continue;
-            Datagram reply = Respond(sw, data, length, network_.headerTag);
-            if (reply.empty())
-                continue;
-            if (queue_.size() >= kQueueLimit) {
+            const uint32_t before = sw.ip;
+            RequestContext context;
+            context.headerTag = network_.headerTag;
+            context.nowMs = now;
+            context.claimAddress = [this, i](uint32_t address) { return Claim(i, address); };
+            Datagram reply = Respond(sw, data, length, context);
+            // A switch that moved answers from the address the request reached, which leaves
+            // the bridge once that answer is out.
+            const uint32_t left = sw.ip != before ? before : 0;
+            if (left != 0) {
+                releasing_.insert(left);
                 if (verbose_)
+                    std::fprintf(stderr, "nelumo-agent: %s moved to %s\n", Dotted(left).c_str(),
+                                 Dotted(sw.ip).c_str());
+            }
+            if (reply.empty() || queue_.size() >= kQueueLimit) {
+                if (!reply.empty() && verbose_)
                     std::fprintf(stderr, "nelumo-agent: too many replies waiting, one dropped\n");
+                if (left != 0)
+                    Release(left);
                 continue;
             }
-            PacketHeader request;
-            ReadHeader(data, length, request);
+            const uint16_t command = LoadBe16(data + 12);
             const char* via = destination == INADDR_BROADCAST        ? "broadcast"
                               : destination == network_.groupAddress ? "group"
                               : directed                             ? "subnet broadcast"
                                                                      : "unicast";
-            queue_.push_back({i, from, std::move(reply), request.command, via});
+            queue_.push_back({i, before, from, std::move(reply), command, via, left});
         }
+    }
+
+    // Whether switch `index` may move to address: no other switch holds it or is just leaving
+    // it, and it is now on the bridge.
+    bool Claim(size_t index, uint32_t address) {
+        for (size_t i = 0; i < switches_.size(); ++i)
+            if (i != index && switches_[i].ip == address)
+                return false;
+        return !releasing_.contains(address) && mover_.Add(address);
+    }
+
+    void Release(uint32_t address) {
+        mover_.Remove(address);
+        releasing_.erase(address);
     }
 
     void SendBurst() {
         for (size_t sent = 0; sent < kBurst && !queue_.empty(); ++sent) {
             const Outgoing& out = queue_.front();
-            const SwitchConfig& sw = switches_[out.switchIndex];
-            if (!SendFrom(sw.ip, out.to, out.bytes)) {
+            if (!SendFrom(socket_.get(), out.source, out.to, out.bytes)) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)
                     return; // tried again after the pause
-                Complain(Dotted(sw.ip) + " cannot answer " + Dotted(ntohl(out.to.sin_addr.s_addr)));
+                Complain(Dotted(out.source) + " cannot answer " +
+                         Dotted(ntohl(out.to.sin_addr.s_addr)));
             } else {
                 ++stats_.answered[out.requestCommand];
                 if (verbose_) {
@@ -303,14 +267,67 @@ private:
                     ReadHeader(out.bytes.data(), out.bytes.size(), reply);
                     std::fprintf(stderr,
                                  "nelumo-agent: %s answered %s from %s:%u (%s) with command %u, "
-                                 "%zu bytes\n",
-                                 Dotted(sw.ip).c_str(), RequestName(out.requestCommand),
+                                 "status %u, %zu bytes\n",
+                                 Dotted(out.source).c_str(), RequestName(out.requestCommand),
                                  Dotted(ntohl(out.to.sin_addr.s_addr)).c_str(),
-                                 ntohs(out.to.sin_port), out.via, reply.command, out.bytes.size());
+                                 ntohs(out.to.sin_port), out.via, reply.command, reply.status,
+                                 out.bytes.size());
                 }
             }
+            if (out.release != 0)
+                Release(out.release);
             queue_.pop_front();
         }
+    }
+
+    // TFTP goes straight back from port 69 of the switch the datagram was sent to; a client
+    // resends what is lost.
+    void ReceiveTftp() {
+        for (int reads = 0; reads < kReadsPerWake; ++reads) {
+            uint8_t buffer[kMaxDatagramSize + 1];
+            sockaddr_in from{};
+            uint32_t destination = 0;
+            const ssize_t n =
+                ReceiveWithDestination(tftp_.get(), buffer, sizeof buffer, from, destination);
+            if (n < 0)
+                return;
+            const auto sw =
+                std::find_if(switches_.begin(), switches_.end(),
+                             [&](const SwitchConfig& s) { return s.ip == destination; });
+            if (n == 0 || sw == switches_.end())
+                continue;
+            const uint32_t client = ntohl(from.sin_addr.s_addr);
+            const uint16_t port = ntohs(from.sin_port);
+            const size_t length = static_cast<size_t>(n);
+            const TftpOutcome outcome =
+                HandleTftp(*sw, client, port, buffer, length, MonotonicMs());
+            const bool sent =
+                outcome.reply.empty() || SendFrom(tftp_.get(), sw->ip, from, outcome.reply);
+            if (!sent)
+                Complain("TFTP answer of " + Dotted(sw->ip) + " to " + Dotted(client));
+            if (verbose_)
+                LogTftp(*sw, client, port, buffer, length, outcome);
+        }
+    }
+
+    // One line per write request, ERROR packet and image; the blocks between go unlogged.
+    void LogTftp(const SwitchConfig& sw, uint32_t client, uint16_t port, const uint8_t* request,
+                 size_t length, const TftpOutcome& outcome) {
+        const uint16_t opcode = length >= 2 ? LoadBe16(request) : 0;
+        const bool error =
+            outcome.reply.size() >= 2 && LoadBe16(outcome.reply.data()) == kTftpError;
+        const std::string who =
+            Dotted(sw.ip) + " TFTP from " + Dotted(client) + ":" + std::to_string(port);
+        if (opcode == kTftpWriteRequest && !error)
+            std::fprintf(stderr, "nelumo-agent: %s: write request, %s\n", who.c_str(),
+                         outcome.reply.empty() ? "not answered" : "acknowledged");
+        if (error)
+            std::fprintf(stderr, "nelumo-agent: %s: answered with ERROR %u %s\n", who.c_str(),
+                         LoadBe16(outcome.reply.data() + 2),
+                         reinterpret_cast<const char*>(outcome.reply.data() + 4));
+        if (outcome.imageComplete)
+            std::fprintf(stderr, "nelumo-agent: %s: image of %llu bytes complete, restarting\n",
+                         who.c_str(), static_cast<unsigned long long>(sw.tftp.image.size));
     }
 
     // One control line: silent and answer act at once, a trap is sent before the answer, a
@@ -330,12 +347,17 @@ private:
                              network_.trapPort, action.trap->bytes.size());
             }
         }
+        if (action.igmp)
+            action.reply = OnIgmpControl(*action.igmp);
         if (verbose_) {
             constexpr size_t kShown = 120;
-            std::fprintf(stderr, "nelumo-agent: control: %.*s%s -> %s\n",
+            const std::string_view answer =
+                action.stormRate ? "(storm started)" : std::string_view(action.reply);
+            std::fprintf(stderr, "nelumo-agent: control: %.*s%s -> %.*s%s\n",
                          static_cast<int>(std::min(line.size(), kShown)), line.data(),
                          line.size() > kShown ? "..." : "",
-                         action.stormRate ? "(storm started)" : action.reply.c_str());
+                         static_cast<int>(std::min(answer.size(), kShown)), answer.data(),
+                         answer.size() > kShown ? "..." : "");
         }
         if (action.stormRate == 0)
             return action.reply;
@@ -347,6 +369,19 @@ private:
         storm.connection = connection;
         storm_ = std::move(storm);
         return std::nullopt;
+    }
+
+    std::string OnIgmpControl(ControlVerb verb) {
+        std::string error;
+        switch (verb) {
+        case ControlVerb::IgmpStart:
+            return igmp_.Start(error) ? "ok" : "error: " + error;
+        case ControlVerb::IgmpStop:
+            igmp_.Stop();
+            return "ok";
+        default:
+            return FormatIgmpReports(igmp_.capture());
+        }
     }
 
     // Sends the storm's traps that have fallen due; answers its line when the last has gone.
@@ -375,41 +410,24 @@ private:
 
     bool SendTrap(const TrapToSend& trap) {
         const sockaddr_in to = Endpoint(trap.receiver, network_.trapPort);
-        if (!SendFrom(switches_[trap.switchIndex].ip, to, trap.bytes))
+        if (!SendFrom(socket_.get(), switches_[trap.switchIndex].ip, to, trap.bytes))
             return false;
         ++stats_.traps;
         return true;
-    }
-
-    // Sends with the switch's own address as source, whatever the route would pick.
-    bool SendFrom(uint32_t source, const sockaddr_in& to, const Datagram& bytes) {
-        iovec part{const_cast<uint8_t*>(bytes.data()), bytes.size()};
-        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = const_cast<sockaddr_in*>(&to);
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = IPPROTO_IP;
-        c->cmsg_type = IP_PKTINFO;
-        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = htonl(source);
-        std::memcpy(CMSG_DATA(c), &info, sizeof info);
-        return ::sendmsg(socket_.get(), &message, 0) == ssize_t(bytes.size());
     }
 
     std::vector<SwitchConfig> switches_;
     AgentNetwork network_;
     bool verbose_;
     Descriptor socket_;
+    Descriptor tftp_;
     std::deque<Outgoing> queue_;
     AgentStats stats_;
     std::optional<Storm> storm_;
     ControlServer control_;
+    AddressMover mover_;
+    std::set<uint32_t> releasing_; // addresses waiting to leave the bridge
+    IgmpListener igmp_;
 };
 
 } // namespace

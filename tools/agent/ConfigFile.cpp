@@ -198,6 +198,77 @@ const char* FaultKey(std::string_view value, SwitchConfig& sw) {
     return nullptr;
 }
 
+// "yes"/"no" style keys: the first word sets the flag.
+const char* Choice(std::string_view value, const char* on, const char* off, bool& flag,
+                   const char* error) {
+    if (value != on && value != off)
+        return error;
+    flag = value == on;
+    return nullptr;
+}
+
+// The length of a restart after an upgrade, or "never".
+const char* RestartTimeKey(std::string_view value, SwitchConfig& sw) {
+    uint64_t seconds = 0;
+    if (value == "never") {
+        sw.restartMs = -1;
+    } else if (ParseUnsigned(value, kMaxRestartSeconds, seconds)) {
+        sw.restartMs = static_cast<int64_t>(seconds) * 1000;
+    } else {
+        return "restart-time must be never or 0 to 3600 seconds";
+    }
+    return nullptr;
+}
+
+const char* TftpDropEveryKey(std::string_view value, SwitchConfig& sw) {
+    uint64_t every = 0;
+    if (!ParseUnsigned(value, 1000000, every))
+        return "tftp-drop-every must be 0 (none) or a count up to 1000000";
+    sw.tftpFaults.dropEvery = static_cast<uint32_t>(every);
+    return nullptr;
+}
+
+const char* TftpDropBlockKey(std::string_view value, SwitchConfig& sw) {
+    uint64_t block = 0;
+    if (value == "none")
+        sw.tftpFaults.dropBlock = -1;
+    else if (ParseUnsigned(value, 0xFFFF, block))
+        sw.tftpFaults.dropBlock = static_cast<int32_t>(block);
+    else
+        return "tftp-drop-block must be none or a block number, 0 for the write request";
+    return nullptr;
+}
+
+// "none", or BLOCK CODE TEXT: an ERROR packet with CODE and TEXT instead of the block's
+// acknowledgement.
+const char* TftpErrorKey(std::string_view value, SwitchConfig& sw) {
+    constexpr const char* kUsage =
+        "tftp-error must be none or BLOCK CODE TEXT (block 0 is the write request)";
+    if (value == "none") {
+        sw.tftpFaults.errorBlock = -1;
+        sw.tftpFaults.errorCode = 0;
+        sw.tftpFaults.errorText.clear();
+        return nullptr;
+    }
+    const size_t blockEnd = value.find_first_of(" \t");
+    if (blockEnd == std::string_view::npos)
+        return kUsage;
+    const std::string_view rest = Trim(value.substr(blockEnd));
+    const size_t codeEnd = std::min(rest.find_first_of(" \t"), rest.size());
+    uint64_t block = 0;
+    uint64_t code = 0;
+    if (!ParseUnsigned(value.substr(0, blockEnd), 0xFFFF, block) ||
+        !ParseUnsigned(rest.substr(0, codeEnd), 0xFFFF, code))
+        return kUsage;
+    const std::string_view text = Trim(rest.substr(codeEnd));
+    if (text.size() > kMaxTftpErrorText)
+        return "the error text is too long";
+    sw.tftpFaults.errorBlock = static_cast<int32_t>(block);
+    sw.tftpFaults.errorCode = static_cast<uint16_t>(code);
+    sw.tftpFaults.errorText = text;
+    return nullptr;
+}
+
 struct Key {
     const char* name;
     KeyParser parse;
@@ -224,7 +295,35 @@ constexpr Key kKeys[] = {
      [](std::string_view v, SwitchConfig& sw) { return Text(v, kMaxPassword, sw.password); }},
     {"configurable", ConfigurableKey},
     {"fault", FaultKey},
+    {"answer-once",
+     [](std::string_view v, SwitchConfig& sw) {
+         return Choice(v, "yes", "no", sw.answerOnce, "answer-once must be yes or no");
+     }},
+    {"dhcp-refresh",
+     [](std::string_view v, SwitchConfig& sw) {
+         return Choice(v, "fail", "ok", sw.dhcpRefreshFails, "dhcp-refresh must be ok or fail");
+     }},
+    {"trigger",
+     [](std::string_view v, SwitchConfig& sw) {
+         return Choice(v, "silent", "answer", sw.triggerSilent, "trigger must be answer or silent");
+     }},
+    {"tftp-wrq",
+     [](std::string_view v, SwitchConfig& sw) {
+         return Choice(v, "silent", "answer", sw.tftpFaults.writeRequestSilent,
+                       "tftp-wrq must be answer or silent");
+     }},
+    {"tftp-drop-every", TftpDropEveryKey},
+    {"tftp-drop-block", TftpDropBlockKey},
+    {"tftp-error", TftpErrorKey},
+    {"restart-time", RestartTimeKey},
 };
+
+const Key* FindKey(std::string_view name) {
+    for (const Key& k : kKeys)
+        if (name == k.name)
+            return &k;
+    return nullptr;
+}
 
 // A [switch] section being read.
 struct Section {
@@ -274,6 +373,20 @@ void FinishSection(Section& section, ConfigResult& result) {
 
 } // namespace
 
+bool SetSwitchKey(std::string_view key, std::string_view value, SwitchConfig& sw,
+                  std::string& error) {
+    const Key* known = FindKey(key);
+    if (!known) {
+        error = "unknown key " + std::string(key);
+        return false;
+    }
+    if (const char* reason = known->parse(Trim(value), sw)) {
+        error = std::string(key) + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
 ConfigResult ParseConfig(std::string_view text) {
     ConfigResult result;
     Section section;
@@ -306,10 +419,7 @@ ConfigResult ParseConfig(std::string_view text) {
         }
         const std::string_view key = Trim(line.substr(0, equals));
         const std::string_view value = Trim(line.substr(equals + 1));
-        const Key* known = nullptr;
-        for (const Key& k : kKeys)
-            if (key == k.name)
-                known = &k;
+        const Key* known = FindKey(key);
         if (!known) {
             result.errors.push_back(LineError(lineNumber, "unknown key " + std::string(key)));
             continue;

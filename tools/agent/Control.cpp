@@ -1,9 +1,12 @@
 #include "Control.h"
 
+#include "ConfigFile.h"
 #include "Trap.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
+#include <iterator>
 
 namespace nelumo::agent {
 
@@ -88,7 +91,106 @@ ControlParse ParseTrap(std::string_view rest, bool about) {
     return parse;
 }
 
+// Verbs whose only word is one switch address.
+struct AddressVerb {
+    const char* name;
+    ControlVerb verb;
+};
+
+constexpr AddressVerb kAddressVerbs[] = {
+    {"silent", ControlVerb::Silent},
+    {"answer", ControlVerb::Answer},
+    {"image", ControlVerb::Image},
+    {"tftp-stats", ControlVerb::TftpStats},
+};
+
+constexpr const char* kKnownVerbs =
+    "unknown command; known: trap, trap-about, silent, answer, storm, stats, set, last-request, "
+    "image, tftp-stats, igmp-capture, igmp-reports";
+
+// "set IP KEY VALUE": the value is the rest of the line, blanks around it dropped.
+ControlParse ParseSet(std::string_view rest) {
+    ControlParse parse;
+    parse.command.verb = ControlVerb::Set;
+    const std::string_view ip = NextWord(rest);
+    const std::string_view key = NextWord(rest);
+    if (key.empty())
+        return Refuse("usage: set IP KEY VALUE");
+    if (!ParseAddress(ip, parse.command.ip))
+        return Refuse("not a dotted IPv4 address: " + std::string(ip));
+    SkipBlanks(rest);
+    while (!rest.empty() && IsBlank(rest.back()))
+        rest.remove_suffix(1);
+    parse.command.key = key;
+    parse.command.text = rest;
+    return parse;
+}
+
+ControlParse ParseLastRequest(std::string_view rest) {
+    ControlParse parse;
+    parse.command.verb = ControlVerb::LastRequest;
+    const std::string_view ip = NextWord(rest);
+    const std::string_view command = NextWord(rest);
+    if (ip.empty() || !NextWord(rest).empty())
+        return Refuse("usage: last-request IP [COMMAND]");
+    if (!ParseAddress(ip, parse.command.ip))
+        return Refuse("not a dotted IPv4 address: " + std::string(ip));
+    uint32_t number = 0;
+    if (!command.empty()) {
+        if (!ParseNumber(command, 0, 0xFFFF, number))
+            return Refuse("COMMAND must be 0 to 65535");
+        parse.command.command = static_cast<int32_t>(number);
+    }
+    return parse;
+}
+
+std::string Hex(const Datagram& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+// Keys that make a switch another one; they stay as the configuration gave them.
+bool IsIdentityKey(std::string_view key) {
+    return key == "ip" || key == "mac";
+}
+
+std::string LastRequest(const SwitchConfig& sw, int32_t command) {
+    if (command < 0) {
+        if (sw.lastRequest.empty())
+            return "error: " + Dotted(sw.ip) + " has taken no request";
+        return "ok " + Hex(sw.lastRequest);
+    }
+    const auto found = sw.lastRequestByCommand.find(static_cast<uint16_t>(command));
+    if (found == sw.lastRequestByCommand.end())
+        return "error: " + Dotted(sw.ip) + " has taken no request with command " +
+               std::to_string(command);
+    return "ok " + Hex(found->second);
+}
+
 } // namespace
+
+std::string FormatImage(const TftpImage& image) {
+    std::string name = image.fileName;
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return "ok " + std::to_string(image.size) + ' ' + Sha256::Hex(image.sha256) + ' ' + name;
+}
+
+std::string FormatTftpCounters(const TftpCounters& counters) {
+    return "ok write-requests=" + std::to_string(counters.writeRequests) +
+           " blocks=" + std::to_string(counters.blocks) +
+           " duplicates=" + std::to_string(counters.duplicates) +
+           " acks=" + std::to_string(counters.acks) +
+           " acks-dropped=" + std::to_string(counters.acksDropped) +
+           " errors=" + std::to_string(counters.errors) +
+           " images=" + std::to_string(counters.images);
+}
 
 ControlParse ParseControlLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r')
@@ -100,14 +202,31 @@ ControlParse ParseControlLine(std::string_view line) {
     if (verb == "trap" || verb == "trap-about")
         return ParseTrap(rest, verb == "trap-about");
 
+    if (verb == "set")
+        return ParseSet(rest);
+    if (verb == "last-request")
+        return ParseLastRequest(rest);
+
     ControlParse parse;
-    if (verb == "silent" || verb == "answer") {
-        parse.command.verb = verb == "silent" ? ControlVerb::Silent : ControlVerb::Answer;
+    const auto byAddress =
+        std::find_if(std::begin(kAddressVerbs), std::end(kAddressVerbs),
+                     [&](const AddressVerb& candidate) { return verb == candidate.name; });
+    if (byAddress != std::end(kAddressVerbs)) {
+        parse.command.verb = byAddress->verb;
         const std::string_view ip = NextWord(rest);
         if (ip.empty() || !NextWord(rest).empty())
             return Refuse("usage: " + std::string(verb) + " IP");
         if (!ParseAddress(ip, parse.command.ip))
             return Refuse("not a dotted IPv4 address: " + std::string(ip));
+    } else if (verb == "igmp-capture") {
+        const std::string_view what = NextWord(rest);
+        if ((what != "start" && what != "stop") || !NextWord(rest).empty())
+            return Refuse("usage: igmp-capture start|stop");
+        parse.command.verb = what == "start" ? ControlVerb::IgmpStart : ControlVerb::IgmpStop;
+    } else if (verb == "igmp-reports") {
+        parse.command.verb = ControlVerb::IgmpReports;
+        if (!NextWord(rest).empty())
+            return Refuse("usage: igmp-reports");
     } else if (verb == "storm") {
         parse.command.verb = ControlVerb::Storm;
         const std::string_view rate = NextWord(rest);
@@ -125,7 +244,7 @@ ControlParse ParseControlLine(std::string_view line) {
     } else if (verb.empty()) {
         return Refuse("empty line");
     } else {
-        return Refuse("unknown command; known: trap, trap-about, silent, answer, storm, stats");
+        return Refuse(kKnownVerbs);
     }
     return parse;
 }
@@ -152,8 +271,11 @@ ControlAction ApplyControl(std::string_view line, std::vector<SwitchConfig>& swi
     }
     const ControlCommand& command = parse.command;
     SwitchConfig* sw = nullptr;
-    if (command.verb == ControlVerb::Trap || command.verb == ControlVerb::Silent ||
-        command.verb == ControlVerb::Answer) {
+    const bool forSwitch =
+        command.verb != ControlVerb::Storm && command.verb != ControlVerb::Stats &&
+        command.verb != ControlVerb::IgmpStart && command.verb != ControlVerb::IgmpStop &&
+        command.verb != ControlVerb::IgmpReports;
+    if (forSwitch) {
         for (SwitchConfig& candidate : switches)
             if (candidate.ip == command.ip)
                 sw = &candidate;
@@ -194,6 +316,36 @@ ControlAction ApplyControl(std::string_view line, std::vector<SwitchConfig>& swi
         return action;
     case ControlVerb::Stats:
         action.reply = FormatStats(stats);
+        return action;
+    case ControlVerb::Set: {
+        if (IsIdentityKey(command.key)) {
+            action.reply = "error: " + command.key + " cannot change while the agent runs";
+            return action;
+        }
+        // On a copy, so that a refused value changes nothing.
+        SwitchConfig changed = *sw;
+        std::string error;
+        if (!SetSwitchKey(command.key, command.text, changed, error)) {
+            action.reply = "error: " + error;
+            return action;
+        }
+        *sw = std::move(changed);
+        break;
+    }
+    case ControlVerb::LastRequest:
+        action.reply = LastRequest(*sw, command.command);
+        return action;
+    case ControlVerb::Image:
+        action.reply = sw->tftp.image.present ? FormatImage(sw->tftp.image)
+                                              : "error: " + Dotted(sw->ip) + " holds no image";
+        return action;
+    case ControlVerb::TftpStats:
+        action.reply = FormatTftpCounters(sw->tftp.counters);
+        return action;
+    case ControlVerb::IgmpStart:
+    case ControlVerb::IgmpStop:
+    case ControlVerb::IgmpReports:
+        action.igmp = command.verb;
         return action;
     }
     action.reply = "ok";

@@ -26,6 +26,13 @@ enum class ControlVerb : uint8_t {
     Answer,
     Storm,
     Stats,
+    Set,         // "set IP KEY VALUE"
+    LastRequest, // "last-request IP [COMMAND]"
+    Image,
+    TftpStats,
+    IgmpStart, // "igmp-capture start"
+    IgmpStop,  // "igmp-capture stop"
+    IgmpReports,
 };
 
 // One control line, read. Addresses in host order.
@@ -36,6 +43,8 @@ struct ControlCommand {
     std::string text;     // a trap's event text
     uint32_t rate = 0;    // storm: traps per second, all switches together
     uint32_t seconds = 0; // storm: its length
+    std::string key;      // set: the configuration key; text holds its value
+    int32_t command = -1; // last-request: the command asked for; -1: any
 
     bool operator==(const ControlCommand&) const = default;
 };
@@ -78,10 +87,18 @@ struct ControlAction {
     // A storm to start, when stormRate is not 0.
     uint32_t stormRate = 0;
     uint32_t stormSeconds = 0;
+    // igmp-capture and igmp-reports are carried out by the agent's loop, which answers them.
+    std::optional<ControlVerb> igmp; // IgmpStart, IgmpStop or IgmpReports
 };
 
-// Reads and carries out one control line on the switches: silent and answer take effect
-// here; traps and storms are handed back to be sent.
+// "ok SIZE SHA256 NAME" for a switch's image; control characters of the name as '?'.
+std::string FormatImage(const TftpImage& image);
+
+// "ok write-requests=N blocks=N duplicates=N acks=N acks-dropped=N errors=N images=N".
+std::string FormatTftpCounters(const TftpCounters& counters);
+
+// Reads and carries out one control line on the switches: silent, answer and set take effect
+// here; traps, storms and the IGMP capture are handed back to the agent's loop.
 ControlAction ApplyControl(std::string_view line, std::vector<SwitchConfig>& switches,
                            uint32_t headerTag, const AgentStats& stats, bool stormRunning);
 

@@ -54,60 +54,89 @@ void PutAttributes(Datagram& out, const SwitchConfig& sw) {
     PutItem(out, ATTR_CAPABILITIES, words, sizeof words);
 }
 
-// One handler per request command. It gets the request's header and attribute area and
-// returns the reply, or nothing.
-using Handler = Datagram (*)(SwitchConfig& sw, const PacketHeader& request,
-                             const uint8_t* attributes, size_t attributeLength, uint32_t headerTag);
-
-Datagram AnswerDiscover(SwitchConfig& sw, const PacketHeader& request, const uint8_t*, size_t,
-                        uint32_t headerTag) {
-    return BuildReport(sw, CMD_DISCOVER_REPLY, request.sequence, headerTag);
-}
-
-Datagram AnswerPoll(SwitchConfig& sw, const PacketHeader& request, const uint8_t*, size_t,
-                    uint32_t headerTag) {
-    return BuildReport(sw, CMD_POLL_REPLY, request.sequence, headerTag);
-}
-
-// Requests the switch recognises but does not act on yet: configuration, password and DHCP
-// refresh (3 by MAC, 7 by address) and the firmware upgrade trigger (10).
-Datagram NotYetHandled(SwitchConfig&, const PacketHeader&, const uint8_t*, size_t, uint32_t) {
-    return {};
-}
-
-struct CommandHandler {
-    uint16_t command;
-    const char* name;
-    Handler handle;
+// A request as a handler sees it.
+struct Request {
+    PacketHeader header;
+    const uint8_t* bytes; // the whole datagram
+    size_t length;
+    const uint8_t* attributes; // the bytes after the header
+    size_t attributeLength;
 };
 
-// The requests a switch answers. Traps (9) are not answers: a switch sends them on its own
-// to its trap receiver at port B+6.
-constexpr CommandHandler kHandlers[] = {
-    {CMD_DISCOVER, "discover", AnswerDiscover},
-    {CMD_SET_BROADCAST, "set-broadcast", NotYetHandled},
-    {CMD_POLL, "poll", AnswerPoll},
-    {CMD_SET_UNICAST, "set-unicast", NotYetHandled},
-    {CMD_UPGRADE_TRIGGER, "upgrade-trigger", NotYetHandled},
-};
+// One handler per request command. It returns the reply, or nothing.
+using Handler = Datagram (*)(SwitchConfig& sw, const Request& request,
+                             const RequestContext& context);
 
-const CommandHandler* FindHandler(uint16_t command) {
-    for (const CommandHandler& handler : kHandlers)
-        if (handler.command == command)
-            return &handler;
-    return nullptr;
+Datagram AnswerDiscover(SwitchConfig& sw, const Request& request, const RequestContext& context) {
+    return BuildReport(sw, CMD_DISCOVER_REPLY, request.header.sequence, context.headerTag);
 }
 
-} // namespace
+Datagram AnswerPoll(SwitchConfig& sw, const Request& request, const RequestContext& context) {
+    return BuildReport(sw, CMD_POLL_REPLY, request.header.sequence, context.headerTag);
+}
 
-Datagram BuildReport(const SwitchConfig& sw, uint16_t command, uint16_t sequence,
-                     uint32_t headerTag) {
+// The DHCP refresh travels as a set request whose header carries version 2.1.3 instead of
+// 2.0.0.
+bool IsDhcpRefresh(const PacketHeader& header) {
+    return header.minorVersion == kMinorVersion && header.interfaceVersion == kInterfaceVersion;
+}
+
+// Configuration, password change and DHCP refresh: checked, carried out and answered with the
+// switch's settings as they stand afterwards.
+Datagram CarryOutSet(SwitchConfig& sw, const Request& request, const RequestContext& context,
+                     uint16_t replyCommand) {
+    const uint16_t sequence = request.header.sequence;
+    auto reply = [&](uint16_t status) {
+        return BuildReport(sw, replyCommand, sequence, context.headerTag, status);
+    };
+    if (!sw.configurable)
+        return reply(STATUS_OK); // goes out as CMD_NOT_CONFIGURABLE; nothing changes
+    SetRequest set;
+    if (!ParseSetAttributes(request.attributes, request.attributeLength, sw.interfaceVersion, set))
+        return reply(STATUS_PARAMETERS);
+    if (!PasswordAccepted(sw, set))
+        return reply(STATUS_PASSWORD);
+    // A lease renewal changes nothing here: the pretend DHCP server hands out the same lease.
+    if (IsDhcpRefresh(request.header))
+        return reply(sw.dhcpRefreshFails ? STATUS_DHCP_REFRESH : STATUS_OK);
+    return reply(ApplySetRequest(sw, set, context.claimAddress));
+}
+
+// The program sends a request by MAC twice, by broadcast and to the group, with the same
+// bytes. A copy of the request taken last is not carried out again: it gets the first copy's
+// reply, or nothing from a switch that answers once per (command, sequence).
+Datagram AnswerSet(SwitchConfig& sw, const Request& request, const RequestContext& context) {
+    const uint16_t command = request.header.command;
+    const uint16_t sequence = request.header.sequence;
+    LastSetRequest& last = sw.lastSet;
+    const bool sameNumber = last.valid && last.command == command && last.sequence == sequence;
+    if (sw.answerOnce && sameNumber)
+        return {};
+    if (command == CMD_SET_BROADCAST && sameNumber &&
+        std::equal(last.request.begin(), last.request.end(), request.bytes,
+                   request.bytes + request.length))
+        return last.reply;
+    const uint16_t replyCommand =
+        command == CMD_SET_BROADCAST ? CMD_SET_BROADCAST_REPLY : CMD_SET_UNICAST_REPLY;
+    Datagram reply = CarryOutSet(sw, request, context, replyCommand);
+    last.valid = true;
+    last.command = command;
+    last.sequence = sequence;
+    last.request.assign(request.bytes, request.bytes + request.length);
+    last.reply = reply;
+    return reply;
+}
+
+// The header of sw's reply with the switch's fault applied, which may replace the status.
+PacketHeader ReplyHeader(const SwitchConfig& sw, uint16_t command, uint16_t sequence,
+                         uint32_t headerTag, uint16_t status) {
     PacketHeader header;
     header.protocolVersion = sw.protocolVersion;
     header.minorVersion = sw.minorVersion;
     std::copy(sw.mac, sw.mac + 6, header.mac);
     header.interfaceVersion = sw.interfaceVersion;
-    header.command = sw.configurable ? command : CMD_NOT_CONFIGURABLE;
+    header.command = command;
+    header.status = status;
     header.headerTag = headerTag;
     header.sequence = sequence;
     switch (sw.fault) {
@@ -124,22 +153,76 @@ Datagram BuildReport(const SwitchConfig& sw, uint16_t command, uint16_t sequence
     case Fault::Silent:
         break;
     }
+    return header;
+}
+
+// The upgrade trigger is answered with command 11 and the header alone, also by a switch
+// that cannot be configured: new firmware is what it waits for.
+Datagram AnswerTrigger(SwitchConfig& sw, const Request& request, const RequestContext& context) {
+    if (sw.triggerSilent)
+        return {};
+    SetRequest trigger;
+    uint16_t status = STATUS_PARAMETERS;
+    if (ParseSetAttributes(request.attributes, request.attributeLength, sw.interfaceVersion,
+                           trigger))
+        status = trigger.password == sw.password ? STATUS_OK : STATUS_PASSWORD;
     Datagram out(kHeaderSize);
-    WriteHeader(header, out.data());
+    WriteHeader(ReplyHeader(sw, CMD_UPGRADE_TRIGGER_REPLY, request.header.sequence,
+                            context.headerTag, status),
+                out.data());
+    return out;
+}
+
+struct CommandHandler {
+    uint16_t command;
+    const char* name;
+    bool byMac; // meant only for the switch whose MAC the header carries
+    Handler handle;
+};
+
+// The requests a switch answers. Traps (9) are not answers: a switch sends them on its own
+// to its trap receiver at port B+6.
+constexpr CommandHandler kHandlers[] = {
+    {CMD_DISCOVER, "discover", false, AnswerDiscover},
+    {CMD_SET_BROADCAST, "set-broadcast", true, AnswerSet},
+    {CMD_POLL, "poll", false, AnswerPoll},
+    {CMD_SET_UNICAST, "set-unicast", false, AnswerSet},
+    {CMD_UPGRADE_TRIGGER, "upgrade-trigger", true, AnswerTrigger},
+};
+
+const CommandHandler* FindHandler(uint16_t command) {
+    for (const CommandHandler& handler : kHandlers)
+        if (handler.command == command)
+            return &handler;
+    return nullptr;
+}
+
+} // namespace
+
+Datagram BuildReport(const SwitchConfig& sw, uint16_t command, uint16_t sequence,
+                     uint32_t headerTag, uint16_t status) {
+    const uint16_t sent = sw.configurable ? command : CMD_NOT_CONFIGURABLE;
+    Datagram out(kHeaderSize);
+    WriteHeader(ReplyHeader(sw, sent, sequence, headerTag, status), out.data());
     if (sw.configurable && sw.protocolVersion == kProtocolVersion)
         PutAttributes(out, sw);
     return out;
 }
 
-Datagram Respond(SwitchConfig& sw, const uint8_t* datagram, size_t length, uint32_t headerTag) {
-    PacketHeader request;
-    if (!ReadHeader(datagram, length, request) || request.headerTag != headerTag)
+Datagram Respond(SwitchConfig& sw, const uint8_t* datagram, size_t length,
+                 const RequestContext& context) {
+    PacketHeader header;
+    if (!ReadHeader(datagram, length, header) || header.headerTag != context.headerTag)
         return {};
-    const CommandHandler* handler = FindHandler(request.command);
-    if (!handler)
+    if (IsRestarting(sw, context.nowMs))
         return {};
-    Datagram reply =
-        handler->handle(sw, request, datagram + kHeaderSize, length - kHeaderSize, headerTag);
+    const CommandHandler* handler = FindHandler(header.command);
+    if (!handler || (handler->byMac && !std::equal(sw.mac, sw.mac + 6, header.mac)))
+        return {};
+    sw.lastRequest.assign(datagram, datagram + length);
+    sw.lastRequestByCommand[header.command] = sw.lastRequest;
+    const Request request{header, datagram, length, datagram + kHeaderSize, length - kHeaderSize};
+    Datagram reply = handler->handle(sw, request, context);
     // A silent switch still acts on what it was told; only its answer is lost.
     if (sw.fault == Fault::Silent || sw.silenced)
         return {};

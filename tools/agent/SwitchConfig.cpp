@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 
 namespace nelumo::agent {
 
@@ -35,6 +36,23 @@ void SetDefaultCapabilities(SwitchConfig& sw) {
     sw.capabilities[1] = 0;
     sw.capabilities[2] = 0;
     sw.capabilities[3] = 0;
+}
+
+bool IsRestarting(SwitchConfig& sw, uint64_t nowMs) {
+    if (sw.restarting && nowMs >= sw.restartEndsMs) {
+        sw.restarting = false;
+        // New firmware: a switch that could not be configured before now can.
+        sw.configurable = true;
+    }
+    return sw.restarting;
+}
+
+void StartRestart(SwitchConfig& sw, uint64_t nowMs) {
+    sw.restarting = true;
+    sw.restartEndsMs = sw.restartMs < 0 ? std::numeric_limits<uint64_t>::max()
+                                        : nowMs + static_cast<uint64_t>(sw.restartMs);
+    sw.tftp.transfers.clear();
+    sw.lastSet = {};
 }
 
 uint32_t GeneratedAddress(int index) {

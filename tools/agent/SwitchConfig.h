@@ -1,11 +1,16 @@
 #pragma once
 
+#include "TftpState.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace nelumo::agent {
+
+using Datagram = std::vector<uint8_t>;
 
 // The most switches one agent process simulates.
 inline constexpr int kMaxSwitches = 300;
@@ -23,6 +28,18 @@ enum class Fault : uint8_t {
     MinorZero, // minor version 0
     Status,    // the status field set to faultStatus
     Silent,    // no reply at all
+};
+
+// Default length of the restart that follows a complete firmware image.
+inline constexpr int64_t kDefaultRestartMs = 8000;
+
+// The set request a switch took last, so that a second copy of it is recognised.
+struct LastSetRequest {
+    bool valid = false;
+    uint16_t command = 0;
+    uint16_t sequence = 0;
+    Datagram request;
+    Datagram reply;
 };
 
 // One simulated switch: what it reports about itself and how it behaves. Addresses are held
@@ -47,8 +64,29 @@ struct SwitchConfig {
     bool configurable = true; // false: answers "not configurable" until upgraded
     Fault fault = Fault::None;
     uint16_t faultStatus = 0;
+    bool answerOnce = false;       // a set request is answered once per (command, sequence)
+    bool dhcpRefreshFails = false; // a DHCP refresh is answered with status 6
+    bool triggerSilent = false;    // the upgrade trigger gets no answer
+    TftpFaults tftpFaults;
+    int64_t restartMs = kDefaultRestartMs; // -1: the switch never comes back
+
+    // What the switch is doing; requests and the control channel change it.
     bool silenced = false; // told over the control channel to answer nothing
+    bool restarting = false;
+    uint64_t restartEndsMs = 0; // monotonic milliseconds
+    LastSetRequest lastSet;
+    Datagram lastRequest; // the last request it took, whatever its command
+    std::map<uint16_t, Datagram> lastRequestByCommand;
+    TftpState tftp;
 };
+
+// Whether sw is restarting at nowMs (monotonic milliseconds). A restart that is over ends
+// here: the switch comes back configurable.
+bool IsRestarting(SwitchConfig& sw, uint64_t nowMs);
+
+// Starts the restart that follows a complete firmware image: the switch forgets its
+// transfers and its last set request and answers nothing until restartMs have passed.
+void StartRestart(SwitchConfig& sw, uint64_t nowMs);
 
 // The address a switch reports in its IP address attribute.
 inline uint32_t ReportedAddress(const SwitchConfig& sw) {

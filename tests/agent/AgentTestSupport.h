@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Responder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nelumo::agent::test {
+
+// The tag of the shipped settings ("NLMO").
+inline constexpr uint32_t kTag = 0x4E4C4D4F;
+
+// What sw answers to request at nowMs; a set request may move it to any address.
+inline Datagram Answer(SwitchConfig& sw, const std::vector<uint8_t>& request, uint64_t nowMs = 0) {
+    RequestContext context;
+    context.headerTag = kTag;
+    context.nowMs = nowMs;
+    return Respond(sw, request.data(), request.size(), context);
+}
+
+} // namespace nelumo::agent::test

@@ -1,0 +1,86 @@
+#include "AddressMover.h"
+
+#include "AgentSockets.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace nelumo::agent {
+
+namespace {
+
+constexpr const char* kBridge = "nelumo0";
+
+// Where Debian installs iproute2's `ip`.
+const char* IpProgram() {
+    for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"})
+        if (::access(path, X_OK) == 0)
+            return path;
+    return nullptr;
+}
+
+std::string Workstation(uint32_t address) {
+    return Dotted((address & 0xFFFFFF00) | 1);
+}
+
+} // namespace
+
+bool AddressMover::Add(uint32_t address) {
+    const std::string dotted = Dotted(address);
+    if (!Run({"address", "add", dotted + "/32", "dev", kBridge}))
+        return false;
+    if (Run({"route", "replace", "local", dotted, "dev", kBridge, "table", "local", "proto",
+             "kernel", "scope", "host", "src", Workstation(address)}))
+        return true;
+    Remove(address);
+    return false;
+}
+
+void AddressMover::Remove(uint32_t address) {
+    const std::string dotted = Dotted(address);
+    Run({"address", "del", dotted + "/32", "dev", kBridge});
+    // The kernel keeps a local route whose source is not the address itself.
+    Run({"route", "del", "local", dotted, "dev", kBridge, "table", "local"});
+}
+
+bool AddressMover::Run(const std::vector<std::string>& arguments) {
+    const char* program = IpProgram();
+    if (!program) {
+        std::fprintf(stderr, "nelumo-agent: ip (iproute2) is not installed\n");
+        return false;
+    }
+    std::vector<std::string> words = {"ip"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (verbose_) {
+        std::string line;
+        for (const std::string& word : words)
+            line += (line.empty() ? "" : " ") + word;
+        std::fprintf(stderr, "nelumo-agent: running %s\n", line.c_str());
+    }
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, program, nullptr, nullptr, argv.data(), environ);
+    if (spawned != 0) {
+        errno = spawned;
+        Complain(std::string("start ") + program);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            Complain("wait for ip");
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace nelumo::agent
