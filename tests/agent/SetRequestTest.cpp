@@ -239,6 +239,12 @@ TEST(AgentSetRequestTest, CopiesOfARequestByMac) {
         Request("07", PW "00 08 00 07 'new'", "00 02 00 00 ", "00 00 ", "00 00 00 00 00 00 ");
     EXPECT_EQ(Answer(unicast, byAddress).at(15), 0);
     EXPECT_EQ(Answer(unicast, byAddress).at(15), 2);
+    // By broadcast, a request by address is only for the switch whose MAC it carries.
+    SwitchConfig shared = MakeSwitch();
+    EXPECT_EQ(Answer(shared, byAddress, 0, true), Datagram{});
+    EXPECT_EQ(shared.password, "pw");
+    EXPECT_EQ(Answer(shared, Request("07", PW "00 08 00 07 'new'"), 0, true).at(15), 0);
+    EXPECT_EQ(shared.password, "new");
 }
 
 TEST(AgentSetRequestTest, ASwitchThatCannotBeConfiguredSaysSo) {

@@ -211,6 +211,7 @@ private:
             RequestContext context;
             context.headerTag = network_.headerTag;
             context.nowMs = now;
+            context.shared = everyone || directed;
             context.claimAddress = [this, i](uint32_t address) { return Claim(i, address); };
             Datagram reply = Respond(sw, data, length, context);
             // A switch that moved answers from the address the request reached, which leaves

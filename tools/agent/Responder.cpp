@@ -173,21 +173,28 @@ Datagram AnswerTrigger(SwitchConfig& sw, const Request& request, const RequestCo
     return out;
 }
 
+// Whom a request is for besides the switches it reaches.
+enum class Target : uint8_t {
+    Anyone,
+    ByMac,          // only the switch whose MAC the header carries
+    ByMacWhenShared // the same when it came by broadcast or to the group
+};
+
 struct CommandHandler {
     uint16_t command;
     const char* name;
-    bool byMac; // meant only for the switch whose MAC the header carries
+    Target target;
     Handler handle;
 };
 
 // The requests a switch answers. Traps (9) are not answers: a switch sends them on its own
 // to its trap receiver at port B+6.
 constexpr CommandHandler kHandlers[] = {
-    {CMD_DISCOVER, "discover", false, AnswerDiscover},
-    {CMD_SET_BROADCAST, "set-broadcast", true, AnswerSet},
-    {CMD_POLL, "poll", false, AnswerPoll},
-    {CMD_SET_UNICAST, "set-unicast", false, AnswerSet},
-    {CMD_UPGRADE_TRIGGER, "upgrade-trigger", true, AnswerTrigger},
+    {CMD_DISCOVER, "discover", Target::Anyone, AnswerDiscover},
+    {CMD_SET_BROADCAST, "set-broadcast", Target::ByMac, AnswerSet},
+    {CMD_POLL, "poll", Target::Anyone, AnswerPoll},
+    {CMD_SET_UNICAST, "set-unicast", Target::ByMacWhenShared, AnswerSet},
+    {CMD_UPGRADE_TRIGGER, "upgrade-trigger", Target::ByMac, AnswerTrigger},
 };
 
 const CommandHandler* FindHandler(uint16_t command) {
@@ -217,7 +224,11 @@ Datagram Respond(SwitchConfig& sw, const uint8_t* datagram, size_t length,
     if (IsRestarting(sw, context.nowMs))
         return {};
     const CommandHandler* handler = FindHandler(header.command);
-    if (!handler || (handler->byMac && !std::equal(sw.mac, sw.mac + 6, header.mac)))
+    if (!handler)
+        return {};
+    const bool byMac = handler->target == Target::ByMac ||
+                       (handler->target == Target::ByMacWhenShared && context.shared);
+    if (byMac && !std::equal(sw.mac, sw.mac + 6, header.mac))
         return {};
     sw.lastRequest.assign(datagram, datagram + length);
     sw.lastRequestByCommand[header.command] = sw.lastRequest;

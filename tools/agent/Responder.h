@@ -16,15 +16,18 @@ inline constexpr uint16_t CMD_POLL_REPLY = 6;
 struct RequestContext {
     uint32_t headerTag = 0; // the tag of define.ecf
     uint64_t nowMs = 0;     // monotonic milliseconds, for restarts
+    // The request came by broadcast or to the group, not to the switch's own address: a set
+    // request by address is then only for the switch whose MAC it carries.
+    bool shared = false;
     // Asked before a set request moves the switch to a new address; null takes any address.
     AddressClaim claimAddress;
 };
 
 // What switch sw sends back for one received datagram of `length` bytes: empty when it stays
 // silent (a short datagram, a foreign tag, a command it does not answer, a request by MAC for
-// another switch, a restart, the silent fault or the control channel's "silent"). A request
-// may change the switch's settings; it is kept as the switch's last request when the switch
-// takes it as its own.
+// another switch (3 and 10 always, 7 when shared), a restart, the silent fault or the control
+// channel's "silent"). A request may change the switch's settings; it is kept as the switch's last
+// request when the switch takes it as its own.
 Datagram Respond(SwitchConfig& sw, const uint8_t* datagram, size_t length,
                  const RequestContext& context);
 
