@@ -3,6 +3,7 @@
 #include "AgentSockets.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,8 +67,16 @@ bool AddressMover::Run(const std::vector<std::string>& arguments) {
             line += (line.empty() ? "" : " ") + word;
         std::fprintf(stderr, "nelumo-agent: running %s\n", line.c_str());
     }
+    // The agent blocks its stop signals outside its wait; `ip` gets them back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, program, nullptr, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&child, program, nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         errno = spawned;
         Complain(std::string("start ") + program);
