@@ -8,8 +8,8 @@
 #include "app/PelloraDlg.h"
 
 #include "net/UdpSocket.h"
-#include "platform/FakeMessageBoxes.h"
-#include "platform/FakePlatform.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
 #include "ui/ControlIds.h"
@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
     std::remove((cfg + "/syslog.log").c_str());
     std::remove((cfg + "/monitor.cfg").c_str());
 
-    FakeMessageBoxes boxes;
+    test::FakeMessageBoxes boxes;
     QtTimers timers;
-    FakeFileDialogs fileDialogs;
-    FakeDesktop desktop;
+    test::FakeFileDialogs fileDialogs;
+    test::FakeDesktop desktop;
     SystemClock clock;
     CPelloraDlg dialog(
         MainWindowServices{boxes, timers, &UdpSocket::Create, cfg, fileDialogs, desktop, clock});

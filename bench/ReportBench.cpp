@@ -4,7 +4,7 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "net/ReceiveDispatcher.h"
-#include "platform/FakeMessageBoxes.h"
+#include "support/FakeMessageBoxes.h"
 #include "platform/qt/QtListView.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
@@ -30,7 +30,7 @@ struct Program {
     DeviceTables tables;
     QTreeView discoveryView, monitorView;
     QtListView discoveryList{&discoveryView}, monitorList{&monitorView};
-    FakeMessageBoxes boxes;
+    test::FakeMessageBoxes boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes};
 

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetDefaultCapabilities(record, header.interfaceVersion);
 
     if (whole) {
-        DecodeAttributes(datagram.get() + kHeaderSize, static_cast<int>(size), record);
+        DecodeAttributes(datagram.get() + kHeaderSize, size - kHeaderSize, record);
     }
 
     // Every text field must still end inside itself.

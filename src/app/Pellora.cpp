@@ -8,14 +8,22 @@
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
 
-#include <QTimer>
-
 namespace nelumo {
 
 CPelloraDlg* CPelloraApp::mainWindow = nullptr;
 
 CPelloraApp::CPelloraApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Nelumo"));
+}
+
+int RunMainWindow(CPelloraDlg& dialog) {
+    // The whole start-up runs before the window appears: its messages show on their own,
+    // and a window that must close never shows.
+    if (!dialog.OnInitDialog()) {
+        return 0;
+    }
+    dialog.exec();
+    return 0;
 }
 
 int CPelloraApp::InitInstance() {
@@ -30,14 +38,9 @@ int CPelloraApp::InitInstance() {
     fileDialogs.SetOwner(&dialog);
     timers.SetContext(&dialog);
     mainWindow = &dialog;
-    // The window appears first, then starts up, so that start-up messages have an owner.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (!dialog.OnInitDialog())
-            dialog.reject();
-    });
-    dialog.exec();
+    const int result = RunMainWindow(dialog);
     mainWindow = nullptr;
-    return 0;
+    return result;
 }
 
 } // namespace nelumo

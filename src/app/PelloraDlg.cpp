@@ -6,7 +6,6 @@
 #include "monitoring/qt/Trap_Info.h"
 #include "platform/qt/PicturePixmaps.h"
 #include "platform/qt/QtUiThread.h"
-#include "settings/EcfFile.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -16,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -44,34 +44,16 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     discoveryList_->view()->setAccessibleName(QStringLiteral("Discovery List"));
     monitorList_->view()->setAccessibleName(QStringLiteral("Monitor List"));
 
-    MessageBoxes& boxes = services_.boxes;
     AddressPrompt* prompt = services_.addressPrompt;
     if (!prompt) {
         ownPrompt_ = std::make_unique<RemoteIpPrompt>(this);
         prompt = ownPrompt_.get();
     }
-    lists_ = std::make_unique<DeviceLists>(tables_, *discoveryList_, *monitorList_, boxes,
-                                           settings_, protocolState_);
-    sockets_ = std::make_unique<Sockets>(services_.socketFactory, boxes, settings_);
-    eventLog_ = std::make_unique<EventLog>(services_.cfgFolder, boxes, services_.clock, *uiThread_);
-    trapStore_ = std::make_unique<TrapStore>(tables_, *lists_, *eventLog_,
-                                             [this](int bitmap) { SetTrapIndicator(bitmap); });
-    DispatchHooks hooks;
-    hooks.onTrap = trapStore_->DispatchHook();
-    dispatcher_ = std::make_unique<ReceiveDispatcher>(settings_, protocolState_, *lists_, boxes,
-                                                      std::move(hooks));
-    discovery_ = std::make_unique<Discovery>(*sockets_, *lists_, *discoveryList_, boxes,
-                                             services_.timers, settings_);
-    editing_ =
-        std::make_unique<MonitorListEditing>(tables_, *lists_, *monitorList_, boxes, *prompt);
-    monitorFile_ = std::make_unique<MonitorListFile>(tables_, *lists_, *monitorList_, boxes,
-                                                     services_.fileDialogs, services_.cfgFolder);
-    sorting_ = std::make_unique<MainListSorting>(*discoveryList_, *monitorList_);
-    selection_ = std::make_unique<ListSelection>(
-        tables_, *lists_, *discoveryList_, *monitorList_,
-        [this](bool enabled) { Control(IDC_DHCP_REFRESH)->setEnabled(enabled); });
-    webAccess_ = std::make_unique<WebAccess>(tables_, *lists_, *discoveryList_, *monitorList_,
-                                             boxes, services_.desktop);
+    parts_ = std::make_unique<MainWindowParts>(
+        services_,
+        MainWindowControls{*discoveryList_, *monitorList_, *prompt, *uiThread_,
+                           [this](bool enabled) { Control(IDC_DHCP_REFRESH)->setEnabled(enabled); },
+                           [this](int bitmapId) { SetTrapIndicator(bitmapId); }});
     ConnectControls();
     ConnectLists();
 }
@@ -86,53 +68,39 @@ QAction* CPelloraDlg::MenuItem(int commandId) const {
 }
 
 void CPelloraDlg::RunCommand(int commandId) {
-    if (QAction* item = MenuItem(commandId))
+    if (QAction* item = MenuItem(commandId)) {
         item->trigger();
+    }
 }
 
 bool CPelloraDlg::OnInitDialog() {
     setWindowIcon(PictureIcon(IDI_PROGRAM));
     AttachMenu();
-    refreshSeconds_ = kDefaultRefreshSeconds;
-    trapStore_->Clear();
-    SetTrapIndicator(kNoTrapBitmap);
-    if (LoadSettings(services_.cfgFolder, settings_, services_.boxes) != 0)
-        services_.boxes.Error("This will cause the application to fail.");
-    if (settings_.multicast_interface_on_off == 0) {
+    parts_->SetRefreshSeconds(kDefaultRefreshSeconds);
+    parts_->trapStore.Clear();
+    SetTrapIndicator(IDB_NO_TRAP);
+    parts_->LoadSettings();
+    if (parts_->settings.multicast_interface_on_off == 0) {
         if (QAction* item = MenuItem(ID_GROUP_INTERVAL)) {
             item->setVisible(false);
             menuItems_.erase(ID_GROUP_INTERVAL);
         }
     }
-    InsertColumns();
+    InsertDeviceColumns(*discoveryList_, *monitorList_, parts_->settings);
     CreateStatusImageList();
-    lists_->ClearTables();
-    monitorFile_->LoadAtStartup();
-    sockets_->CreateBroadcastSocket();
-    const bool groupReady = sockets_->CreateGroupSocket();
-    sockets_->CreateUnicastSocket();
-    if (!groupReady) {
+    parts_->LoadMonitorList();
+    if (!parts_->CreateSockets()) {
         // The window closes at the end of start-up; nothing is left running.
         Shutdown();
         return false;
     }
-    pollThread_ = std::make_unique<PollThread>(tables_, sockets_->unicastSocket(), settings_,
-                                               services_.boxes, *uiThread_);
-    pollThread_->SetRefreshSeconds(refreshSeconds_);
-    pollThread_->Start();
-    liveness_ = std::make_unique<Liveness>(tables_, *lists_, sockets_->unicastSocket(), settings_,
-                                           *eventLog_, services_.boxes);
-    livenessTimer_ = new QTimer(this);
-    livenessTimer_->setInterval(kLivenessPeriodMs);
-    connect(livenessTimer_, &QTimer::timeout, this, &CPelloraDlg::OnLivenessTimer);
-    livenessTimer_->start();
-    protocolState_.Clear();
-    ClearUpgradeContext();
+    parts_->StartPolling();
+    StartLivenessTimer();
+    parts_->protocolState.Clear();
     Control(IDC_DHCP_REFRESH)->setEnabled(false);
-    StartMembershipKeeper();
-    WatchSocket(sockets_->broadcastSocket());
-    WatchSocket(sockets_->groupSocket());
-    WatchSocket(sockets_->unicastSocket());
+    WatchSocket(parts_->sockets.broadcastSocket());
+    WatchSocket(parts_->sockets.groupSocket());
+    WatchSocket(parts_->sockets.unicastSocket());
     return true;
 }
 
@@ -143,27 +111,25 @@ void CPelloraDlg::AttachMenu() {
         connect(MenuItem(id), &QAction::triggered, this, [this, id] { OnRefreshTime(id); });
     }
     MenuItem(ID_REFRESH_15S)->setChecked(true);
-    connect(MenuItem(ID_FILE_EXIT), &QAction::triggered, this, &CPelloraDlg::OnFileExit);
-    connect(MenuItem(ID_ABOUT), &QAction::triggered, this, &CPelloraDlg::OnAbout);
-    connect(MenuItem(ID_MONITOR_SAVE), &QAction::triggered, this, [this] { monitorFile_->Save(); });
-    connect(MenuItem(ID_MONITOR_SAVE_AS), &QAction::triggered, this,
-            [this] { monitorFile_->SaveAs(); });
-    connect(MenuItem(ID_MONITOR_LOAD), &QAction::triggered, this, [this] { monitorFile_->Load(); });
-    connect(MenuItem(ID_VIEW_LOG), &QAction::triggered, this,
-            [this] { services_.desktop.OpenTextFile(eventLog_->ViewLogPath()); });
-    connect(MenuItem(ID_CLEAR_LOG), &QAction::triggered, this, [this] { eventLog_->ClearLog(); });
+    MonitorListFile& file = parts_->monitorFile;
+    EventLog& log = parts_->eventLog;
+    auto onMenu = [this](int id, std::function<void()> handler) {
+        connect(MenuItem(id), &QAction::triggered, this, std::move(handler));
+    };
+    onMenu(ID_FILE_EXIT, [this] { OnFileExit(); });
+    onMenu(ID_ABOUT, [this] { OnAbout(); });
+    onMenu(ID_MONITOR_SAVE, [&file] { file.Save(); });
+    onMenu(ID_MONITOR_SAVE_AS, [&file] { file.SaveAs(); });
+    onMenu(ID_MONITOR_LOAD, [&file] { file.Load(); });
+    onMenu(ID_VIEW_LOG, [this, &log] { services_.desktop.OpenTextFile(log.ViewLogPath()); });
+    onMenu(ID_CLEAR_LOG, [&log] { log.ClearLog(); });
 }
 
 void CPelloraDlg::OnRefreshTime(int commandId) {
-    for (int id : kRefreshTimeItems)
+    for (int id : kRefreshTimeItems) {
         MenuItem(id)->setChecked(id == commandId);
-    refreshSeconds_ = RefreshSecondsForCommand(commandId);
-    if (pollThread_)
-        pollThread_->SetRefreshSeconds(refreshSeconds_);
-}
-
-void CPelloraDlg::InsertColumns() {
-    InsertDeviceColumns(*discoveryList_, *monitorList_, settings_);
+    }
+    parts_->SetRefreshSeconds(RefreshSecondsForCommand(commandId));
 }
 
 void CPelloraDlg::CreateStatusImageList() {
@@ -171,21 +137,33 @@ void CPelloraDlg::CreateStatusImageList() {
     monitorList_->SetImageList(statusImages_);
 }
 
+void CPelloraDlg::StartLivenessTimer() {
+    livenessTimer_ = new QTimer(this);
+    // A coarse timer may drift by 5 %; the liveness check keeps its 5 seconds.
+    livenessTimer_->setTimerType(Qt::PreciseTimer);
+    livenessTimer_->setInterval(kLivenessPeriodMs);
+    connect(livenessTimer_, &QTimer::timeout, this, [this] { parts_->liveness.OnTick(); });
+    livenessTimer_->start();
+}
+
 void CPelloraDlg::SetTrapIndicator(int bitmapId) {
     // Every trap lights the indicator: only a change of picture is drawn.
-    if (bitmapId == trapIndicator_)
+    if (bitmapId == trapIndicator_) {
         return;
+    }
     trapIndicator_ = bitmapId;
-    if (auto* picture = controls_.Get<QLabel>(IDC_TRAP_INDICATOR))
+    if (auto* picture = controls_.Get<QLabel>(IDC_TRAP_INDICATOR)) {
         picture->setPixmap(PicturePixmap(bitmapId));
+    }
 }
 
 void CPelloraDlg::WatchSocket(DatagramSocket& socket) {
-    if (socket.Handle() < 0)
+    if (socket.Handle() < 0) {
         return;
+    }
     auto* notifier = new QSocketNotifier(socket.Handle(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this,
-            [this, &socket] { dispatcher_->ReadAndDispatch(socket); });
+            [this, &socket] { parts_->dispatcher.ReadAndDispatch(socket); });
     notifiers_.push_back(notifier);
 }
 
@@ -193,13 +171,14 @@ void CPelloraDlg::ConnectControls() {
     auto onClick = [this](int id, std::function<void()> handler) {
         connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this, std::move(handler));
     };
-    onClick(IDC_DISCOVER, [this] { OnDiscover(); });
+    MainWindowParts& parts = *parts_;
+    onClick(IDC_DISCOVER, [&parts] { parts.discovery.OnDiscover(); });
     onClick(IDC_EXIT, [this] { OnExitButton(); });
-    onClick(IDC_ADD_TO_MONITOR, [this] { lists_->AddSelectedToMonitor(); });
+    onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.lists.AddSelectedToMonitor(); });
     onClick(IDC_VIEW_TRAP, [this] { OnViewTrap(); });
-    onClick(IDC_ADD_ITEM, [this] { editing_->AddItem(); });
-    onClick(IDC_DELETE_ITEM, [this] { editing_->DeleteItem(); });
-    onClick(IDC_ACCESS_WEB, [this] { webAccess_->OnAccessWeb(); });
+    onClick(IDC_ADD_ITEM, [&parts] { parts.editing.AddItem(); });
+    onClick(IDC_DELETE_ITEM, [&parts] { parts.editing.DeleteItem(); });
+    onClick(IDC_ACCESS_WEB, [&parts] { parts.webAccess.OnAccessWeb(); });
 }
 
 void CPelloraDlg::ConnectLists() {
@@ -211,19 +190,22 @@ void CPelloraDlg::ConnectLists() {
          {Wiring{*discoveryList_, MainList::Discovery}, Wiring{*monitorList_, MainList::Monitor}}) {
         QTreeView* view = w.list.view();
         view->header()->setSectionsClickable(true);
-        connect(view->header(), &QHeaderView::sectionClicked, this,
-                [this, which = w.which](int column) { sorting_->OnColumnClick(which, column); });
+        connect(
+            view->header(), &QHeaderView::sectionClicked, this,
+            [this, which = w.which](int column) { parts_->sorting.OnColumnClick(which, column); });
         // A selection change in one list clears the other; the clearing itself does not
         // count as a change of the other list.
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, which = w.which] {
-                    if (changingSelection_)
+                    if (changingSelection_) {
                         return;
+                    }
                     changingSelection_ = true;
-                    if (which == MainList::Discovery)
-                        selection_->OnDiscoveryItemChanging();
-                    else
-                        selection_->OnMonitorItemChanging();
+                    if (which == MainList::Discovery) {
+                        parts_->selection.OnDiscoveryItemChanging();
+                    } else {
+                        parts_->selection.OnMonitorItemChanging();
+                    }
                     changingSelection_ = false;
                 });
         view->viewport()->installEventFilter(this);
@@ -233,49 +215,48 @@ void CPelloraDlg::ConnectLists() {
 bool CPelloraDlg::eventFilter(QObject* watched, QEvent* event) {
     const bool discovery = watched == discoveryList_->view()->viewport();
     const bool monitor = watched == monitorList_->view()->viewport();
-    if (!discovery && !monitor)
+    if (!discovery && !monitor) {
         return QDialog::eventFilter(watched, event);
+    }
+    const auto button = [event] { return static_cast<QMouseEvent*>(event)->button(); };
     // Clicks anywhere in a list, rows or empty space, like the list's own notifications.
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // Only the left button clicks and double-clicks; a right click leaves what Qt's own
+    // selection did, and the DHCP Refresh button follows the selection it left.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (button() == Qt::LeftButton || button() == Qt::RightButton)) {
         QTimer::singleShot(0, this, [this, discovery] {
-            discovery ? selection_->OnDiscoveryClick() : selection_->OnMonitorClick();
+            discovery ? parts_->selection.OnDiscoveryClick() : parts_->selection.OnMonitorClick();
         });
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
+    } else if (event->type() == QEvent::MouseButtonDblClick && button() == Qt::LeftButton) {
         QTimer::singleShot(0, this, [this, discovery] {
-            discovery ? lists_->OnDiscoveryDoubleClick() : webAccess_->OnMonitorDoubleClick();
+            discovery ? parts_->lists.OnDiscoveryDoubleClick()
+                      : parts_->webAccess.OnMonitorDoubleClick();
         });
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void CPelloraDlg::OnDiscover() {
-    discovery_->OnDiscover();
-}
-
 void CPelloraDlg::OnViewTrap() {
-    trapStore_->OnViewTrap();
-    CTrap_Info window(this, *trapStore_, statusImages_);
+    parts_->trapStore.OnViewTrap();
+    CTrap_Info window(this, parts_->trapStore, statusImages_);
     window.exec();
 }
 
-void CPelloraDlg::OnLivenessTimer() {
-    if (liveness_)
-        liveness_->OnTick();
-}
-
 void CPelloraDlg::Shutdown() {
-    if (sockets_->Closed())
+    if (shutDown_) {
         return;
-    if (livenessTimer_)
+    }
+    shutDown_ = true;
+    if (livenessTimer_) {
         livenessTimer_->stop();
-    // The poll thread sends on the unicast socket: it ends before the socket closes. A
-    // message box it is waiting for is given up, so that neither thread waits for the other.
+    }
+    // A message box the poll thread is waiting for is given up, so that neither thread
+    // waits for the other while the poll thread is stopped.
     uiThread_->Cancel();
-    if (pollThread_)
-        pollThread_->Stop();
-    for (QSocketNotifier* notifier : notifiers_)
+    for (QSocketNotifier* notifier : notifiers_) {
         notifier->setEnabled(false);
-    sockets_->CloseAll();
+    }
+    parts_->Shutdown();
 }
 
 void CPelloraDlg::OnExitButton() {

@@ -68,14 +68,14 @@ std::string DhcpText(uint16_t dhcpState) {
     if (dhcpState == kDhcpStateNotReported) {
         return {};
     }
-    return dhcpState == 0 ? "disable" : "enable";
+    return dhcpState == kDhcpStateOff ? "disable" : "enable";
 }
 
 std::string GroupIntervalText(int32_t groupInterval) {
     if (groupInterval == kGroupIntervalNotReported) {
         return {};
     }
-    return groupInterval == 0 ? "disable" : std::to_string(groupInterval);
+    return groupInterval == kGroupIntervalOff ? "disable" : std::to_string(groupInterval);
 }
 
 std::string DiscoveryCellText(const DeviceEntry& entry, int column) {

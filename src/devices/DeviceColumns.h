@@ -52,10 +52,6 @@ inline constexpr std::array<ColumnLayout, 12> kMonitorColumns{{
     {"Group Interval", 100, ColumnAlignment::Left},
 }};
 
-// Images of the Monitor List's status column.
-inline constexpr int kStatusImageNone = -1;
-inline constexpr int kStatusImageNotAlive = 1;
-
 // Whether both lists carry the Group Interval column.
 inline bool HasGroupIntervalColumn(const EcfSettings& settings) {
     return settings.multicast_interface_on_off == 1;

@@ -1,6 +1,5 @@
 #include "devices/DeviceLists.h"
 
-#include "protocol/AttributeCodec.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 
@@ -12,8 +11,6 @@
 namespace nelumo {
 
 namespace {
-
-constexpr int kRowShown = 1;
 
 std::string ToString(std::string_view text) {
     return std::string(text);
@@ -95,7 +92,7 @@ void DeviceLists::ShowMonitorRow(int slot) {
     }
     int index = slot;
     intptr_t itemData = slot;
-    const int found = entry.rowState == 0 ? -1 : FindMonitorRow(entry);
+    const int found = entry.rowState == kRowStateNew ? -1 : FindMonitorRow(entry);
     if (found >= 0) {
         itemData = monitorList_.ItemData(found);
         monitorList_.DeleteRow(found);
@@ -121,7 +118,7 @@ void DeviceLists::ShowDiscoveryRow(int slot) {
     }
     const std::string macText = ToString(FieldText(entry->macText));
     int row = -1;
-    if (entry->rowState != 0) {
+    if (entry->rowState != kRowStateNew) {
         const int rows = discoveryList_.RowCount();
         for (int r = 0; r < rows && row < 0; ++r) {
             if (discoveryList_.Text(r, kDiscoveryMacColumn) == macText) {
@@ -131,7 +128,7 @@ void DeviceLists::ShowDiscoveryRow(int slot) {
     }
     // As for monitor rows: a shown slot without a row gets a new one.
     if (row < 0) {
-        row = discoveryList_.InsertRow(slot, macText, kStatusImageNone, slot);
+        row = discoveryList_.InsertRow(slot, macText, kStatusIconNone, slot);
     }
     const int columns = DiscoveryColumnCount(settings_);
     for (int column = 0; column < columns; ++column) {
@@ -156,7 +153,7 @@ void DeviceLists::PresetStored(DeviceEntry& record, int rowState, int statusIcon
     record.headerTag = settings_.headerTag;
     record.statusIcon = statusIcon;
     record.unansweredCount = 0;
-    record.answered = 1;
+    record.answered = kAnswered;
 }
 
 bool DeviceLists::StoreInMonitorTable(DeviceEntry& record, Store store, bool alsoByMac) {
@@ -177,8 +174,8 @@ bool DeviceLists::StoreInMonitorTable(DeviceEntry& record, Store store, bool als
         }
         // Found by its MAC, the switch answered from another address than the one it was
         // polled at, so a not-alive image stays; found by its address, it is alive again.
-        const bool staysNotAlive = foundByMac && slot->statusIcon == kStatusImageNotAlive;
-        PresetStored(record, kRowShown, staysNotAlive ? kStatusImageNotAlive : kStatusImageNone);
+        const bool staysNotAlive = foundByMac && slot->statusIcon == kStatusIconNotAlive;
+        PresetStored(record, kRowStateShown, staysNotAlive ? kStatusIconNotAlive : kStatusIconNone);
         StoreRecord(*slot, record, store == Store::Merge);
     }
     ShowMonitorRow(lookup.slot);
@@ -191,49 +188,60 @@ bool DeviceLists::StoreInDiscoveryTable(DeviceEntry& record, Store store) {
     if (slot == nullptr) {
         return false;
     }
-    PresetStored(record, lookup.found ? kRowShown : 0, kStatusImageNone);
+    PresetStored(record, lookup.found ? kRowStateShown : kRowStateNew, kStatusIconNone);
     StoreRecord(*slot, record, store == Store::Merge);
     ShowDiscoveryRow(lookup.slot);
     return true;
 }
 
-bool DeviceLists::StoreReport(DeviceEntry& record, const uint8_t* attributeArea, int datagramLength,
-                              Store store, const char* fullMessage) {
-    const int monitorSelected = monitorList_.FirstSelectedRow();
-    const int discoverySelected = discoveryList_.FirstSelectedRow();
-    DecodeAttributes(attributeArea, datagramLength, record);
+DeviceLists::Selection DeviceLists::RememberSelection() const {
+    return Selection{monitorList_.FirstSelectedRow(), discoveryList_.FirstSelectedRow()};
+}
+
+void DeviceLists::RestoreSelection(const Selection& selection) {
+    // Rewritten rows keep their index but lose their selection.
+    if (selection.monitorRow >= 0) {
+        monitorList_.SetSelected(selection.monitorRow, true);
+    }
+    if (selection.discoveryRow >= 0) {
+        discoveryList_.SetSelected(selection.discoveryRow, true);
+    }
+}
+
+bool DeviceLists::StoreReport(DeviceEntry& record, Store store, const char* fullMessage) {
     if (!StoreInMonitorTable(record, store, true) && !StoreInDiscoveryTable(record, store)) {
         boxes_.Error(fullMessage);
         return false;
     }
-    // Rewritten rows keep their index but lose their selection.
-    if (monitorSelected >= 0) {
-        monitorList_.SetSelected(monitorSelected, true);
-    }
-    if (discoverySelected >= 0) {
-        discoveryList_.SetSelected(discoverySelected, true);
-    }
     return true;
 }
 
-void DeviceLists::OnDeviceReport(DeviceEntry& record, const uint8_t* attributeArea,
-                                 int datagramLength) {
-    if (!StoreReport(record, attributeArea, datagramLength, Store::Merge, kDevicesFullMessage)) {
+void DeviceLists::OnDeviceReport(DeviceEntry& record) {
+    const Selection selection = RememberSelection();
+    if (!StoreReport(record, Store::Merge, kDevicesFullMessage)) {
         return;
     }
-    // The selection is back before the box opens, and the pending target is cleared before
-    // it, so a reply handled while the box is open cannot confirm the same request again.
+    // The pending target is cleared before the box opens, so that a reply handled while it
+    // is open cannot confirm the same request again.
     const bool setReply = record.lastCommand == CMD_SET_BROADCAST_REPLY ||
                           record.lastCommand == CMD_SET_UNICAST_REPLY;
     if (setReply && protocolState_.IsPendingSetReply(record.macText, record.ipAddress)) {
         protocolState_.ClearPendingSet();
         boxes_.Show(kSetSuccessfulMessage, kInformationCaption, MessageIcon::Information);
     }
+    RestoreSelection(selection);
 }
 
-void DeviceLists::OnDhcpRefreshFailed(DeviceEntry& record, const uint8_t* attributeArea,
-                                      int datagramLength) {
-    StoreReport(record, attributeArea, datagramLength, Store::WholeCopy, kDhcpRefreshFullMessage);
+void DeviceLists::OnDhcpRefreshFailed(DeviceEntry& record) {
+    const Selection selection = RememberSelection();
+    if (StoreReport(record, Store::WholeCopy, kDhcpRefreshFullMessage)) {
+        RestoreSelection(selection);
+    }
+}
+
+void DeviceLists::ClearDiscoveryList() {
+    discoveryList_.DeleteAllRows();
+    tables_.ClearDiscoveryTable();
 }
 
 void DeviceLists::RecordBareReply(DeviceEntry& record, int reason) {
@@ -266,8 +274,8 @@ DeviceLists::MoveResult DeviceLists::MoveToMonitor(int slot, int discoveryCount)
         const std::lock_guard lock(tables_.monitorLock);
         DeviceEntry& moved = tables_.monitorTable.slots[size_t(target.slot)];
         moved = entry;
-        moved.statusIcon = kStatusImageNone;
-        moved.rowState = 0;
+        moved.statusIcon = kStatusIconNone;
+        moved.rowState = kRowStateNew;
     }
     ShowMonitorRow(target.slot);
     discoveryList_.DeleteRow(FindDiscoveryRow(FieldText(entry.macText)));

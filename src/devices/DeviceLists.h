@@ -8,7 +8,6 @@
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace nelumo {
@@ -50,13 +49,13 @@ public:
     // count when there is none (deleting that index deletes nothing).
     int FindDiscoveryRow(std::string_view macText) const;
 
-    // A decoded report: `record` holds the header data and the dispatcher's presets; the
-    // attributes are decoded into it. It updates the switch's monitor slot (by address, then
-    // by MAC) or else its discovery slot, and confirms a reply to a pending set request.
-    void OnDeviceReport(DeviceEntry& record, const uint8_t* attributeArea, int datagramLength);
+    // A decoded report: `record` holds the header data, the dispatcher's presets and the
+    // attributes. It updates the switch's monitor slot (by address, then by MAC) or else its
+    // discovery slot, and confirms a reply to a pending set request.
+    void OnDeviceReport(DeviceEntry& record);
     // The same after a failed DHCP refresh: the whole record replaces the slot, and the
     // pending set request stays pending.
-    void OnDhcpRefreshFailed(DeviceEntry& record, const uint8_t* attributeArea, int datagramLength);
+    void OnDhcpRefreshFailed(DeviceEntry& record);
     // A reply stored without its attributes; reason kBareReplyNotConfigurable or
     // kBareReplyOtherProtocol.
     void RecordBareReply(DeviceEntry& record, int reason);
@@ -70,6 +69,9 @@ public:
     void NoteBroadcastSent() { tables_.NoteBroadcastSent(); }
     // Table contents only; the rows are the caller's business.
     void ClearDiscoveryTable() { tables_.ClearDiscoveryTable(); }
+    // Empties the Discovery List and its table together, so that no reply handled in
+    // between can find one without the other.
+    void ClearDiscoveryList();
     void ClearTables() { tables_.ClearTables(); }
 
 private:
@@ -78,8 +80,13 @@ private:
 
     int DiscoveryCount() const;
     int MonitorCount() const;
-    bool StoreReport(DeviceEntry& record, const uint8_t* attributeArea, int datagramLength,
-                     Store store, const char* fullMessage);
+    struct Selection {
+        int monitorRow = -1;
+        int discoveryRow = -1;
+    };
+    Selection RememberSelection() const;
+    void RestoreSelection(const Selection& selection);
+    bool StoreReport(DeviceEntry& record, Store store, const char* fullMessage);
     bool StoreInMonitorTable(DeviceEntry& record, Store store, bool alsoByMac);
     bool StoreInDiscoveryTable(DeviceEntry& record, Store store);
     void PresetStored(DeviceEntry& record, int rowState, int statusIcon) const;

@@ -32,14 +32,14 @@ void MergeReport(DeviceEntry& slot, const DeviceEntry& record) {
     const bool known = !IsFreeSlot(slot);
     const uint16_t knownDhcpState = slot.dhcpState;
     slot = record;
-    if (known && record.dhcpState == kDhcpStateNotReported && record.interfaceVersion >= 2) {
+    if (known && record.dhcpState == kDhcpStateNotReported && record.interfaceVersion >= kInterfaceVersionWithDhcp) {
         slot.dhcpState = knownDhcpState;
     }
 }
 
 void CountRequest(DeviceEntry& entry) {
-    if (entry.answered == 1) {
-        entry.answered = 0;
+    if (entry.answered == kAnswered) {
+        entry.answered = kNotAnswered;
         entry.unansweredCount = 0;
     } else if (entry.unansweredCount < std::numeric_limits<int32_t>::max()) {
         ++entry.unansweredCount;

@@ -38,10 +38,10 @@ int EventLog::FormatLogTime(char out[kLogTimeSize]) const {
     return 0;
 }
 
-bool EventLog::WriteOnce(std::initializer_list<std::string_view> pieces) const {
+EventLog::WriteResult EventLog::WriteOnce(std::initializer_list<std::string_view> pieces) const {
     const int fd = OpenOrCreate(path_);
     if (fd < 0) {
-        return false;
+        return WriteResult::NotOpened;
     }
     bool ok = true;
     for (std::string_view piece : pieces) {
@@ -60,13 +60,13 @@ bool EventLog::WriteOnce(std::initializer_list<std::string_view> pieces) const {
     if (::close(fd) != 0 && errno != EINTR) {
         ok = false;
     }
-    return ok;
+    return ok ? WriteResult::Written : WriteResult::NotWritten;
 }
 
-void EventLog::ReportFailures(int failures) {
+void EventLog::ReportFailures(int failures, const char* message) {
     for (int i = 0; i < failures; ++i) {
         uiThread_.RunAndWait(
-            [this] { boxes_.Show(kLogMissingMessage, "Error", MessageIcon::Error); });
+            [this, message] { boxes_.Show(message, "Error", MessageIcon::Error); });
     }
 }
 
@@ -76,18 +76,25 @@ int EventLog::AppendLog(const void* bytes, size_t n) {
 }
 
 int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
-    int failures = 0;
+    WriteResult result;
     {
         // The pieces of one line go out in one opening of the file, so that no other
-        // line can come between them; a failure counts once per piece, as separate
-        // appends would.
+        // line can come between them.
         const std::lock_guard lock(lock_);
-        if (!WriteOnce(pieces)) {
-            failures = int(pieces.size());
-        }
+        result = WriteOnce(pieces);
     }
-    // The box runs outside the lock: while it is open another thread may log.
-    ReportFailures(failures);
+    // The box runs outside the lock: while it is open another thread may log. A file that
+    // cannot be opened is reported once per piece, as separate appends would; a failed
+    // write of an opened file once, with a text of its own.
+    int failures = 0;
+    const char* message = kLogMissingMessage;
+    if (result == WriteResult::NotOpened) {
+        failures = int(pieces.size());
+    } else if (result == WriteResult::NotWritten) {
+        failures = 1;
+        message = kLogWriteFailedMessage;
+    }
+    ReportFailures(failures, message);
     return failures == 0 ? 0 : -1;
 }
 

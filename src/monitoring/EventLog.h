@@ -18,7 +18,11 @@ inline constexpr const char* kLogFileName = "syslog.log";
 inline constexpr size_t kLogTimeSize = 20;
 inline constexpr size_t kLogTimeLength = kLogTimeSize - 1;
 
+// The file could not be opened or created.
 inline constexpr const char* kLogMissingMessage = "Syslog.log does not exist.";
+// It opened, but the line could not be written (a full disk, say).
+inline constexpr const char* kLogWriteFailedMessage =
+    "Syslog.log could not be written.\nThe event is not in the log.";
 
 // The event log syslog.log. Appends come from the main window's thread and from
 // worker threads (the firmware dialog): every append opens, writes and closes the file
@@ -35,7 +39,7 @@ public:
 
     // Appends n bytes to the end of syslog.log, creating the file when it is missing.
     // Returns 0, or -1 after showing "Syslog.log does not exist." when the file could not
-    // be opened or written (the bytes are lost).
+    // be opened, or kLogWriteFailedMessage when it could not be written (the bytes are lost).
     int AppendLog(const void* bytes, size_t n);
     // Appends the pieces of one line in one open-write-close under the lock, so that they
     // stay together. A failure shows one box per piece, as separate appends would.
@@ -59,9 +63,10 @@ public:
     void ClearLog();
 
 private:
-    // One open-append-close; false when the file could not be opened or written.
-    bool WriteOnce(std::initializer_list<std::string_view> pieces) const;
-    void ReportFailures(int failures);
+    enum class WriteResult { Written, NotOpened, NotWritten };
+    // One open-append-close.
+    WriteResult WriteOnce(std::initializer_list<std::string_view> pieces) const;
+    void ReportFailures(int failures, const char* message);
 
     std::string path_;
     MessageBoxes& boxes_;

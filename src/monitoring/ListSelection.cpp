@@ -1,6 +1,7 @@
 #include "monitoring/ListSelection.h"
 
 #include "devices/DeviceColumns.h"
+#include "protocol/PacketHeader.h"
 
 #include <mutex>
 #include <string>
@@ -10,7 +11,7 @@
 namespace nelumo {
 
 bool OffersDhcpRefresh(const DeviceEntry& entry) {
-    return entry.dhcpState == 1 && entry.interfaceVersion >= 3;
+    return entry.dhcpState == kDhcpStateOn && entry.interfaceVersion >= kInterfaceVersion;
 }
 
 ListSelection::ListSelection(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,

@@ -8,9 +8,9 @@
 
 namespace nelumo {
 
-Liveness::Liveness(DeviceTables& tables, DeviceLists& lists, DatagramSocket& socket,
+Liveness::Liveness(DeviceTables& tables, DeviceLists& lists, Sockets& sockets,
                    const EcfSettings& settings, EventLog& log, MessageBoxes& boxes)
-    : tables_(tables), lists_(lists), socket_(socket), settings_(settings), log_(log),
+    : tables_(tables), lists_(lists), sockets_(sockets), settings_(settings), log_(log),
       boxes_(boxes) {}
 
 void Liveness::OnTick() {
@@ -29,15 +29,15 @@ void Liveness::OnTick() {
             if (FieldText(entry.ipText).empty()) {
                 break;
             }
-            if (entry.answered != 0 || entry.unansweredCount == 0) {
+            if (entry.answered != kNotAnswered || entry.unansweredCount == 0) {
                 continue;
             }
             if (entry.unansweredCount >= kNotAliveThreshold) {
-                entry.rowState = 2;
-                entry.statusIcon = 1;
+                entry.rowState = kRowStateNotAlive;
+                entry.statusIcon = kStatusIconNotAlive;
                 ipText = FieldText(entry.ipText);
                 action = Action::NotAlive;
-            } else if (entry.statusIcon == 1) {
+            } else if (entry.statusIcon == kStatusIconNotAlive) {
                 continue;
             } else {
                 // NoteRequestSent, in the same step as the check.
@@ -50,7 +50,8 @@ void Liveness::OnTick() {
             log_.AppendNotAliveLine(timestamp, ipText);
             lists_.ShowMonitorRow(slot);
         } else if (action == Action::Resend) {
-            if (!socket_.SendTo(address, settings_.agentPort, request, sizeof request)) {
+            if (!sockets_.unicastSocket().SendTo(address, settings_.agentPort, request,
+                                                 sizeof request)) {
                 boxes_.Show(kResendFailedMessage, "Warning", MessageIcon::Warning);
             }
         }

@@ -3,14 +3,13 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
-#include "net/DatagramSocket.h"
+#include "net/Sockets.h"
 #include "platform/MessageBoxes.h"
 #include "settings/EcfSettings.h"
 
 namespace nelumo {
 
 // The liveness timer of the main window.
-inline constexpr int kLivenessTimerId = 1;
 inline constexpr int kLivenessPeriodMs = 5000;
 // unansweredCount at which a silent switch is declared not alive.
 inline constexpr int kNotAliveThreshold = 3;
@@ -20,7 +19,8 @@ inline constexpr const char* kResendFailedMessage = "Resend failed.";
 // timer and calls OnTick.
 class Liveness {
 public:
-    Liveness(DeviceTables& tables, DeviceLists& lists, DatagramSocket& socket,
+    // Resends go out from the unicast socket of sockets.
+    Liveness(DeviceTables& tables, DeviceLists& lists, Sockets& sockets,
              const EcfSettings& settings, EventLog& log, MessageBoxes& boxes);
 
     // For every used monitor slot (0 upward, up to the first with an empty address text):
@@ -37,7 +37,7 @@ public:
 private:
     DeviceTables& tables_;
     DeviceLists& lists_;
-    DatagramSocket& socket_;
+    Sockets& sockets_;
     const EcfSettings& settings_;
     EventLog& log_;
     MessageBoxes& boxes_;

@@ -39,8 +39,8 @@ DeviceEntry HandAddedEntry(uint32_t address) {
     entry.headerTag = kHandAddedHeaderTag;
     SetIpText(entry.ipText, address);
     entry.ipAddress = address;
-    entry.rowState = 0;
-    entry.statusIcon = kStatusImageNone;
+    entry.rowState = kRowStateNew;
+    entry.statusIcon = kStatusIconNone;
     return entry;
 }
 

@@ -1,19 +1,15 @@
 #include "monitoring/MonitorListFile.h"
 
 #include "devices/DeviceColumns.h"
+#include "files/FileIo.h"
 #include "monitoring/MonitorListEditing.h"
 #include "protocol/FieldText.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nelumo {
 
@@ -27,107 +23,24 @@ struct FileContents {
     bool valid = false;
 };
 
-// Reads at most limit bytes. A file that cannot be opened reads as 0 bytes; a read error
-// ends the reading. Opened without blocking, so that a named pipe cannot hang the window.
-size_t ReadAtMost(const std::string& path, char* buffer, size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return 0;
-    }
-    size_t total = 0;
-    while (total < limit) {
-        const ssize_t n = ::read(fd, buffer + total, limit - total);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        total += size_t(n);
-    }
-    ::close(fd);
-    return total;
-}
-
 FileContents ReadRecords(const std::string& path, Records& records) {
     records = {};
-    const size_t bytes =
-        ReadAtMost(path, reinterpret_cast<char*>(records.data()), kMonitorFileLimit);
-    return {bytes / kDeviceEntrySize, bytes % kDeviceEntrySize == 0};
+    // A file that cannot be opened reads as 0 bytes; a read error ends the reading.
+    const files::ReadResult read = files::ReadAtMost(path, records.data(), kMonitorFileLimit);
+    return {read.count / kDeviceEntrySize, read.count % kDeviceEntrySize == 0};
 }
 
 // A record read from a file starts without a row and with one poll cycle of grace.
 void PrepareLoaded(DeviceEntry& record) {
-    record.rowState = 0;
-    record.answered = 1;
+    record.rowState = kRowStateNew;
+    record.answered = kAnswered;
     record.unansweredCount = 0;
-}
-
-bool WriteAll(int fd, const char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// The permissions of the file being replaced, or rw-r--r-- for a new one.
-mode_t ModeFor(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        return status.st_mode & 07777;
-    }
-    return 0644;
-}
-
-void SyncFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes the bytes to a new file beside path and renames it over path, so that a crash, a
-// full disk or a write error leaves the previous file whole. Returns false, with the new
-// file removed, when anything fails.
-bool ReplaceFile(const std::string& path, const char* bytes, size_t size) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool written =
-        ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolderOf(path);
-    return true;
 }
 
 } // namespace
 
 FileFilter MonitorFileFilter() {
     return {"config File (*.cfg)", "*.cfg"};
-}
-
-std::string WithMonitorFileExtension(const std::string& path) {
-    const std::filesystem::path name = std::filesystem::path(path).filename();
-    if (name.empty() || name.has_extension()) {
-        return path;
-    }
-    return path + kMonitorFileExtension;
 }
 
 MonitorListFile::MonitorListFile(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
@@ -159,8 +72,8 @@ void MonitorListFile::LoadAtStartup() {
             continue;
         }
         PrepareLoaded(record);
-        if (record.statusIcon != kStatusImageNotAlive) {
-            record.statusIcon = kStatusImageNone;
+        if (record.statusIcon != kStatusIconNotAlive) {
+            record.statusIcon = kStatusIconNone;
         }
         {
             const std::lock_guard lock(tables_.monitorLock);
@@ -217,12 +130,14 @@ void MonitorListFile::Save() {
 }
 
 void MonitorListFile::SaveAs() {
+    // The dialog adds the extension to a name typed without one, so that its overwrite
+    // question is asked for the file that is written.
     const std::optional<std::string> path =
-        dialogs_.SaveFile(MonitorFileFilter(), kSaveAsOfferedName);
+        dialogs_.SaveFile(MonitorFileFilter(), kSaveAsOfferedName, kMonitorFileSuffix);
     if (!path || path->empty()) {
         return;
     }
-    WriteList(WithMonitorFileExtension(*path));
+    WriteList(*path);
 }
 
 void MonitorListFile::WriteList(const std::string& path) {
@@ -237,8 +152,8 @@ void MonitorListFile::WriteList(const std::string& path) {
         std::memset(records[i].password, 0, sizeof records[i].password);
     }
     // A failed save says so: the operator would otherwise take the list for saved.
-    if (!ReplaceFile(path, reinterpret_cast<const char*>(records.data()),
-                     count * kDeviceEntrySize)) {
+    if (files::ReplaceFile(path, records.data(), count * kDeviceEntrySize) !=
+        files::ReplaceError::None) {
         boxes_.Error(kMonitorSaveFailedMessage);
     }
 }

@@ -15,7 +15,7 @@ namespace nelumo {
 // The monitor list file: the Monitor List's entries as 340-byte records, nothing else.
 inline constexpr const char* kMonitorFileName = "monitor.cfg";
 inline constexpr const char* kSaveAsOfferedName = "Default.cfg";
-inline constexpr const char* kMonitorFileExtension = ".cfg";
+inline constexpr const char* kMonitorFileSuffix = "cfg";
 // Reading stops after 256 records; whatever follows is ignored.
 inline constexpr size_t kMonitorFileLimit = kMaxDevices * kDeviceEntrySize;
 
@@ -27,9 +27,6 @@ inline constexpr const char* kMonitorSaveFailedMessage =
 
 // The one filter of both file dialogs.
 FileFilter MonitorFileFilter();
-
-// A name typed without an extension gets ".cfg"; any other is kept as typed.
-std::string WithMonitorFileExtension(const std::string& path);
 
 // Loading and saving of the Monitor List (control 1003) and its table. Runs on the main
 // window's thread; the table lock is held only around table work.

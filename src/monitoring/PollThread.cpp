@@ -100,7 +100,7 @@ void PollThread::Run() {
         SendCycle(request);
         ++completedCycles_;
         // The period as it is now; a later change applies to the next sleep.
-        const int seconds = refreshSeconds.load();
+        const int seconds = refreshSeconds_.load();
         const auto period = std::chrono::milliseconds(int64_t(seconds > 0 ? seconds : 0) * 1000);
         std::unique_lock lock(stopLock_);
         if (wake_.wait_for(lock, period, [this] { return stopping_; })) {

@@ -58,11 +58,10 @@ public:
 
     // The refresh period in seconds: written by the refresh-time menu on the UI thread,
     // read by the thread each time it goes to sleep (a sleep under way keeps its length).
-    void SetRefreshSeconds(int seconds) { refreshSeconds.store(seconds); }
-    int RefreshSeconds() const { return refreshSeconds.load(); }
+    void SetRefreshSeconds(int seconds) { refreshSeconds_.store(seconds); }
+    int RefreshSeconds() const { return refreshSeconds_.load(); }
     // Poll cycles the thread has sent so far.
     int CompletedCycles() const { return completedCycles_.load(); }
-    std::atomic<int> refreshSeconds{kDefaultRefreshSeconds};
 
 private:
     void Run();
@@ -78,6 +77,7 @@ private:
     std::mutex stopLock_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    std::atomic<int> refreshSeconds_{kDefaultRefreshSeconds};
     std::atomic<int> completedCycles_{0};
     std::thread thread_;
 };

@@ -7,11 +7,6 @@
 
 namespace nelumo {
 
-// The Trap information window (dialog 135, caption "Trap information").
-inline constexpr int kTrapInfoDialogId = 135;
-inline constexpr int kTrapListId = 1014;
-inline constexpr int kTrapClearAllId = 1015;
-
 inline constexpr int kTrapStatusColumn = 0;
 inline constexpr int kTrapTimeColumn = 1;
 inline constexpr int kTrapIpColumn = 2;

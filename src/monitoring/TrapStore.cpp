@@ -4,6 +4,7 @@
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
 #include "protocol/PacketHeader.h"
+#include "ui/ControlIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,13 +13,13 @@
 
 namespace nelumo {
 
-bool ParseTrapPayload(const uint8_t* payload, int payloadLength, TrapPayload& out) {
+bool ParseTrapPayload(const uint8_t* payload, size_t payloadLength, TrapPayload& out) {
     if (payload == nullptr || payloadLength < 4) {
         return false;
     }
     out.address = LoadBe32(payload);
     const char* text = reinterpret_cast<const char*>(payload + 4);
-    const size_t available = size_t(payloadLength - 4);
+    const size_t available = payloadLength - 4;
     const void* zero = std::memchr(text, '\0', available);
     size_t length = zero != nullptr ? size_t(static_cast<const char*>(zero) - text) : available;
     if (length > kMaxTrapEventLength) {
@@ -32,7 +33,7 @@ TrapStore::TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
                      std::function<void(int bitmapId)> setIndicator)
     : tables_(tables), lists_(lists), log_(log), setIndicator_(std::move(setIndicator)) {}
 
-void TrapStore::OnTrap(const uint8_t* payload, int payloadLength) {
+void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
     TrapPayload trap;
     if (!ParseTrapPayload(payload, payloadLength, trap)) {
         return;
@@ -44,14 +45,14 @@ void TrapStore::OnTrap(const uint8_t* payload, int payloadLength) {
         return;
     }
     if (setIndicator_) {
-        setIndicator_(kTrapBitmap);
+        setIndicator_(ui::IDB_TRAP);
     }
     {
         const std::lock_guard lock(tables_.monitorLock);
         if (DeviceEntry* entry = tables_.monitorTable.Slot(lookup.slot)) {
-            entry->statusIcon = -1;
-            entry->rowState = 1;
-            entry->answered = 1;
+            entry->statusIcon = kStatusIconNone;
+            entry->rowState = kRowStateShown;
+            entry->answered = kAnswered;
             entry->unansweredCount = 0;
         }
     }
@@ -76,19 +77,9 @@ void TrapStore::Store(const char* timestamp, std::string_view ipText, std::strin
     }
 }
 
-void TrapStore::OnDispatchedTrap(const uint8_t* attributeArea, int datagramLength) {
-    OnTrap(attributeArea, datagramLength - int(kHeaderSize));
-}
-
-std::function<void(DeviceEntry&, const uint8_t*, int)> TrapStore::DispatchHook() {
-    return [this](DeviceEntry&, const uint8_t* attributeArea, int datagramLength) {
-        OnDispatchedTrap(attributeArea, datagramLength);
-    };
-}
-
 void TrapStore::OnViewTrap() {
     if (setIndicator_) {
-        setIndicator_(kNoTrapBitmap);
+        setIndicator_(ui::IDB_NO_TRAP);
     }
 }
 

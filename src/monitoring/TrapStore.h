@@ -25,10 +25,6 @@ inline constexpr size_t kMaxTrapEventLength = kTrapEventSize - 1;
 inline constexpr int32_t kTrapUnread = 0;
 inline constexpr int32_t kTrapRead = -1;
 
-// Bitmaps of the trap indicator (control 1006).
-inline constexpr int kNoTrapBitmap = 130;
-inline constexpr int kTrapBitmap = 131;
-
 // One stored trap.
 struct TrapRecord {
     char timeText[kTrapTimeSize];
@@ -43,13 +39,13 @@ struct TrapPayload {
     std::string_view event; // up to the first zero byte or the end, cut to 255 characters
 };
 // false when the payload is shorter than its 4-byte address.
-bool ParseTrapPayload(const uint8_t* payload, int payloadLength, TrapPayload& out);
+bool ParseTrapPayload(const uint8_t* payload, size_t payloadLength, TrapPayload& out);
 
 // The trap table and the trap handler, on the UI thread. Also holds the sort
 // state of the Trap information window, which lives for the whole run.
 class TrapStore {
 public:
-    // setIndicator shows a bitmap (kNoTrapBitmap or kTrapBitmap) in the trap indicator.
+    // setIndicator shows a bitmap (ui::IDB_NO_TRAP or ui::IDB_TRAP) in the trap indicator.
     TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
               std::function<void(int bitmapId)> setIndicator);
 
@@ -57,12 +53,7 @@ public:
     // address that is not in the Monitor List, and a payload shorter than 4 bytes, are
     // dropped without a trace. Otherwise: indicator 131; the switch marked alive and its
     // row redrawn; the trap line logged; the trap stored (the oldest dropped when full).
-    void OnTrap(const uint8_t* payload, int payloadLength);
-
-    // The dispatcher's hook (DispatchHooks::onTrap): attributeArea follows the header of a
-    // datagram of datagramLength bytes.
-    void OnDispatchedTrap(const uint8_t* attributeArea, int datagramLength);
-    std::function<void(DeviceEntry&, const uint8_t*, int)> DispatchHook();
+    void OnTrap(const uint8_t* payload, size_t payloadLength);
 
     // "View trap": run before the Trap information window opens; shows bitmap 130.
     void OnViewTrap();

@@ -2,9 +2,7 @@
 
 #include "devices/DeviceLists.h"
 #include "net/Sockets.h"
-#include "platform/ListView.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Timers.h"
 #include "settings/EcfSettings.h"
 
 namespace nelumo {
@@ -12,10 +10,14 @@ namespace nelumo {
 // The "Discover" button: empties the Discovery List and asks every switch on the segment
 // to answer, once by broadcast and once through the group. Replies fill the list as they
 // arrive; there is no end to a discovery.
+//
+// The list and its table are emptied together when the button is pressed. The requests
+// leave after the group has been re-joined (half a second), and a reply that arrives in
+// between is listed like any other.
 class Discovery {
 public:
-    Discovery(Sockets& sockets, DeviceLists& lists, ListView& discoveryList, MessageBoxes& boxes,
-              Timers& timers, const EcfSettings& settings);
+    Discovery(Sockets& sockets, DeviceLists& lists, MessageBoxes& boxes,
+              const EcfSettings& settings);
 
     void OnDiscover();
 
@@ -24,9 +26,7 @@ private:
 
     Sockets& sockets_;
     DeviceLists& lists_;
-    ListView& discoveryList_;
     MessageBoxes& boxes_;
-    Timers& timers_;
     const EcfSettings& settings_;
 };
 

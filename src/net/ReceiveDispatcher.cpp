@@ -1,17 +1,20 @@
 #include "net/ReceiveDispatcher.h"
 
+#include "protocol/AttributeCodec.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
 #include "protocol/PacketHeader.h"
 #include "settings/AddressChecks.h"
 
-#include <cstring>
+#include <algorithm>
+#include <span>
 
 namespace nelumo {
 
 ReceiveDispatcher::ReceiveDispatcher(const EcfSettings& settings, ProtocolState& protocolState,
-                                     DeviceLists& lists, MessageBoxes& boxes, DispatchHooks hooks)
+                                     DeviceLists& lists, SerialMessageBoxes& boxes,
+                                     DispatchHooks hooks)
     : settings_(settings), protocolState_(protocolState), lists_(lists), boxes_(boxes),
       hooks_(std::move(hooks)) {}
 
@@ -19,45 +22,61 @@ void ReceiveDispatcher::ReadAndDispatch(DatagramSocket& socket) {
     // Everything waiting is read at once, each datagram dispatched once; a bound keeps
     // the window responsive under a flood.
     ReceivedDatagram datagram;
-    for (int i = 0; i < kDatagramsPerWakeUp && socket.Receive(datagram); ++i)
-        DispatchDatagram(datagram.bytes, datagram.length, datagram.sender);
+    for (int i = 0; i < kDatagramsPerWakeUp && socket.Receive(datagram); ++i) {
+        DispatchDatagram(datagram.bytes, static_cast<size_t>(std::max(datagram.length, 0)),
+                         datagram.sender);
+    }
 }
 
 bool ReceiveDispatcher::IsUpgradeTarget(const DeviceEntry& record) const {
-    if (!hooks_.upgradeTargetMac)
+    if (!hooks_.upgradeTargetMac) {
         return false;
+    }
     const std::string target = hooks_.upgradeTargetMac();
     return !target.empty() && target == FieldText(record.macText);
 }
 
-void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, int length, uint32_t sender) {
-    if (length < 0 || length > kReceiveBufferSize)
+void ReceiveDispatcher::ShowStatus(uint16_t status, DeviceEntry& record) {
+    const MessageBoxRequest box{"Error", StatusMessage(status), MessageIcon::Error,
+                                MessageButtons::Ok};
+    if (status != STATUS_DHCP_REFRESH) {
+        boxes_.Show(box);
         return;
-    // Each datagram works on its own copy, with fields past a short datagram reading as
-    // zero: a message box below lets further datagrams in before this one is done.
-    uint8_t buffer[kReceiveBufferSize] = {};
-    std::memcpy(buffer, datagram, size_t(length));
-    DeviceEntry record{};
-    record.dhcpState = 2;      // not reported
-    record.groupInterval = -1; // not reported
+    }
+    // The failed refresh still updates the switch's row once its box is closed, from this
+    // datagram's own record. While boxes wait, the latest record of each switch waits.
+    boxes_.ShowThen(box, std::string(FieldText(record.macText)),
+                    [this, record]() mutable { lists_.OnDhcpRefreshFailed(record); });
+}
 
+void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length, uint32_t sender) {
+    length = std::min(length, static_cast<size_t>(kReceiveBufferSize));
     PacketHeader header;
-    ReadHeader(buffer, size_t(length), header);
-    const uint16_t status = StatusCode(header.status);
+    ReadHeader(datagram, length, header);
+    const std::span<const uint8_t> payload =
+        length > kHeaderSize
+            ? std::span<const uint8_t>(datagram + kHeaderSize, length - kHeaderSize)
+            : std::span<const uint8_t>();
+
+    DeviceEntry record{};
+    record.dhcpState = kDhcpStateNotReported;
+    record.groupInterval = kGroupIntervalNotReported;
     FormatMacText(header.mac, record.macText);
-    if (header.headerTag != settings_.headerTag)
+    if (header.headerTag != settings_.headerTag) {
         return;
+    }
     record.protocolVersion = header.protocolVersion;
     record.interfaceVersion = header.interfaceVersion;
     SetDefaultCapabilities(record, header.interfaceVersion);
     record.minorVersion = header.minorVersion;
-    if (header.minorVersion != 1)
+    if (header.minorVersion != kMinorVersion) {
         return;
+    }
     FormatIpText(sender, record.ipText);
     record.ipAddress = sender;
     parseRecord_ = record;
 
-    if (header.protocolVersion != 2) {
+    if (header.protocolVersion != kProtocolVersion) {
         lists_.RecordBareReply(record, kBareReplyOtherProtocol);
         return;
     }
@@ -65,31 +84,37 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, int length, ui
         lists_.RecordBareReply(record, kBareReplyNotConfigurable);
         return;
     }
-    if (header.command == CMD_DISCOVER_REPLY && IsUpgradeTarget(record) && hooks_.onRediscovered)
+    if (header.command == CMD_DISCOVER_REPLY && IsUpgradeTarget(record) && hooks_.onRediscovered) {
         hooks_.onRediscovered();
-    if (!protocolState_.AcceptReplySequence(header.command, header.sequence))
+    }
+    if (!protocolState_.AcceptReplySequence(header.command, header.sequence)) {
         return;
-    record.lastCommand = header.command;
-    const uint8_t* attributes = buffer + kHeaderSize;
+    }
+    const uint16_t status = StatusCode(header.status);
     if (status != STATUS_OK) {
-        boxes_.Error(StatusMessage(status));
-        if (status == STATUS_DHCP_REFRESH)
-            lists_.OnDhcpRefreshFailed(record, attributes, length);
+        DecodeAttributes(payload.data(), payload.size(), record);
+        parseRecord_ = record;
+        ShowStatus(status, record);
         return;
     }
     if (header.command == CMD_UPGRADE_TRIGGER_REPLY && IsUpgradeTarget(record)) {
-        if (hooks_.onTriggerAcknowledged)
+        if (hooks_.onTriggerAcknowledged) {
             hooks_.onTriggerAcknowledged();
+        }
         return;
     }
-    if (header.command == CMD_TRAP) {
-        if (hooks_.onTrap)
-            hooks_.onTrap(record, attributes, length);
-        parseRecord_ = record;
-        return;
-    }
-    lists_.OnDeviceReport(record, attributes, length);
+    // Only a reply that gets this far names its command in the record.
+    record.lastCommand = header.command;
     parseRecord_ = record;
+    if (header.command == CMD_TRAP) {
+        if (hooks_.onTrap) {
+            hooks_.onTrap(payload.data(), payload.size());
+        }
+        return;
+    }
+    DecodeAttributes(payload.data(), payload.size(), record);
+    parseRecord_ = record;
+    lists_.OnDeviceReport(record);
 }
 
 } // namespace nelumo

@@ -20,8 +20,8 @@ public:
 
 } // namespace
 
-Sockets::Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings)
-    : boxes_(boxes), settings_(settings), factory_(std::move(factory)),
+Sockets::Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings, Timers& timers)
+    : boxes_(boxes), settings_(settings), timers_(timers), factory_(std::move(factory)),
       broadcast_(std::make_unique<ClosedSocket>()), group_(std::make_unique<ClosedSocket>()),
       unicast_(std::make_unique<ClosedSocket>()) {}
 
@@ -69,11 +69,19 @@ void Sockets::CloseAll() {
     unicast_->Close();
 }
 
-void Sockets::RejoinGroup(Timers& timers, std::function<void()> then) {
+void Sockets::RejoinGroup(std::function<void()> then) {
+    // The results of both membership calls are not looked at.
     group_->DropGroup(settings_.groupAddress);
-    timers.SingleShot(200, [this, &timers, then = std::move(then)]() mutable {
+    timers_.SingleShot(kRejoinLeaveMs, [this, then = std::move(then)]() mutable {
+        if (closed_) {
+            return;
+        }
         group_->JoinGroup(settings_.groupAddress);
-        timers.SingleShot(300, std::move(then));
+        timers_.SingleShot(kRejoinJoinMs, [this, then = std::move(then)] {
+            if (!closed_ && then) {
+                then();
+            }
+        });
     });
 }
 

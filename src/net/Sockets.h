@@ -17,7 +17,7 @@ class Sockets {
 public:
     using Factory = std::function<std::unique_ptr<DatagramSocket>()>;
 
-    Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings);
+    Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings, Timers& timers);
 
     // Created in this order at start-up; a failure is shown and the socket stays closed.
     void CreateBroadcastSocket();
@@ -29,9 +29,12 @@ public:
     void CloseAll();
     bool Closed() const { return closed_; }
 
-    // Leaves and re-joins the group (200 ms apart) and runs then 300 ms later, the
-    // window receiving meanwhile.
-    void RejoinGroup(Timers& timers, std::function<void()> then);
+    // Renews the group membership before an operator's request: leaves the group, 200 ms
+    // later joins it again, and 300 ms after that runs the caller's next step. The window
+    // goes on receiving meanwhile. Nothing runs once the sockets are closed.
+    void RejoinGroup(std::function<void()> then);
+    static constexpr int kRejoinLeaveMs = 200;
+    static constexpr int kRejoinJoinMs = 300;
 
     DatagramSocket& broadcastSocket() { return *broadcast_; }
     DatagramSocket& groupSocket() { return *group_; }
@@ -45,6 +48,7 @@ private:
 
     MessageBoxes& boxes_;
     const EcfSettings& settings_;
+    Timers& timers_;
     Factory factory_;
     std::unique_ptr<DatagramSocket> broadcast_, group_, unicast_;
     bool closed_ = false;

@@ -18,9 +18,11 @@ public:
     // Only an existing file can be chosen.
     virtual std::optional<std::string> OpenFile(const FileFilter& filter,
                                                 const std::string& offeredName) = 0;
-    // Asks before an existing file is overwritten.
+    // Asks before an existing file is overwritten. A name typed without an extension gets
+    // defaultSuffix (without its dot) before that question is asked.
     virtual std::optional<std::string> SaveFile(const FileFilter& filter,
-                                                const std::string& offeredName) = 0;
+                                                const std::string& offeredName,
+                                                const std::string& defaultSuffix) = 0;
 };
 
 } // namespace nelumo

@@ -91,7 +91,7 @@ bool DecodeItem(Reader& reader, DeviceEntry& record) {
         return DecodeAddress(reader, record.trapIpAddress, record.trapIpText);
     case ATTR_DHCP:
         // Interface version 1 agents send a single value byte.
-        if (record.interfaceVersion == 1) {
+        if (record.interfaceVersion == kInterfaceVersionOneByteDhcp) {
             if (!reader.Has(kAttributeHeaderSize + 1)) {
                 return false;
             }
@@ -204,11 +204,11 @@ void WriteNewPassword(Writer& writer, const DeviceEntry& request) {
 
 } // namespace
 
-void DecodeAttributes(const uint8_t* attributeArea, int datagramLength, DeviceEntry& record) {
-    if (datagramLength <= static_cast<int>(kHeaderSize)) {
+void DecodeAttributes(const uint8_t* attributes, size_t length, DeviceEntry& record) {
+    if (attributes == nullptr || length == 0) {
         return;
     }
-    Reader reader(attributeArea, static_cast<size_t>(datagramLength) - kHeaderSize);
+    Reader reader(attributes, length);
     while (!reader.AtEnd() && DecodeItem(reader, record)) {
     }
 }
@@ -248,7 +248,7 @@ size_t EncodeSetAttributes(uint8_t* out, const DeviceEntry& request, DhcpChange 
     if (Allowed(request, ATTR_DHCP) && request.dhcpState != kDhcpStateNotReported &&
         change != DHCP_UNCHANGED) {
         const uint16_t value = dhcpOn ? request.dhcpState : 0;
-        if (request.interfaceVersion == 1) {
+        if (request.interfaceVersion == kInterfaceVersionOneByteDhcp) {
             writer.Byte(ATTR_DHCP, static_cast<uint8_t>(value));
         } else {
             writer.Word(ATTR_DHCP, value);

@@ -15,8 +15,9 @@ namespace nelumo {
 // attribute lists stay within a few hundred bytes.
 inline constexpr size_t kMaxAttributeArea = kMaxDatagramSize - kHeaderSize;
 
-// Reads the attribute list of a reply into `record`. attributeArea is the byte after the
-// header and holds datagramLength - 40 bytes. The caller has preset the record, including
+// Reads the attribute list of a reply into `record`. attributes is the byte after the
+// header; length is the number of bytes from there to the end of the datagram (0 for a
+// datagram of no more than its header). The caller has preset the record, including
 // interfaceVersion, which decides the width of ATTR_DHCP. Fields of absent attributes keep
 // their presets. Decoding stops at the first type it does not know.
 //
@@ -28,7 +29,7 @@ inline constexpr size_t kMaxAttributeArea = kMaxDatagramSize - kHeaderSize;
 // - an item, or a fixed-width value, that would end past the datagram stops decoding and
 //   stores nothing of it;
 // - fewer than two bytes left for a type stop decoding.
-void DecodeAttributes(const uint8_t* attributeArea, int datagramLength, DeviceEntry& record);
+void DecodeAttributes(const uint8_t* attributes, size_t length, DeviceEntry& record);
 
 // Writes the attribute list of a configuration or DHCP refresh request and returns its size.
 // Only types whose bit is set in capabilities[0] are written. Writing ATTR_IP_ADDRESS also

@@ -15,9 +15,9 @@ bool IsFreeSlot(const DeviceEntry& entry) {
 
 void SetDefaultCapabilities(DeviceEntry& entry, uint16_t interfaceVersion) {
     uint32_t mask = 0;
-    if (interfaceVersion == 1) {
+    if (interfaceVersion == kInterfaceVersionOneByteDhcp) {
         mask = 0x1FF;
-    } else if (interfaceVersion == 2) {
+    } else if (interfaceVersion == kInterfaceVersionWithDhcp) {
         mask = 0x3FF;
     }
     entry.capabilities[0] = mask;

@@ -22,9 +22,32 @@ inline constexpr size_t kNewPasswordSize = 22;
 
 inline constexpr size_t kDeviceEntrySize = 340;
 
-// Presets for values a switch did not report.
+// dhcpState: the switch's DHCP client. Any value but 0 and 2 also reads as on.
+inline constexpr uint16_t kDhcpStateOff = 0;
+inline constexpr uint16_t kDhcpStateOn = 1;
 inline constexpr uint16_t kDhcpStateNotReported = 2;
+
+// groupInterval in seconds: 0 is the feature switched off.
+inline constexpr int32_t kGroupIntervalOff = 0;
 inline constexpr int32_t kGroupIntervalNotReported = -1;
+
+// rowState: how far the slot's switch is shown in its list.
+inline constexpr int32_t kRowStateNew = 0;      // no row yet
+inline constexpr int32_t kRowStateShown = 1;    // the row is shown
+inline constexpr int32_t kRowStateNotAlive = 2; // shown, and declared not alive
+
+// statusIcon: the image of the Monitor List's Status column.
+inline constexpr int32_t kStatusIconNone = -1;
+inline constexpr int32_t kStatusIconNotAlive = 1; // image 1 of the status images
+
+// answered: whether an answer came since the last request accounting.
+inline constexpr int32_t kNotAnswered = 0;
+inline constexpr int32_t kAnswered = 1;
+
+// Interface versions whose agents differ: version 1 sends ATTR_DHCP in one byte, and
+// versions 1 and 2 imply their capabilities when they report none.
+inline constexpr uint16_t kInterfaceVersionOneByteDhcp = 1;
+inline constexpr uint16_t kInterfaceVersionWithDhcp = 2;
 
 // firmwareState of a switch that answered CMD_NOT_CONFIGURABLE.
 inline constexpr uint16_t kFirmwareStateNotConfigurable = 100;

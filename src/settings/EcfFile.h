@@ -1,10 +1,11 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
 #include "settings/EcfSettings.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nelumo {
 
@@ -12,20 +13,42 @@ inline constexpr const char* kEcfFileName = "define.ecf";
 // Files over this size are refused by the checksum step and never written.
 inline constexpr size_t kEcfSizeLimit = 1024;
 
-// Reads cfgFolder/define.ecf into settings. On a missing, unreadable, over-long or
-// corrupt file it shows "Define.ecf checksum error." and returns -1 with settings
-// untouched; else returns 0.
-int LoadSettings(const std::string& cfgFolder, EcfSettings& settings, MessageBoxes& boxes);
+// What the start-up reading shows when it fails (error icon).
+inline constexpr const char* kEcfChecksumErrorMessage = "Define.ecf checksum error.";
+inline constexpr const char* kEcfChecksumErrorCaption = "file error";
+
+// Reads cfgFolder/define.ecf into settings. Returns 0, or -1 with settings untouched when
+// the file is missing, unreadable, over-long or corrupt; the caller then shows
+// kEcfChecksumErrorMessage.
+int LoadSettings(const std::string& cfgFolder, EcfSettings& settings);
+
+// How a group interval save failed.
+enum class EcfSaveError {
+    None,
+    OpenFailed,   // define.ecf could not be read
+    FormatError,  // the group-interval entries are not where they belong
+    TooLarge,     // the new file would be over kEcfSizeLimit
+    CreateFailed, // the new file could not be written
+};
+
+struct EcfSaveResult {
+    bool checksumWarning = false; // the old file's checksum was wrong; it was rewritten anyway
+    EcfSaveError error = EcfSaveError::None;
+    bool Saved() const { return error == EcfSaveError::None; }
+};
 
 // Rewrites the group-interval entries (flag, length digit, interval) of define.ecf and
 // gives it a fresh trailer. valueText is the interval as typed (digits, at most 4),
-// flagChar '1' when it is nonzero. The new file replaces the old one whole or not at
-// all. Returns true when the file was replaced.
-bool SaveGroupInterval(const std::string& cfgFolder, std::string_view valueText, char flagChar,
-                       MessageBoxes& boxes);
+// flagChar '1' when it is nonzero. The new file replaces the old one whole or not at all;
+// nothing is created where no define.ecf exists.
+EcfSaveResult SaveGroupInterval(const std::string& cfgFolder, std::string_view valueText,
+                                char flagChar);
 
-// Appends the two checksum trailer bytes to the file at path as it now stands.
-// Returns true when they were written.
-bool AppendChecksum(const std::string& path, MessageBoxes& boxes);
+// The texts of the boxes (program title, warning icon) that report a save, in order.
+std::vector<std::string> EcfSaveMessages(const EcfSaveResult& result);
+
+// Appends the two checksum trailer bytes to a scrambled text. False, with the text left
+// as it was, when the text is over kEcfSizeLimit.
+bool AppendChecksum(std::vector<uint8_t>& image);
 
 } // namespace nelumo

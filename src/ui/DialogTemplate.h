@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ControlIds.h"
+
 #include <cstdint>
 #include <span>
 
@@ -33,8 +35,6 @@ enum ControlStyle : uint32_t {
     kBorder = 1u << 8,
 };
 
-inline constexpr int kNoId = -1;
-
 struct ControlTemplate {
     int id;
     ControlKind kind;
@@ -65,18 +65,6 @@ struct MenuTemplate {
     int id;
     std::span<const MenuItemTemplate> popups;
 };
-
-// Resource and template ids.
-inline constexpr int IDD_MAIN = 102;
-inline constexpr int IDD_REMOTE_IP = 133;
-inline constexpr int IDD_CONFIGURATION = 134;
-inline constexpr int IDD_TRAP_INFO = 135;
-inline constexpr int IDD_ABOUT = 138;
-inline constexpr int IDD_PASSWORD = 139;
-inline constexpr int IDD_FIRMWARE = 142;
-inline constexpr int IDD_DHCP_REFRESH = 158;
-inline constexpr int IDD_GROUP_INTERVAL = 159;
-inline constexpr int IDR_MAIN_MENU = 132;
 
 const DialogTemplate& MainWindowTemplate();
 const DialogTemplate& RemoteIpTemplate();

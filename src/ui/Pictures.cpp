@@ -39,16 +39,21 @@ void FillRect(Picture& p, int x0, int y0, int x1, int y1, int8_t colour) {
             Set(p, x, y, colour);
 }
 
-// A filled disc centred in the picture, on the picture's background.
+// A disc with a black rim, centred in the picture, on the picture's background.
 Picture Disc(int width, int height, int8_t colour) {
     Picture p = Filled(width, height, kSilver);
     const int diameter = (width < height ? width : height) - 4;
+    const int inner = diameter - 3; // a rim of a pixel and a half, without gaps
     const int cx2 = width - 1, cy2 = height - 1; // twice the centre
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            int dx = 2 * x - cx2, dy = 2 * y - cy2;
-            if (dx * dx + dy * dy <= diameter * diameter)
+            // Distances are doubled, so that the centre may fall between pixels.
+            const int dx = 2 * x - cx2, dy = 2 * y - cy2;
+            const int distance = dx * dx + dy * dy;
+            if (distance <= inner * inner)
                 Set(p, x, y, colour);
+            else if (distance <= diameter * diameter)
+                Set(p, x, y, kBlack);
         }
     return p;
 }

@@ -5,12 +5,12 @@
 #include "app/PelloraDlg.h"
 
 #include "net/UdpSocket.h"
-#include "platform/FakeMessageBoxes.h"
-#include "platform/FakePlatform.h"
 #include "platform/qt/QtTimers.h"
 #include "protocol/FieldText.h"
 #include "settings/CfgFolder.h"
 #include "support/FakeAddressPrompt.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ struct LabWindow : ::testing::Test {
         return -1;
     }
     const DeviceEntry* DiscoverySlot(const std::string& ip) {
-        for (const DeviceEntry& slot : dialog->tables().discoveryTable.slots)
+        for (const DeviceEntry& slot : dialog->parts().tables.discoveryTable.slots)
             if (FieldText(slot.ipText) == ip)
                 return &slot;
         return nullptr;

@@ -18,9 +18,10 @@ struct LabMonitor : test::LabWindow {
             return;
         dialog->livenessTimer()->stop(); // the test ticks by hand
         // The poll thread's first cycle, sent at start-up, is over before switches are added.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->pollThread()->CompletedCycles() >= 1; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dialog->parts().pollThread.get()->CompletedCycles() >= 1; }));
     }
-    void Tick() { dialog->OnLivenessTimer(); }
+    void Tick() { dialog->parts().liveness.OnTick(); }
     int Image(int row) { return dialog->monitorList().Image(row); }
 };
 
@@ -30,7 +31,7 @@ TEST_F(LabMonitor, ASilentSwitchIsNotAliveAtTheThirdTickAfterItsRequest) {
     // A discovery counts like a poll for every monitored switch.
     Discover();
     Settle([&] { return dialog->discoveryList().RowCount() >= 2; });
-    EXPECT_EQ(dialog->tables().monitorTable.slots[0].unansweredCount, 1);
+    EXPECT_EQ(dialog->parts().tables.monitorTable.slots[0].unansweredCount, 1);
     Tick();
     Tick();
     EXPECT_EQ(Log(), "");
@@ -59,7 +60,7 @@ TEST_F(LabMonitor, ASwitchThatAnswersAgainIsAliveWithoutALogLine) {
     Discover();
     ASSERT_TRUE(Settle([&] { return Image(0) == -1; }));
     EXPECT_EQ(dialog->monitorList().Text(0, 5), "edge-a");
-    EXPECT_EQ(dialog->tables().monitorTable.slots[0].rowState, 1);
+    EXPECT_EQ(dialog->parts().tables.monitorTable.slots[0].rowState, 1);
     Tick();
     EXPECT_EQ(Log(), notAlive);
 }
@@ -68,21 +69,21 @@ TEST_F(LabMonitor, TrapsOfMonitoredSwitchesAreLoggedAndStored) {
     AddByHand(kSwitchA);
     ASSERT_EQ(Control({"trap", "198.51.100.12", "port", "2", "up"}).rfind("ok", 0), 0u);
     ASSERT_EQ(Control({"trap", "198.51.100.11", "port", "1", "down"}).rfind("ok", 0), 0u);
-    ASSERT_TRUE(Settle([&] { return dialog->trapStore().trapCount >= 1; }));
-    EXPECT_EQ(dialog->trapStore().trapCount, 1);
+    ASSERT_TRUE(Settle([&] { return dialog->parts().trapStore.trapCount >= 1; }));
+    EXPECT_EQ(dialog->parts().trapStore.trapCount, 1);
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :port 1 down\r\n");
     EXPECT_EQ(dialog->trapIndicator(), 131);
-    EXPECT_EQ(FieldText(dialog->trapStore().trapTable[0].eventText), "port 1 down");
+    EXPECT_EQ(FieldText(dialog->parts().trapStore.trapTable[0].eventText), "port 1 down");
 }
 
 TEST_F(LabMonitor, The1500thTrapDropsTheOldest) {
     AddByHand(kSwitchA);
     const std::string storm = Control({"storm", "1500", "1"});
     ASSERT_EQ(storm, "ok 1500");
-    ASSERT_TRUE(Settle([&] { return dialog->trapStore().trapCount >= 1500; }, 30000));
-    EXPECT_EQ(dialog->trapStore().trapCount, 1500);
-    dialog->trapStore().OnViewTrap();
-    CTrap_Info window(dialog.get(), dialog->trapStore(), {});
+    ASSERT_TRUE(Settle([&] { return dialog->parts().trapStore.trapCount >= 1500; }, 30000));
+    EXPECT_EQ(dialog->parts().trapStore.trapCount, 1500);
+    dialog->parts().trapStore.OnViewTrap();
+    CTrap_Info window(dialog.get(), dialog->parts().trapStore, {});
     ASSERT_EQ(window.list().RowCount(), 1499);
     EXPECT_EQ(window.list().Text(0, 3), "storm 2");
     EXPECT_EQ(window.list().Text(1498, 3), "storm 1500");

@@ -1,10 +1,10 @@
 #include "app/PelloraDlg.h"
 
 #include "ecftool/EcfTool.h"
-#include "platform/FakeMessageBoxes.h"
-#include "platform/FakePlatform.h"
-#include "platform/FakeTimers.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
+#include "support/FakeTimers.h"
 #include "support/TempFolder.h"
 #include "ui/ControlIds.h"
 
@@ -28,11 +28,11 @@ std::string Settings(int groupFeature) {
 
 struct MainWindow {
     test::TempFolder cfg;
-    FakeMessageBoxes boxes;
-    FakeTimers timers;
-    FakeFileDialogs fileDialogs;
-    FakeDesktop desktop;
-    FakeClock clock;
+    test::FakeMessageBoxes boxes;
+    test::FakeTimers timers;
+    test::FakeFileDialogs fileDialogs;
+    test::FakeDesktop desktop;
+    test::FakeClock clock;
     FakeSocket::Shared shared;
     std::unique_ptr<CPelloraDlg> dialog;
     bool started = false;
@@ -68,7 +68,7 @@ TEST(MainWindow, StartsUpAsTheOperatorExpects) {
     ASSERT_TRUE(w.started);
     EXPECT_TRUE(w.boxes.shown.empty());
     EXPECT_EQ(w.dialog->windowTitle().toStdString(), "Tarvex Nelumo");
-    EXPECT_EQ(w.dialog->refreshSeconds(), 15);
+    EXPECT_EQ(w.dialog->parts().RefreshSeconds(), 15);
     EXPECT_TRUE(w.dialog->MenuItem(ui::ID_REFRESH_15S)->isChecked());
     EXPECT_FALSE(w.dialog->MenuItem(ui::ID_REFRESH_30S)->isChecked());
     EXPECT_FALSE(w.dialog->Control(ui::IDC_DHCP_REFRESH)->isEnabled());

@@ -5,14 +5,14 @@
 #include "ecftool/EcfTool.h"
 #include "monitoring/TrapInfoList.h"
 #include "monitoring/qt/Trap_Info.h"
-#include "platform/FakeMessageBoxes.h"
-#include "platform/FakePlatform.h"
-#include "platform/FakeTimers.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 #include "support/Datagrams.h"
 #include "support/FakeAddressPrompt.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
+#include "support/FakeTimers.h"
 #include "support/TempFolder.h"
 #include "ui/ControlIds.h"
 
@@ -35,11 +35,11 @@ constexpr uint32_t kTag = 0x4e4c4d4f;
 
 struct Window {
     test::TempFolder& cfg;
-    FakeMessageBoxes boxes;
-    FakeTimers timers;
-    FakeFileDialogs fileDialogs;
-    FakeDesktop desktop;
-    FakeClock clock;
+    test::FakeMessageBoxes boxes;
+    test::FakeTimers timers;
+    test::FakeFileDialogs fileDialogs;
+    test::FakeDesktop desktop;
+    test::FakeClock clock;
     test::FakeAddressPrompt prompt;
     FakeSocket::Shared shared;
     std::unique_ptr<CPelloraDlg> dialog;
@@ -74,10 +74,7 @@ struct Window {
         FakeSocket& unicast = *shared.sockets[2];
         unicast.incoming.push_back(d);
         // What the socket notifier does when a datagram waits.
-        ReceiveDispatcher dispatcher(dialog->settings(), dialog->protocolState(), dialog->lists(),
-                                     boxes,
-                                     DispatchHooks{dialog->trapStore().DispatchHook(), {}, {}, {}});
-        dispatcher.ReadAndDispatch(unicast);
+        dialog->parts().dispatcher.ReadAndDispatch(unicast);
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -98,16 +95,16 @@ TEST(MonitorWindow, TheRefreshTimeMenuKeepsOneCheckMark) {
     test::TempFolder cfg;
     Window w(cfg);
     w.dialog->RunCommand(ui::ID_REFRESH_5MIN);
-    EXPECT_EQ(w.dialog->refreshSeconds(), 300);
+    EXPECT_EQ(w.dialog->parts().RefreshSeconds(), 300);
     for (int id :
          {ui::ID_REFRESH_15S, ui::ID_REFRESH_30S, ui::ID_REFRESH_1MIN, ui::ID_REFRESH_2MIN})
         EXPECT_FALSE(w.dialog->MenuItem(id)->isChecked()) << id;
     EXPECT_TRUE(w.dialog->MenuItem(ui::ID_REFRESH_5MIN)->isChecked());
     w.dialog->RunCommand(ui::ID_REFRESH_5MIN);
     EXPECT_TRUE(w.dialog->MenuItem(ui::ID_REFRESH_5MIN)->isChecked());
-    EXPECT_EQ(w.dialog->refreshSeconds(), 300);
+    EXPECT_EQ(w.dialog->parts().RefreshSeconds(), 300);
     w.dialog->RunCommand(ui::ID_REFRESH_1MIN);
-    EXPECT_EQ(w.dialog->refreshSeconds(), 60);
+    EXPECT_EQ(w.dialog->parts().RefreshSeconds(), 60);
 }
 
 TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
@@ -124,8 +121,8 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
         ASSERT_EQ(w.dialog->monitorList().Text(0, 5), "core");
         w.dialog->RunCommand(ui::ID_MONITOR_SAVE);
         EXPECT_TRUE(w.boxes.shown.empty()) << w.BoxTexts().front();
-        saved.assign(w.dialog->tables().monitorTable.slots.begin(),
-                     w.dialog->tables().monitorTable.slots.begin() + 2);
+        saved.assign(w.dialog->parts().tables.monitorTable.slots.begin(),
+                     w.dialog->parts().tables.monitorTable.slots.begin() + 2);
         w.dialog->RunCommand(ui::ID_FILE_EXIT);
     }
     const auto file = test::ReadBytes(cfg.file("monitor.cfg"));
@@ -138,8 +135,8 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
         DeviceEntry loaded;
         {
             // The poll thread is already counting requests on these entries.
-            std::lock_guard lock(again.dialog->tables().monitorLock);
-            loaded = again.dialog->tables().monitorTable.slots[i];
+            std::lock_guard lock(again.dialog->parts().tables.monitorLock);
+            loaded = again.dialog->parts().tables.monitorTable.slots[i];
         }
         // Apart from the liveness fields, which loading and polling set, the records are
         // the saved ones; the file holds no password.
@@ -174,16 +171,16 @@ TEST(MonitorWindow, TrapsFromMonitoredSwitchesAreLoggedStoredAndLightTheIndicato
     w.AddByHand("198.51.100.11");
     w.Receive(Trap(12, "not monitored"), 0xC633640C);
     EXPECT_EQ(w.dialog->trapIndicator(), 130);
-    EXPECT_EQ(w.dialog->trapStore().trapCount, 0);
+    EXPECT_EQ(w.dialog->parts().trapStore.trapCount, 0);
     w.Receive(Trap(11, "link 3 down"), 0xC633640B);
     EXPECT_EQ(w.dialog->trapIndicator(), 131);
-    EXPECT_EQ(w.dialog->trapStore().trapCount, 1);
+    EXPECT_EQ(w.dialog->parts().trapStore.trapCount, 1);
     const auto log = test::ReadBytes(cfg.file("syslog.log"));
     EXPECT_EQ(std::string(log.begin(), log.end()),
               "07/04/2006 18:05:09 198.51.100.11 Trap :link 3 down\r\n");
     // The window lists it unread; opening it puts the indicator back.
-    w.dialog->trapStore().OnViewTrap();
-    CTrap_Info window(w.dialog.get(), w.dialog->trapStore(), {});
+    w.dialog->parts().trapStore.OnViewTrap();
+    CTrap_Info window(w.dialog.get(), w.dialog->parts().trapStore, {});
     ASSERT_EQ(window.list().RowCount(), 1);
     EXPECT_EQ(window.list().Text(0, 1), "07/04/2006 18:05:09");
     EXPECT_EQ(window.list().Text(0, 2), "198.51.100.11");
@@ -230,7 +227,7 @@ TEST(MonitorWindow, ListCommandsReachTheirHandlers) {
     EXPECT_EQ(w.BoxTexts(), std::vector<std::string>{"Warning: Delete entry?"});
     ASSERT_EQ(monitor.RowCount(), 1);
     EXPECT_EQ(monitor.Text(0, 1), "198.51.100.10");
-    EXPECT_EQ(FieldText(w.dialog->tables().monitorTable.slots[0].ipText), "198.51.100.10");
+    EXPECT_EQ(FieldText(w.dialog->parts().tables.monitorTable.slots[0].ipText), "198.51.100.10");
 }
 
 } // namespace

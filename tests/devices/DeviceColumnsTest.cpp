@@ -5,9 +5,9 @@
 namespace nelumo::test {
 namespace {
 
-std::vector<std::string> Describe(const FakeListView& list) {
+std::vector<std::string> Describe(const test::FakeListView& list) {
     std::vector<std::string> columns;
-    for (const FakeListView::Column& column : list.columns) {
+    for (const test::FakeListView::Column& column : list.columns) {
         const char* alignment = column.alignment == ColumnAlignment::Centre ? "centre"
                                 : column.alignment == ColumnAlignment::Left ? "left"
                                                                             : "right";
@@ -37,8 +37,8 @@ TEST(DeviceColumnsTest, HeadersWidthsAndAlignmentsFollowTheGroupFeature) {
         SCOPED_TRACE(c.multicastOnOff);
         EcfSettings settings;
         settings.multicast_interface_on_off = c.multicastOnOff;
-        FakeListView discoveryList;
-        FakeListView monitorList;
+        test::FakeListView discoveryList;
+        test::FakeListView monitorList;
         InsertDeviceColumns(discoveryList, monitorList, settings);
         EXPECT_EQ(Describe(discoveryList),
                   std::vector(discovery.begin(), discovery.begin() + long(c.discoveryColumns)));

@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "protocol/AttributeCodec.h"
 #include "protocol/FieldText.h"
 
 #include <gmock/gmock.h>
@@ -31,18 +32,18 @@ std::unique_ptr<DeviceListsFixture> Fresh(int multicastOnOff = 1) {
     return std::make_unique<DeviceListsFixture>(multicastOnOff);
 }
 
-Datagram FullReport() {
-    return Datagram()
-        .Text(ATTR_PRODUCT_NAME, "Edge-8 Switch")
-        .Text(ATTR_SYSTEM_NAME, "lab-rack-3")
-        .Text(ATTR_LOCATION, "Room 4")
-        .Address(ATTR_IP_ADDRESS, "192.0.2.20")
-        .Address(ATTR_SUBNET_MASK, "255.255.255.0")
-        .Address(ATTR_GATEWAY, "192.0.2.254")
-        .Address(ATTR_TRAP_IP, "192.0.2.1")
-        .Dhcp(1)
-        .GroupInterval(300)
-        .Capabilities(0x2003FF, 0);
+Bytes FullReport() {
+    return Bytes()
+        .text(ATTR_PRODUCT_NAME, "Edge-8 Switch")
+        .text(ATTR_SYSTEM_NAME, "lab-rack-3")
+        .text(ATTR_LOCATION, "Room 4")
+        .address(ATTR_IP_ADDRESS, "192.0.2.20")
+        .address(ATTR_SUBNET_MASK, "255.255.255.0")
+        .address(ATTR_GATEWAY, "192.0.2.254")
+        .address(ATTR_TRAP_IP, "192.0.2.1")
+        .dhcp(1)
+        .groupInterval(300)
+        .capabilities(0x2003FF, 0);
 }
 
 std::string MacOf(int i) {
@@ -55,17 +56,17 @@ std::string IpOf(int i) {
     return "10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
 }
 
-std::vector<intptr_t> ItemData(const FakeListView& list) {
+std::vector<intptr_t> ItemData(const test::FakeListView& list) {
     std::vector<intptr_t> data;
-    for (const FakeListView::Row& row : list.rows) {
+    for (const test::FakeListView::Row& row : list.rows) {
         data.push_back(row.itemData);
     }
     return data;
 }
 
-std::vector<int> Images(const FakeListView& list) {
+std::vector<int> Images(const test::FakeListView& list) {
     std::vector<int> images;
-    for (const FakeListView::Row& row : list.rows) {
+    for (const test::FakeListView::Row& row : list.rows) {
         images.push_back(row.image);
     }
     return images;
@@ -91,8 +92,8 @@ TEST(DeviceListsTest, FullReportShowsEveryCell) {
                                                 ? std::vector<std::string>{"", "192.0.2.20", kMacA}
                                                 : std::vector<std::string>{kMacA, "192.0.2.20"};
         expected.insert(expected.end(), shared.begin(), shared.end() - (c.multicastOnOff ? 0 : 1));
-        FakeListView& shown = c.monitored ? f->monitor : f->discovery;
-        const FakeListView& other = c.monitored ? f->discovery : f->monitor;
+        test::FakeListView& shown = c.monitored ? f->monitor : f->discovery;
+        const test::FakeListView& other = c.monitored ? f->discovery : f->monitor;
         ASSERT_EQ(shown.RowCount(), 1);
         EXPECT_EQ(Cells(shown, 0), expected);
         EXPECT_EQ(shown.Image(0), -1);
@@ -104,10 +105,10 @@ TEST(DeviceListsTest, FullReportShowsEveryCell) {
 
 TEST(DeviceListsTest, StoredSlotIsTheDecodedRecordWithLivenessPresets) {
     auto f = Fresh();
-    f->Discover(kMacA, "192.0.2.20", Datagram().Text(ATTR_SYSTEM_NAME, "first"));
-    f->Discover(kMacA, "192.0.2.20", Datagram().Text(ATTR_LOCATION, "Room 4").Dhcp(0));
+    f->Discover(kMacA, "192.0.2.20", Bytes().text(ATTR_SYSTEM_NAME, "first"));
+    f->Discover(kMacA, "192.0.2.20", Bytes().text(ATTR_LOCATION, "Room 4").dhcp(0));
 
-    DeviceEntry expected = Reply(kMacA, "192.0.2.20");
+    DeviceEntry expected = AnsweredSwitch(kMacA, "192.0.2.20");
     SetFieldText(expected.location, "Room 4");
     expected.dhcpState = 0;
     expected.headerTag = kTag;
@@ -149,7 +150,7 @@ TEST(DeviceListsTest, ReportFromAMonitoredSwitchRewritesItsRow) {
         // Sorted by the operator: C, A, B.
         std::rotate(f->monitor.rows.begin(), f->monitor.rows.begin() + 2, f->monitor.rows.end());
 
-        f->Report(Reply(kMacB, c.reportIp), Datagram().Text(ATTR_SYSTEM_NAME, "core"));
+        f->Report(AnsweredSwitch(kMacB, c.reportIp), Bytes().text(ATTR_SYSTEM_NAME, "core"));
 
         EXPECT_THAT(ColumnTexts(f->monitor, kMonitorIpColumn),
                     ElementsAre("10.0.0.3", "10.0.0.1", c.reportIp));
@@ -167,11 +168,11 @@ TEST(DeviceListsTest, ReportFromAMonitoredSwitchRewritesItsRow) {
 TEST(DeviceListsTest, SecondAnswerOfADiscoveredSwitchChangesItsRowInPlace) {
     auto f = Fresh();
     f->Discover(kMacA, "10.0.0.1");
-    f->Discover(kMacB, "10.0.0.2", Datagram().Text(ATTR_SYSTEM_NAME, "old"));
+    f->Discover(kMacB, "10.0.0.2", Bytes().text(ATTR_SYSTEM_NAME, "old"));
     f->Discover(kMacC, "10.0.0.3");
     SelectOnly(f->discovery, {2});
 
-    f->Discover(kMacB, "10.0.0.22", Datagram().Text(ATTR_SYSTEM_NAME, "renamed"));
+    f->Discover(kMacB, "10.0.0.22", Bytes().text(ATTR_SYSTEM_NAME, "renamed"));
 
     EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacA, kMacB, kMacC));
     EXPECT_THAT(ColumnTexts(f->discovery, 1), ElementsAre("10.0.0.1", "10.0.0.22", "10.0.0.3"));
@@ -183,7 +184,7 @@ TEST(DeviceListsTest, SecondAnswerOfADiscoveredSwitchChangesItsRowInPlace) {
 
 TEST(DeviceListsTest, AddingThreeWhenTheSecondIsMonitoredMovesTheOtherTwo) {
     auto f = Fresh();
-    f->Discover(kMacA, "10.0.0.1", Datagram().Text(ATTR_PRODUCT_NAME, "Edge-8"));
+    f->Discover(kMacA, "10.0.0.1", Bytes().text(ATTR_PRODUCT_NAME, "Edge-8"));
     f->Discover(kMacB, "10.0.0.2");
     f->Discover(kMacC, "10.0.0.3");
     // Listed by hand or loaded from a file after the discovery.
@@ -289,8 +290,8 @@ TEST(DeviceListsTest, ReplyToThePendingSetRequestIsConfirmedOnce) {
         f->protocol.SetPendingSetMac(c.pendingMac);
         f->protocol.SetPendingSetIp(Ip(c.pendingIp));
 
-        f->Report(Reply(kMacA, c.replyIp, 3, c.command));
-        f->Report(Reply(kMacA, c.replyIp, 3, c.command));
+        f->Report(AnsweredSwitch(kMacA, c.replyIp, 3, c.command));
+        f->Report(AnsweredSwitch(kMacA, c.replyIp, 3, c.command));
 
         EXPECT_EQ(Shown(f->boxes),
                   c.confirmed ? std::vector<std::string>{kSetBox} : std::vector<std::string>{});
@@ -328,14 +329,14 @@ TEST(DeviceListsTest, UnreportedDhcpStateKeepsTheLastOneFromInterfaceVersion2On)
                 f->Monitor(kMacA, "10.0.0.1");
             }
             for (const int dhcp : {c.first, c.second}) {
-                Datagram datagram;
+                Bytes datagram;
                 if (dhcp != kNone) {
-                    datagram.Dhcp(uint16_t(dhcp), c.interfaceVersion == 1);
+                    datagram.dhcp(uint16_t(dhcp), c.interfaceVersion == 1);
                 }
-                datagram.Text(ATTR_LOCATION, "after");
-                f->Report(Reply(kMacA, "10.0.0.1", c.interfaceVersion), datagram);
+                datagram.text(ATTR_LOCATION, "after");
+                f->Report(AnsweredSwitch(kMacA, "10.0.0.1", c.interfaceVersion), datagram);
             }
-            const FakeListView& list = monitored ? f->monitor : f->discovery;
+            const test::FakeListView& list = monitored ? f->monitor : f->discovery;
             EXPECT_EQ(list.Text(0, monitored ? 6 : 5), c.text);
             // The single value byte of interface version 1 keeps the next item in step.
             EXPECT_EQ(list.Text(0, monitored ? 7 : 6), "after");
@@ -361,9 +362,9 @@ TEST(DeviceListsTest, GroupIntervalCell) {
             if (monitored) {
                 f->Monitor(kMacA, "10.0.0.1");
             }
-            Datagram datagram;
+            Bytes datagram;
             if (c.reported) {
-                datagram.GroupInterval(c.seconds);
+                datagram.groupInterval(c.seconds);
             }
             f->Discover(kMacA, "10.0.0.1", datagram);
             EXPECT_EQ(monitored ? f->monitor.Text(0, kMonitorGroupIntervalColumn)
@@ -400,14 +401,15 @@ TEST(DeviceListsTest, FullDiscoveryTableDropsNewSwitchesOnly) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         f->boxes.shown.clear();
-        DeviceEntry record = Reply(c.mac, "10.9.9.9");
-        const Datagram datagram = Datagram().Text(ATTR_PRODUCT_NAME, c.name);
+        DeviceEntry record = AnsweredSwitch(c.mac, "10.9.9.9");
+        const Bytes datagram = Bytes().text(ATTR_PRODUCT_NAME, c.name);
         switch (c.handler) {
         case Report:
-            f->lists.OnDeviceReport(record, datagram.Attributes(), datagram.Length());
+            f->Report(record, datagram);
             break;
         case DhcpRefreshFailed:
-            f->lists.OnDhcpRefreshFailed(record, datagram.Attributes(), datagram.Length());
+            DecodeAttributes(datagram.data.data(), datagram.data.size(), record);
+            f->lists.OnDhcpRefreshFailed(record);
             break;
         case BareReply:
             f->lists.RecordBareReply(record, kBareReplyOtherProtocol);
@@ -478,10 +480,11 @@ TEST(DeviceListsTest, BareReplyKeepsOnlyAddressesAndVersions) {
         SCOPED_TRACE(c.name);
         auto f = Fresh();
         f->Monitor(kMacA, "10.0.0.1");
-        f->Report(Reply(kMacA, "10.0.0.1"), FullReport().Address(ATTR_IP_ADDRESS, "10.0.0.1"));
-        f->Discover(kMacB, "10.0.0.2", FullReport().Address(ATTR_IP_ADDRESS, "10.0.0.2"));
+        f->Report(AnsweredSwitch(kMacA, "10.0.0.1"),
+                  FullReport().address(ATTR_IP_ADDRESS, "10.0.0.1"));
+        f->Discover(kMacB, "10.0.0.2", FullReport().address(ATTR_IP_ADDRESS, "10.0.0.2"));
 
-        DeviceEntry record = Reply(c.mac, c.ip);
+        DeviceEntry record = AnsweredSwitch(c.mac, c.ip);
         record.protocolVersion = c.reason == kBareReplyOtherProtocol ? 1 : 2;
         f->lists.RecordBareReply(record, c.reason);
 
@@ -506,14 +509,15 @@ TEST(DeviceListsTest, BareReplyKeepsOnlyAddressesAndVersions) {
 TEST(DeviceListsTest, FailedDhcpRefreshOverwritesTheDhcpStateAndLeavesThePendingTarget) {
     auto f = Fresh();
     f->Monitor(kMacA, "10.0.0.1");
-    f->Report(Reply(kMacA, "10.0.0.1"), Datagram().Dhcp(1));
+    f->Report(AnsweredSwitch(kMacA, "10.0.0.1"), Bytes().dhcp(1));
     ASSERT_EQ(f->monitor.Text(0, 6), "enable");
     f->protocol.SetPendingSetMac(kMacA);
     f->protocol.SetPendingSetIp(Ip("10.0.0.1"));
 
-    DeviceEntry record = Reply(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY);
-    const Datagram datagram = Datagram().Text(ATTR_SYSTEM_NAME, "refreshed");
-    f->lists.OnDhcpRefreshFailed(record, datagram.Attributes(), datagram.Length());
+    DeviceEntry record = AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY);
+    const Bytes datagram = Bytes().text(ATTR_SYSTEM_NAME, "refreshed");
+    DecodeAttributes(datagram.data.data(), datagram.data.size(), record);
+    f->lists.OnDhcpRefreshFailed(record);
 
     EXPECT_EQ(f->monitor.Text(0, 6), "");
     EXPECT_EQ(f->monitor.Text(0, 5), "refreshed");
@@ -530,10 +534,10 @@ TEST(DeviceListsTest, MonitorRowUpdateRenumbersEveryRowsItemData) {
     f->Monitor(kMacC, "10.0.0.3");
     // Sorted by the operator, which leaves stale item data behind.
     std::rotate(f->monitor.rows.begin(), f->monitor.rows.begin() + 1, f->monitor.rows.end());
-    for (FakeListView::Row& row : f->monitor.rows) {
+    for (test::FakeListView::Row& row : f->monitor.rows) {
         row.itemData += 7;
     }
-    f->Report(Reply(kMacA, "10.0.0.1"));
+    f->Report(AnsweredSwitch(kMacA, "10.0.0.1"));
     EXPECT_THAT(ColumnTexts(f->monitor, kMonitorIpColumn),
                 ElementsAre("10.0.0.2", "10.0.0.3", "10.0.0.1"));
     EXPECT_THAT(ItemData(f->monitor), ElementsAre(0, 1, 2));
@@ -568,7 +572,7 @@ TEST(DeviceListsTest, ReportRestoresTheSelectionOfBothLists) {
         if (c.discoverySelected >= 0) {
             f->discovery.SetSelected(c.discoverySelected, true);
         }
-        f->Report(Reply(c.mac, c.ip));
+        f->Report(AnsweredSwitch(c.mac, c.ip));
         EXPECT_EQ(f->monitor.FirstSelectedRow(), c.monitorSelected);
         EXPECT_EQ(f->discovery.FirstSelectedRow(), c.discoverySelected);
         EXPECT_THAT(ColumnTexts(f->monitor, kMonitorIpColumn),
@@ -589,7 +593,7 @@ TEST(DeviceListsTest, ShownSlotWithoutARowGetsANewRow) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         auto f = Fresh();
-        DeviceEntry entry = Reply(kMacB, "10.0.0.2");
+        DeviceEntry entry = AnsweredSwitch(kMacB, "10.0.0.2");
         entry.rowState = c.rowState;
         entry.statusIcon = c.rowState == 2 ? 1 : -1;
         if (c.monitor) {
@@ -637,24 +641,24 @@ bool LockIsFree(std::mutex& lock) {
         .get();
 }
 
-class LockProbeListView : public FakeListView {
+class LockProbeListView : public test::FakeListView {
 public:
     explicit LockProbeListView(std::mutex& lock) : lock_(lock) {}
     int InsertRow(int index, const std::string& text, int image, intptr_t itemData) override {
         Probe();
-        return FakeListView::InsertRow(index, text, image, itemData);
+        return test::FakeListView::InsertRow(index, text, image, itemData);
     }
     void DeleteRow(int row) override {
         Probe();
-        FakeListView::DeleteRow(row);
+        test::FakeListView::DeleteRow(row);
     }
     void SetText(int row, int column, const std::string& text) override {
         Probe();
-        FakeListView::SetText(row, column, text);
+        test::FakeListView::SetText(row, column, text);
     }
     void SetItemData(int row, intptr_t itemData) override {
         Probe();
-        FakeListView::SetItemData(row, itemData);
+        test::FakeListView::SetItemData(row, itemData);
     }
     int heldCalls = 0;
     int calls = 0;
@@ -677,20 +681,19 @@ TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
         heldBoxes += LockIsFree(f->tables.monitorLock) ? 0 : 1;
     };
 
-    const Datagram none;
     for (const auto& [mac, ip] : {std::pair{kMacA, "10.0.0.1"}, std::pair{kMacB, "10.0.0.2"},
                                   std::pair{kMacC, "10.0.0.2"}}) {
-        DeviceEntry record = Reply(mac, ip);
-        lists.OnDeviceReport(record, none.Attributes(), none.Length());
+        DeviceEntry record = AnsweredSwitch(mac, ip);
+        lists.OnDeviceReport(record);
     }
     f->discovery.SetSelected(0, true);
     lists.AddSelectedToMonitor(); // moves A
     f->discovery.SetSelected(0, true);
     lists.OnDiscoveryDoubleClick(); // B shares its address with C
     f->protocol.SetPendingSetMac(kMacA);
-    DeviceEntry reply = Reply(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY);
-    lists.OnDeviceReport(reply, none.Attributes(), none.Length());
-    DeviceEntry bare = Reply(kMacA, "10.0.0.1");
+    DeviceEntry reply = AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY);
+    lists.OnDeviceReport(reply);
+    DeviceEntry bare = AnsweredSwitch(kMacA, "10.0.0.1");
     lists.RecordBareReply(bare, kBareReplyNotConfigurable);
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox, kSetBox));
@@ -706,12 +709,12 @@ TEST(DeviceListsTest, ReplyHandledWhileTheSetSuccessfulBoxIsOpen) {
     int nested = 0;
     f->boxes.whileOpen = [&](const MessageBoxRequest&) {
         if (nested++ == 0) {
-            f->Report(Reply(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
-                      Datagram().Text(ATTR_SYSTEM_NAME, "second"));
+            f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
+                      Bytes().text(ATTR_SYSTEM_NAME, "second"));
         }
     };
-    f->Report(Reply(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
-              Datagram().Text(ATTR_SYSTEM_NAME, "first"));
+    f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
+              Bytes().text(ATTR_SYSTEM_NAME, "first"));
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kSetBox));
     EXPECT_EQ(f->monitor.RowCount(), 1);

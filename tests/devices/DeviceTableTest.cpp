@@ -16,7 +16,7 @@ struct Accounting {
 void FillMonitorTable(DeviceTables& tables, int count) {
     for (int slot = 0; slot < count; ++slot) {
         DeviceEntry& entry = tables.monitorTable.slots[size_t(slot)];
-        entry = Reply("00a0b1c2d300", "10.0.1." + std::to_string(slot));
+        entry = AnsweredSwitch("00a0b1c2d300", "10.0.1." + std::to_string(slot));
         entry.answered = slot % 2;
         entry.unansweredCount = 1;
     }
@@ -59,7 +59,7 @@ TEST(DeviceTableTest, NoteBroadcastSentCountsEveryUsedSlotAndNoMore) {
         FillMonitorTable(*tables, count);
         if (count + 1 < kMaxDevices) {
             // Behind the first empty address text nothing is counted, even a used-looking slot.
-            tables->monitorTable.slots[size_t(count + 1)] = Reply("00a0b1c2d3ff", "10.0.2.1");
+            tables->monitorTable.slots[size_t(count + 1)] = AnsweredSwitch("00a0b1c2d3ff", "10.0.2.1");
         }
         tables->NoteBroadcastSent();
         for (int slot = 0; slot < kMaxDevices; ++slot) {

@@ -66,7 +66,7 @@ TEST(ListSelectionTest, DhcpRefreshFollowsTheClickedRowsSwitch) {
                            : WithDhcp(Switch(macs[i], "10.0.0." + std::to_string(i + 1)), 1, 3);
                 inMonitor ? f->Monitor(entry) : f->Discover(entry);
             }
-            FakeListView& list = inMonitor ? f->monitor : f->discovery;
+            test::FakeListView& list = inMonitor ? f->monitor : f->discovery;
             SortListByColumn(list, inMonitor ? kMonitorMacColumn : kDiscoveryMacColumn,
                              SortKey::Text, false);
             f->SelectOnly(list, {1});

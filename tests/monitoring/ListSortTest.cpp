@@ -1,14 +1,14 @@
 #include "monitoring/ListSort.h"
 
-#include "platform/FakeListView.h"
+#include "support/FakeListView.h"
 
 #include <gtest/gtest.h>
 
 namespace nelumo {
 namespace {
 
-FakeListView List(std::initializer_list<std::tuple<const char*, int, intptr_t>> rows) {
-    FakeListView list;
+test::FakeListView List(std::initializer_list<std::tuple<const char*, int, intptr_t>> rows) {
+    test::FakeListView list;
     list.InsertColumn(0, "A", 50, ColumnAlignment::Left);
     list.InsertColumn(1, "B", 50, ColumnAlignment::Left);
     for (auto [text, image, data] : rows) {
@@ -18,7 +18,7 @@ FakeListView List(std::initializer_list<std::tuple<const char*, int, intptr_t>> 
     return list;
 }
 
-std::vector<std::string> Column(const FakeListView& list) {
+std::vector<std::string> Column(const test::FakeListView& list) {
     std::vector<std::string> texts;
     for (int row = 0; row < list.RowCount(); ++row)
         texts.push_back(list.Text(row, 1));
@@ -26,11 +26,11 @@ std::vector<std::string> Column(const FakeListView& list) {
 }
 
 TEST(ListSort, TextIsPlainByteOrderAndEqualKeysKeepTheirOrder) {
-    FakeListView list = List({{"10.0.0.2", -1, 0},
-                              {"10.0.0.10", -1, 1},
-                              {"b", -1, 2},
-                              {"\xe9", -1, 3},
-                              {"10.0.0.2", 1, 4}});
+    test::FakeListView list = List({{"10.0.0.2", -1, 0},
+                                    {"10.0.0.10", -1, 1},
+                                    {"b", -1, 2},
+                                    {"\xe9", -1, 3},
+                                    {"10.0.0.2", 1, 4}});
     list.rows[0].selected = true;
     SortListByColumn(list, 1, SortKey::Text, true);
     EXPECT_EQ(Column(list),
@@ -44,14 +44,14 @@ TEST(ListSort, TextIsPlainByteOrderAndEqualKeysKeepTheirOrder) {
 }
 
 TEST(ListSort, ImagesSortAsSignedNumbers) {
-    FakeListView list = List({{"a", 1, 0}, {"b", -1, 1}, {"c", 0, 2}});
+    test::FakeListView list = List({{"a", 1, 0}, {"b", -1, 1}, {"c", 0, 2}});
     SortListByColumn(list, 0, SortKey::Image, true);
     EXPECT_EQ(Column(list), (std::vector<std::string>{"b", "c", "a"}));
 }
 
 TEST(ListSort, RowsSharingItemDataSortAsTheUpperOfThem) {
     // After switches left a list, two rows may carry the same item data.
-    FakeListView list = List({{"m", -1, 5}, {"a", -1, 7}, {"z", -1, 5}});
+    test::FakeListView list = List({{"m", -1, 5}, {"a", -1, 7}, {"z", -1, 5}});
     SortListByColumn(list, 1, SortKey::Text, true);
     EXPECT_EQ(Column(list), (std::vector<std::string>{"a", "m", "z"}));
     SortListByColumn(list, 1, SortKey::Text, false);

@@ -4,14 +4,14 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/MonitorListEditing.h"
-#include "platform/FakeListView.h"
-#include "platform/FakeMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldText.h"
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeAddressPrompt.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
 #include "support/ListHelpers.h"
 
 #include <arpa/inet.h>
@@ -43,7 +43,7 @@ inline DeviceEntry Switch(std::string_view macText, std::string_view ipText) {
     entry.dhcpState = kDhcpStateNotReported;
     entry.groupInterval = kGroupIntervalNotReported;
     entry.rowState = 1;
-    entry.statusIcon = kStatusImageNone;
+    entry.statusIcon = kStatusIconNone;
     entry.answered = 1;
     return entry;
 }
@@ -52,9 +52,9 @@ using test::Shown;
 
 using test::ColumnTexts;
 
-inline std::vector<int> Images(const FakeListView& list) {
+inline std::vector<int> Images(const test::FakeListView& list) {
     std::vector<int> images;
-    for (const FakeListView::Row& row : list.rows) {
+    for (const test::FakeListView::Row& row : list.rows) {
         images.push_back(row.image);
     }
     return images;
@@ -92,7 +92,7 @@ public:
         return Discover(Switch(macText, ipText));
     }
 
-    static void SelectOnly(FakeListView& list, std::initializer_list<int> rows) {
+    static void SelectOnly(test::FakeListView& list, std::initializer_list<int> rows) {
         test::SelectOnly(list, rows);
     }
 

@@ -14,7 +14,7 @@ using test::Host;
 
 class LivenessTest : public ::testing::Test, public test::MonitoringFixture {
 protected:
-    Liveness liveness{tables, lists, socket, settings, log, boxes};
+    Liveness liveness{tables, lists, sockets, settings, log, boxes};
     PollThread poll{tables, socket, settings, boxes, uiThread};
 
     void TickAt(int second) {
@@ -24,25 +24,12 @@ protected:
 
     // A reply from a switch, as the dispatcher hands it over.
     void Reply(uint32_t address, std::string_view mac) {
-        DeviceEntry record{};
-        record.dhcpState = kDhcpStateNotReported;
-        record.groupInterval = kGroupIntervalNotReported;
-        record.protocolVersion = 2;
-        record.minorVersion = 1;
-        record.interfaceVersion = 3;
-        record.lastCommand = CMD_DISCOVER_REPLY;
-        record.ipAddress = address;
-        SetIpText(record.ipText, address);
-        SetFieldText(record.macText, mac);
-        uint8_t datagram[kHeaderSize] = {};
-        lists.OnDeviceReport(record, datagram + kHeaderSize, int(kHeaderSize));
+        char ipText[kDottedTextSize];
+        FormatIpText(address, ipText);
+        DeviceEntry record = test::AnsweredSwitch(mac, ipText);
+        lists.OnDeviceReport(record);
     }
 };
-
-TEST(LivenessConstants, TimerOneEveryFiveSeconds) {
-    EXPECT_EQ(kLivenessTimerId, 1);
-    EXPECT_EQ(kLivenessPeriodMs, 5000);
-}
 
 TEST_F(LivenessTest, AnEmptyListDoesNothing) {
     liveness.OnTick();
@@ -141,7 +128,7 @@ TEST_F(LivenessTest, TwoSwitchesDeclaredInOneTickShareOneTimestamp) {
         mutable int reads = 0;
     } stepping;
     EventLog steppingLog(folder.path(), boxes, stepping, uiThread);
-    Liveness tick(tables, lists, socket, settings, steppingLog, boxes);
+    Liveness tick(tables, lists, sockets, settings, steppingLog, boxes);
     AddByHand(Host(10, 0, 0, 9));
     AddByHand(Host(10, 0, 0, 3));
     poll.PollCycle();
@@ -200,7 +187,7 @@ TEST_F(LivenessTest, TheTickEndsAtTheFirstSlotWithoutAddressText) {
 TEST_F(LivenessTest, NothingIsHeldWhileTheRowTheLogOrABoxIsBusy) {
     // The log cannot be written: its box opens during the tick.
     EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
-    Liveness tick(tables, lists, socket, settings, missing, boxes);
+    Liveness tick(tables, lists, sockets, settings, missing, boxes);
     AddByHand(Host(10, 0, 0, 7));
     AddByHand(Host(10, 0, 0, 8));
     {

@@ -2,7 +2,7 @@
 
 #include "monitoring/ListSort.h"
 #include "monitoring/MonitorListFile.h"
-#include "platform/FakePlatform.h"
+#include "support/FakePlatform.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -111,7 +111,7 @@ struct FileFixture : ListsFixture {
     std::string MonitorCfg() const { return temp.file("monitor.cfg"); }
 
     TempFolder temp;
-    FakeFileDialogs dialogs;
+    test::FakeFileDialogs dialogs;
     MonitorListFile file;
 };
 
@@ -371,9 +371,10 @@ TEST(MonitorListFileTest, SaveAs) {
         std::optional<std::string> typed;
         std::vector<std::string> files;
     } kCases[] = {
-        {"a name without an extension gets .cfg", "list", {"list.cfg"}},
-        {"a .cfg name is kept", "list.cfg", {"list.cfg"}},
-        {"another extension is kept", "list.bak", {"list.bak"}},
+        // The dialog adds ".cfg" to a name typed without an extension; what it gives back
+        // is written as it is.
+        {"the chosen name", "list.cfg", {"list.cfg"}},
+        {"another extension", "list.bak", {"list.bak"}},
         {"Cancel", std::nullopt, {}},
     };
     for (const auto& c : kCases) {
@@ -391,6 +392,7 @@ TEST(MonitorListFileTest, SaveAs) {
         EXPECT_EQ(f->dialogs.asked[0].filter.name, "config File (*.cfg)");
         EXPECT_EQ(f->dialogs.asked[0].filter.pattern, "*.cfg");
         EXPECT_EQ(f->dialogs.asked[0].offeredName, "Default.cfg");
+        EXPECT_EQ(f->dialogs.asked[0].defaultSuffix, "cfg");
         EXPECT_THAT(FolderNames(f->temp.path()), ElementsAreArray(c.files));
         for (const std::string& name : c.files) {
             EXPECT_EQ(ReadBytes(f->temp.file(name)).size(), 340u);

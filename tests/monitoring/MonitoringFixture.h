@@ -4,14 +4,18 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
-#include "platform/FakeListView.h"
-#include "platform/FakeMessageBoxes.h"
-#include "platform/FakePlatform.h"
+#include "net/Sockets.h"
+#include "platform/SerialMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldText.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
+#include "support/FakeTimers.h"
+#include "support/Switches.h"
 #include "support/TempFolder.h"
 
 #include <atomic>
@@ -26,11 +30,6 @@ namespace nelumo::test {
 
 inline constexpr uint32_t kMonitoringTag = 0x4E4C4D32;
 inline constexpr uint16_t kMonitoringBasePort = 0x5a10;
-
-// Host-order value of a dotted address, e.g. Host(10, 0, 0, 7).
-inline uint32_t Host(int a, int b, int c, int d) {
-    return (uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | uint32_t(d);
-}
 
 // "caption|icon|text" of every box shown.
 inline std::vector<std::string> Boxes(const FakeMessageBoxes& boxes) {
@@ -54,8 +53,8 @@ public:
     std::atomic<int> calls{0};
 };
 
-// The Monitor List with its table, the event log in a fresh cfg folder, a fake clock, a
-// fake unicast socket and a recorded trap indicator. Large: create it on the heap
+// The Monitor List with its table, the event log in a fresh cfg folder, a fake clock, the
+// sockets with a fake unicast socket and a recorded trap indicator. Large: create it on the heap
 // (TEST_F fixtures are).
 struct MonitoringFixture {
     MonitoringFixture() {
@@ -81,12 +80,12 @@ struct MonitoringFixture {
             SetIpText(entry.ipText, address);
             SetFieldText(entry.macText, mac);
             entry.headerTag = kMonitoringTag;
-            entry.protocolVersion = 2;
-            entry.minorVersion = 1;
-            entry.interfaceVersion = 3;
+            entry.protocolVersion = kProtocolVersion;
+            entry.minorVersion = kMinorVersion;
+            entry.interfaceVersion = kInterfaceVersion;
             entry.dhcpState = kDhcpStateNotReported;
             entry.groupInterval = kGroupIntervalNotReported;
-            entry.rowState = 0;
+            entry.rowState = kRowStateNew;
             entry.answered = answered;
             entry.unansweredCount = 0;
             entry.statusIcon = statusIcon;
@@ -126,8 +125,18 @@ struct MonitoringFixture {
     CountingUiThread uiThread;
     EventLog log{folder.path(), boxes, clock, uiThread};
     FakeSocket::Shared socketShared;
-    FakeSocket socket{socketShared};
+    FakeTimers timers;
+    Sockets sockets{[this] { return std::make_unique<FakeSocket>(socketShared); }, boxes, settings,
+                    timers};
     std::vector<int> indicator; // every bitmap the trap indicator was set to
+    // The unicast socket of `sockets`, which polls and resends go out from.
+    FakeSocket& socket = UnicastSocket();
+
+private:
+    FakeSocket& UnicastSocket() {
+        sockets.CreateUnicastSocket();
+        return static_cast<FakeSocket&>(sockets.unicastSocket());
+    }
 };
 
 } // namespace nelumo::test

@@ -39,7 +39,7 @@ TEST(RefreshTime, TheFiveMenuCommandsAndNothingElse) {
 TEST_F(PollTest, RefreshSecondsStartsAt15AndFollowsTheMenu) {
     EXPECT_EQ(poll.RefreshSeconds(), 15);
     poll.SetRefreshSeconds(RefreshSecondsForCommand(32782));
-    EXPECT_EQ(poll.refreshSeconds.load(), 300);
+    EXPECT_EQ(poll.RefreshSeconds(), 300);
 }
 
 TEST_F(PollTest, AnEmptyMonitorListSendsNothing) {

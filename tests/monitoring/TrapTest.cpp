@@ -28,12 +28,12 @@ std::vector<uint8_t> Payload(uint32_t address, std::string_view text, bool zero 
 class TrapTest : public ::testing::Test, public test::MonitoringFixture {
 protected:
     TrapStore store{tables, lists, log, [this](int bitmap) { indicator.push_back(bitmap); }};
-    FakeListView window;
+    test::FakeListView window;
     TrapInfoList info{store, window};
 
     void Trap(uint32_t address, std::string_view text) {
         const std::vector<uint8_t> payload = Payload(address, text);
-        store.OnTrap(payload.data(), int(payload.size()));
+        store.OnTrap(payload.data(), payload.size());
     }
     std::string Event(int row) const { return window.Text(row, kTrapEventColumn); }
     std::vector<std::string> Events() const {
@@ -47,7 +47,7 @@ protected:
 TEST_F(TrapTest, ATrapFromAMonitoredSwitchIsShownLoggedAndStored) {
     const int slot = AddByHand(Host(10, 0, 0, 7));
     const std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 7), "Port 3 link down");
-    store.OnTrap(payload.data(), int(payload.size()));
+    store.OnTrap(payload.data(), payload.size());
 
     EXPECT_EQ(indicator, (std::vector<int>{131}));
     const DeviceEntry entry = Entry(slot);
@@ -88,7 +88,6 @@ TEST_F(TrapTest, APayloadShorterThanAnAddressIsDropped) {
     const uint8_t payload[3] = {0, 0, 0};
     store.OnTrap(payload, 3);
     store.OnTrap(nullptr, 0);
-    store.OnTrap(payload, -40);
     EXPECT_EQ(store.trapCount, 0);
     EXPECT_TRUE(indicator.empty());
 }
@@ -96,11 +95,11 @@ TEST_F(TrapTest, APayloadShorterThanAnAddressIsDropped) {
 TEST_F(TrapTest, TheTextEndsAtTheFirstZeroByteOrAtTheEndOfTheDatagram) {
     AddByHand(Host(10, 0, 0, 7));
     std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 7), std::string("ab\0cd", 5));
-    store.OnTrap(payload.data(), int(payload.size()));
+    store.OnTrap(payload.data(), payload.size());
     payload = Payload(Host(10, 0, 0, 7), "no zero", /*zero=*/false);
-    store.OnTrap(payload.data(), int(payload.size()));
+    store.OnTrap(payload.data(), payload.size());
     payload = Payload(Host(10, 0, 0, 7), "", /*zero=*/false);
-    store.OnTrap(payload.data(), int(payload.size()));
+    store.OnTrap(payload.data(), payload.size());
     EXPECT_STREQ(store.trapTable[0].eventText, "ab");
     EXPECT_STREQ(store.trapTable[1].eventText, "no zero");
     EXPECT_STREQ(store.trapTable[2].eventText, "");
@@ -233,7 +232,7 @@ TEST_F(TrapTest, AClickMarksTheFirstSelectedRowRead) {
     EXPECT_TRUE(window.rows[1].selected);
 
     // The read mark stays for the next opening.
-    FakeListView again;
+    test::FakeListView again;
     TrapInfoList reopened(store, again);
     reopened.Open();
     EXPECT_EQ(again.rows[1].image, -1);
@@ -285,7 +284,7 @@ TEST_F(TrapTest, ColumnFourFlipsTheDirectionButDoesNotSort) {
 TEST_F(TrapTest, TheSortStateOutlivesTheWindow) {
     info.Open();
     info.OnColumnClick(kTrapTimeColumn);
-    FakeListView again;
+    test::FakeListView again;
     TrapInfoList reopened(store, again);
     reopened.Open();
     EXPECT_EQ(store.trapSortAscending, 0);
@@ -316,22 +315,23 @@ TEST_F(TrapTest, ClearAllEmptiesListAndTableButLeavesTheIndicator) {
 TEST_F(TrapTest, TheDispatcherHandsTrapsOverThroughTheHook) {
     AddByHand(Host(10, 0, 0, 7));
     DispatchHooks hooks;
-    hooks.onTrap = store.DispatchHook();
-    ReceiveDispatcher dispatcher(settings, protocolState, lists, boxes, hooks);
+    hooks.onTrap = [this](const uint8_t* payload, size_t length) { store.OnTrap(payload, length); };
+    SerialMessageBoxes serial(boxes);
+    ReceiveDispatcher dispatcher(settings, protocolState, lists, serial, hooks);
     test::Bytes datagram =
         test::ReplyHeader(CMD_TRAP, test::kMonitoringTag, {0, 0xc0, 0xff, 0, 0, 7});
     // The trap is about 10.0.0.7 whatever address it comes from.
     datagram.u32(Host(10, 0, 0, 7));
     const std::string text = "Cold start";
     datagram.data.insert(datagram.data.end(), text.begin(), text.end());
-    dispatcher.DispatchDatagram(datagram.data.data(), int(datagram.data.size()), Host(10, 9, 9, 9));
+    dispatcher.DispatchDatagram(datagram.data.data(), datagram.data.size(), Host(10, 9, 9, 9));
     EXPECT_EQ(store.trapCount, 1);
     EXPECT_STREQ(store.trapTable[0].eventText, "Cold start");
     EXPECT_STREQ(store.trapTable[0].ipText, "10.0.0.7");
 
     // A trap datagram with a header only is dropped.
     test::Bytes bare = test::ReplyHeader(CMD_TRAP, test::kMonitoringTag, {0, 0xc0, 0xff, 0, 0, 7});
-    dispatcher.DispatchDatagram(bare.data.data(), int(bare.data.size()), Host(10, 0, 0, 7));
+    dispatcher.DispatchDatagram(bare.data.data(), bare.data.size(), Host(10, 0, 0, 7));
     EXPECT_EQ(store.trapCount, 1);
 }
 

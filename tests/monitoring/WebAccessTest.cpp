@@ -2,7 +2,7 @@
 
 #include "monitoring/ListSort.h"
 #include "monitoring/WebAccess.h"
-#include "platform/FakePlatform.h"
+#include "support/FakePlatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ struct WebFixture : ListsFixture {
         // Shown sorted: 010.0.0.3, 10.0.0.10, 10.0.0.2, 192.168.1.20.
         SortListByColumn(monitor, kMonitorIpColumn, SortKey::Text, true);
     }
-    FakeDesktop desktop;
+    test::FakeDesktop desktop;
     WebAccess web{tables, lists, discovery, monitor, boxes, desktop};
 };
 

@@ -1,8 +1,9 @@
 #include "net/Discovery.h"
 
 #include "net/NetFixture.h"
-#include "platform/FakeTimers.h"
+#include "protocol/FieldText.h"
 #include "support/FakeSocket.h"
+#include "support/Switches.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,9 @@ const std::vector<uint8_t> kDiscoveryRequest = {
 
 struct DiscoveryTest : ::testing::Test, test::ListsFixture {
     FakeSocket::Shared shared;
-    FakeTimers timers;
-    Sockets sockets{[this] { return std::make_unique<FakeSocket>(shared); }, boxes, settings};
-    Discovery discovery{sockets, lists, discoveryList, boxes, timers, settings};
+    Sockets sockets{[this] { return std::make_unique<FakeSocket>(shared); }, boxes, settings,
+                    timers};
+    Discovery discovery{sockets, lists, serialBoxes, settings};
 
     DiscoveryTest() {
         sockets.CreateBroadcastSocket();
@@ -42,7 +43,9 @@ TEST_F(DiscoveryTest, RejoinsTheGroupThenBroadcastsAndSendsToTheGroup) {
     discoveryList.InsertRow(0, "old", -1, 0);
     tables.discoveryTable.slots[0].macText[0] = 'x';
     discovery.OnDiscover();
+    // The list and its table are emptied together, before the half second of the re-join.
     EXPECT_EQ(discoveryList.RowCount(), 0);
+    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[0]));
     EXPECT_EQ(shared.log, std::vector<std::string>{"drop 239.255.100.200"});
     timers.Advance(199);
     EXPECT_EQ(shared.log.size(), 1u);
@@ -60,7 +63,6 @@ TEST_F(DiscoveryTest, RejoinsTheGroupThenBroadcastsAndSendsToTheGroup) {
     ASSERT_EQ(Group().sent.size(), 1u);
     EXPECT_EQ(Group().sent[0].address, 0xEFFF64C8u); // 239.255.100.200
     EXPECT_EQ(Group().sent[0].bytes, kDiscoveryRequest);
-    EXPECT_EQ(tables.discoveryTable.slots[0].macText[0], 0);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -97,15 +99,58 @@ TEST_F(DiscoveryTest, AFailedGroupSendFollowsTheBroadcast) {
                             return std::make_unique<FailingGroup>(shared);
                         return std::make_unique<FakeSocket>(shared);
                     },
-                    boxes, settings};
+                    boxes, settings, timers};
     failing.CreateBroadcastSocket();
     failing.CreateGroupSocket();
-    Discovery d(failing, lists, discoveryList, boxes, timers, settings);
+    Discovery d(failing, lists, serialBoxes, settings);
     d.OnDiscover();
     timers.RunAll();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Discovery sento fail");
     EXPECT_EQ(shared.sockets[3]->sent.size(), 1u);
+}
+
+TEST_F(DiscoveryTest, ASecondDiscoverWhileRepliesArriveKeepsOneRowPerSwitch) {
+    // Two switches answer, and go on answering while Discover is pressed again: the replies
+    // that arrive during the re-join land in the emptied list, as later ones do.
+    const auto reply = [this](const char* mac, const char* ip) {
+        DeviceEntry record = test::AnsweredSwitch(mac, ip);
+        lists.OnDeviceReport(record);
+    };
+    discovery.OnDiscover();
+    timers.RunAll();
+    reply("02005e00000a", "198.51.100.10");
+    reply("02005e00000b", "198.51.100.11");
+    discovery.OnDiscover();
+    EXPECT_EQ(discoveryList.RowCount(), 0);
+    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[0]));
+    reply("02005e00000b", "198.51.100.11");
+    timers.Advance(200);
+    reply("02005e00000a", "198.51.100.10");
+    timers.Advance(300);
+    reply("02005e00000b", "198.51.100.11");
+    reply("02005e00000a", "198.51.100.10");
+    ASSERT_EQ(discoveryList.RowCount(), 2);
+    EXPECT_EQ(discoveryList.Text(0, 0), "02005e00000b");
+    EXPECT_EQ(discoveryList.Text(1, 0), "02005e00000a");
+    EXPECT_EQ(FieldText(tables.discoveryTable.slots[0].macText), "02005e00000b");
+    EXPECT_EQ(FieldText(tables.discoveryTable.slots[1].macText), "02005e00000a");
+    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[2]));
+}
+
+TEST_F(DiscoveryTest, TheRejoinRunsTheNextStepHalfASecondLaterUnlessTheSocketsClosed) {
+    int steps = 0;
+    sockets.RejoinGroup([&] { ++steps; });
+    timers.Advance(499);
+    EXPECT_EQ(steps, 0);
+    timers.Advance(1);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(shared.log,
+              (std::vector<std::string>{"drop 239.255.100.200", "join 239.255.100.200"}));
+    sockets.RejoinGroup([&] { ++steps; });
+    sockets.CloseAll();
+    timers.RunAll();
+    EXPECT_EQ(steps, 1);
 }
 
 TEST_F(DiscoveryTest, EveryMonitoredSwitchIsExpectedToAnswer) {

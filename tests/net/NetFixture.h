@@ -1,9 +1,11 @@
 #pragma once
 
 #include "devices/DeviceLists.h"
-#include "platform/FakeListView.h"
-#include "platform/FakeMessageBoxes.h"
+#include "platform/SerialMessageBoxes.h"
 #include "settings/EcfSettings.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakeTimers.h"
 
 #include <cstring>
 
@@ -18,7 +20,10 @@ struct ListsFixture {
     DeviceTables tables;
     FakeListView discoveryList, monitorList;
     FakeMessageBoxes boxes;
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    FakeTimers timers;
+    // The boxes as the window shows them: one at a time.
+    SerialMessageBoxes serialBoxes{boxes};
+    DeviceLists lists{tables, discoveryList, monitorList, serialBoxes, settings, protocolState};
 
     ListsFixture() {
         settings.headerTag = kTag;

@@ -29,13 +29,12 @@ struct DispatcherTest : ::testing::Test, test::ListsFixture {
     std::string upgradeTarget;
     int rediscovered = 0, acknowledged = 0, traps = 0;
     ReceiveDispatcher dispatcher{
-        settings, protocolState, lists, boxes,
-        DispatchHooks{[this](DeviceEntry&, const uint8_t*, int) { ++traps; },
-                      [this] { return upgradeTarget; }, [this] { ++rediscovered; },
-                      [this] { ++acknowledged; }}};
+        settings, protocolState, lists, serialBoxes,
+        DispatchHooks{[this](const uint8_t*, size_t) { ++traps; }, [this] { return upgradeTarget; },
+                      [this] { ++rediscovered; }, [this] { ++acknowledged; }}};
 
     void Dispatch(const Bytes& b, uint32_t sender = kSwitchA) {
-        dispatcher.DispatchDatagram(b.data.data(), int(b.data.size()), sender);
+        dispatcher.DispatchDatagram(b.data.data(), b.data.size(), sender);
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -152,6 +151,45 @@ TEST_F(DispatcherTest, DhcpRefreshFailureUpdatesTheTablesFromItsOwnDatagram) {
     EXPECT_EQ(discoveryList.Text(0, 4), "after refresh");
     EXPECT_EQ(discoveryList.Text(0, 5), ""); // the unreported DHCP state overwrites
     EXPECT_EQ(discoveryList.Text(1, 4), "core");
+    // A reply refused by its status names no command in the slot it updates.
+    EXPECT_EQ(tables.discoveryTable.slots[0].lastCommand, 0);
+    EXPECT_EQ(tables.discoveryTable.slots[1].lastCommand, CMD_DISCOVER_REPLY);
+}
+
+TEST_F(DispatcherTest, AFloodOfErrorRepliesOpensOneBoxAtATime) {
+    // Every box that opens lets further datagrams in, as a modal box does; the sender
+    // keeps sending error replies, the same and new ones, from many switches.
+    int depth = 0, deepest = 0, sent = 0;
+    size_t mostWaiting = 0;
+    const uint16_t statuses[] = {2, 3, 2, 4, STATUS_DHCP_REFRESH, 2, 3, STATUS_DHCP_REFRESH};
+    boxes.whileOpen = [&](const MessageBoxRequest&) {
+        deepest = std::max(deepest, ++depth);
+        mostWaiting = std::max(mostWaiting, serialBoxes.WaitingCount());
+        for (int i = 0; i < 40 && sent < 3000; ++i, ++sent) {
+            const auto low = uint8_t(sent);
+            const auto high = uint8_t(sent >> 8);
+            Bytes reply = ReplyHeader(CMD_SET_UNICAST_REPLY, kTag, {2, 0, 0x5e, 1, high, low},
+                                      statuses[size_t(sent) % std::size(statuses)]);
+            reply.text(2, "flood");
+            Dispatch(reply, 0xC6336400u + uint32_t(sent % 200));
+        }
+        --depth;
+    };
+    Dispatch(ReplyHeader(CMD_DISCOVER_REPLY, kTag, kMacA, 2));
+    EXPECT_EQ(sent, 3000);
+    EXPECT_EQ(deepest, 1);
+    // What waits is one box per distinct message, whatever the number of datagrams.
+    EXPECT_LE(mostWaiting, 5u);
+    EXPECT_EQ(serialBoxes.WaitingCount(), 0u);
+    // Each distinct message was shown, never two boxes one inside the other.
+    std::vector<std::string> texts = BoxTexts();
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Add fail, out of 256 devices", "Command error.",
+                                               "Dhcp refresh fail", "Parameters error",
+                                               "Password error."}));
+    // Every refused DHCP refresh still updated its switch's row, up to a full list.
+    EXPECT_EQ(discoveryList.RowCount(), kMaxDevices);
 }
 
 TEST_F(DispatcherTest, UpgradeTargetReplies) {
@@ -177,9 +215,9 @@ TEST_F(DispatcherTest, TrapsGoToTheTrapHandlerOnly) {
     Dispatch(Report(CMD_TRAP, kMacA));
     EXPECT_EQ(traps, 1);
     EXPECT_EQ(discoveryList.RowCount(), 0);
-    ReceiveDispatcher unhooked(settings, protocolState, lists, boxes);
+    ReceiveDispatcher unhooked(settings, protocolState, lists, serialBoxes);
     Bytes trap = Report(CMD_TRAP, kMacA);
-    unhooked.DispatchDatagram(trap.data.data(), int(trap.data.size()), kSwitchA);
+    unhooked.DispatchDatagram(trap.data.data(), trap.data.size(), kSwitchA);
     EXPECT_EQ(discoveryList.RowCount(), 0);
 }
 

@@ -27,7 +27,8 @@ TEST(Sockets, CreationOrderPortsAndFailureMessages) {
         test::ListsFixture f;
         FakeSocket::Shared shared;
         shared.failures = {c.failing};
-        Sockets sockets([&] { return std::make_unique<FakeSocket>(shared); }, f.boxes, f.settings);
+        Sockets sockets([&] { return std::make_unique<FakeSocket>(shared); }, f.boxes, f.settings,
+                        f.timers);
         sockets.CreateBroadcastSocket();
         EXPECT_EQ(sockets.CreateGroupSocket(), c.groupReady) << c.failing;
         sockets.CreateUnicastSocket();
@@ -49,7 +50,8 @@ TEST(Sockets, SocketErrorsNameTheirSocket) {
     test::ListsFixture f;
     FakeSocket::Shared shared;
     shared.failures = {"open"};
-    Sockets sockets([&] { return std::make_unique<FakeSocket>(shared); }, f.boxes, f.settings);
+    Sockets sockets([&] { return std::make_unique<FakeSocket>(shared); }, f.boxes, f.settings,
+                    f.timers);
     sockets.CreateBroadcastSocket();
     EXPECT_FALSE(sockets.CreateGroupSocket());
     sockets.CreateUnicastSocket();
@@ -65,7 +67,8 @@ TEST(Sockets, SocketErrorsNameTheirSocket) {
 TEST(Sockets, AreClosedOnceInOrder) {
     test::ListsFixture f;
     FakeSocket::Shared shared;
-    Sockets sockets([&] { return std::make_unique<FakeSocket>(shared); }, f.boxes, f.settings);
+    Sockets sockets([&] { return std::make_unique<FakeSocket>(shared); }, f.boxes, f.settings,
+                    f.timers);
     sockets.CreateBroadcastSocket();
     sockets.CreateGroupSocket();
     sockets.CreateUnicastSocket();

@@ -1,6 +1,6 @@
 #include "protocol/AttributeCodec.h"
 
-#include "TestBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace nelumo {
 namespace {
 
-using test::Bytes;
+using Bytes = std::vector<uint8_t>;
 using test::Hex;
 using test::Image;
 
@@ -40,7 +40,7 @@ void Decode(const Bytes& attributes, DeviceEntry& record) {
     if (!attributes.empty()) {
         std::memcpy(area.get(), attributes.data(), attributes.size());
     }
-    DecodeAttributes(area.get(), static_cast<int>(kHeaderSize + attributes.size()), record);
+    DecodeAttributes(area.get(), attributes.size(), record);
 }
 
 struct DecodeCase {
@@ -198,13 +198,12 @@ TEST(DecodeAttributesTest, IpAddressIsHeldInHostOrder) {
     EXPECT_EQ(Bytes(image.begin() + 272, image.begin() + 276), Hex("14 01 A8 C0"));
 }
 
-TEST(DecodeAttributesTest, DatagramShorterThanTheHeaderDecodesNothing) {
-    for (int length : {-1, 0, 12, 39, 40}) {
-        SCOPED_TRACE(length);
-        DeviceEntry record = Preset(2);
-        DecodeAttributes(nullptr, length, record);
-        EXPECT_EQ(Image(record), Image(Preset(2)));
-    }
+TEST(DecodeAttributesTest, AnEmptyAttributeAreaDecodesNothing) {
+    DeviceEntry record = Preset(2);
+    DecodeAttributes(nullptr, 0, record);
+    const uint8_t type0[] = {0, 0};
+    DecodeAttributes(type0, 0, record);
+    EXPECT_EQ(Image(record), Image(Preset(2)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "protocol/AttributeCodec.h"
 
-#include "TestBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace nelumo {
 namespace {
 
-using test::Bytes;
+using Bytes = std::vector<uint8_t>;
 using test::Hex;
 
 constexpr uint32_t kRequestIp = 0xC0A80114; // 192.168.1.20

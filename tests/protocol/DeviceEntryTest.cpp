@@ -1,6 +1,6 @@
 #include "protocol/DeviceEntry.h"
 
-#include "TestBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace nelumo {
 namespace {
 
-using test::Bytes;
+using Bytes = std::vector<uint8_t>;
 using test::Hex;
 using test::Image;
 

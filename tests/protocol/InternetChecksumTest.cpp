@@ -1,6 +1,6 @@
 #include "protocol/InternetChecksum.h"
 
-#include "TestBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace nelumo {
 namespace {
 
-using test::Bytes;
+using Bytes = std::vector<uint8_t>;
 using test::Hex;
 
 Bytes Stored(uint16_t checksum) {

@@ -2,7 +2,7 @@
 
 #include "protocol/Commands.h"
 
-#include "TestBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace nelumo {
 namespace {
 
-using test::Bytes;
+using Bytes = std::vector<uint8_t>;
 using test::Hex;
 
 constexpr uint32_t kTag = 0x5A5AC3C3;

@@ -2,7 +2,6 @@
 #include "settings/EcfCodec.h"
 
 #include "ecftool/EcfTool.h"
-#include "platform/FakeMessageBoxes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,6 @@ const char* kPlain = "tag=4e4c4d4f\n"
 
 struct EcfFolder {
     TempFolder folder;
-    FakeMessageBoxes boxes;
     EcfSettings settings;
 
     explicit EcfFolder(const std::string& plain = kPlain) { Write(ecftool::Encode(plain)); }
@@ -41,13 +39,15 @@ struct EcfFolder {
         EXPECT_TRUE(ecftool::Decode(ReadBytes(Path()), plain));
         return plain;
     }
-    int Load() { return LoadSettings(folder.path(), settings, boxes); }
+    int Load() { return LoadSettings(folder.path(), settings); }
+    EcfSaveResult Save(std::string_view value, char flag) {
+        return SaveGroupInterval(folder.path(), value, flag);
+    }
 };
 
 TEST(LoadSettings, ReadsEveryValueAndDerivesThePorts) {
     EcfFolder ecf;
     ASSERT_EQ(ecf.Load(), 0);
-    EXPECT_TRUE(ecf.boxes.shown.empty());
     EXPECT_EQ(ecf.settings.headerTag, 0x4e4c4d4fu);
     EXPECT_EQ(ecf.settings.basePort, 0x5a10);
     EXPECT_EQ(ecf.settings.unicastPort, 0x5a11);
@@ -120,10 +120,6 @@ TEST(LoadSettings, UnreadableFilesTakeTheChecksumFailureCourse) {
         c.damage(ecf);
         EXPECT_EQ(ecf.Load(), -1) << c.name;
         EXPECT_EQ(ecf.settings.headerTag, 0x1234u) << c.name;
-        ASSERT_EQ(ecf.boxes.shown.size(), 1u) << c.name;
-        EXPECT_EQ(ecf.boxes.shown[0].text, "Define.ecf checksum error.");
-        EXPECT_EQ(ecf.boxes.shown[0].caption, "file error");
-        EXPECT_EQ(ecf.boxes.shown[0].icon, MessageIcon::Error);
     }
 }
 
@@ -144,8 +140,9 @@ TEST(SaveGroupInterval, RewritesOnlyTheIntervalEntries) {
     for (const Case& c : cases) {
         EcfFolder ecf;
         const auto before = ReadBytes(ecf.Path());
-        ASSERT_TRUE(SaveGroupInterval(ecf.folder.path(), c.value, c.flag, ecf.boxes)) << c.value;
-        EXPECT_TRUE(ecf.boxes.shown.empty());
+        const EcfSaveResult saved = ecf.Save(c.value, c.flag);
+        ASSERT_TRUE(saved.Saved()) << c.value;
+        EXPECT_TRUE(EcfSaveMessages(saved).empty());
         const auto after = ReadBytes(ecf.Path());
         EXPECT_EQ(FoldSum(after.data(), after.size()), 255);
         EXPECT_EQ(after[after.size() - 1], 255);
@@ -166,11 +163,9 @@ TEST(SaveGroupInterval, ABadChecksumIsReportedAndTheFileStillRewritten) {
     auto image = ReadBytes(ecf.Path());
     image[image.size() - 2] ^= 0x40; // damage the trailer only
     ecf.Write(image);
-    ASSERT_TRUE(SaveGroupInterval(ecf.folder.path(), "300", '1', ecf.boxes));
-    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
-    EXPECT_EQ(ecf.boxes.shown[0].text, "define.ecf checksum error");
-    EXPECT_EQ(ecf.boxes.shown[0].caption, "Tarvex Nelumo");
-    EXPECT_EQ(ecf.boxes.shown[0].icon, MessageIcon::Warning);
+    const EcfSaveResult saved = ecf.Save("300", '1');
+    ASSERT_TRUE(saved.Saved());
+    EXPECT_EQ(EcfSaveMessages(saved), (std::vector<std::string>{"define.ecf checksum error"}));
     EXPECT_EQ(ecf.Load(), 0);
     EXPECT_EQ(ecf.settings.multicast_timer, 300);
 }
@@ -178,9 +173,9 @@ TEST(SaveGroupInterval, ABadChecksumIsReportedAndTheFileStillRewritten) {
 TEST(SaveGroupInterval, AMissingFileIsReportedAndNothingIsCreated) {
     EcfFolder ecf;
     std::remove(ecf.Path().c_str());
-    EXPECT_FALSE(SaveGroupInterval(ecf.folder.path(), "300", '1', ecf.boxes));
-    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
-    EXPECT_EQ(ecf.boxes.shown[0].text, "open file fail");
+    const EcfSaveResult saved = ecf.Save("300", '1');
+    EXPECT_EQ(saved.error, EcfSaveError::OpenFailed);
+    EXPECT_EQ(std::string(EcfSaveMessages(saved).at(0)), "open file fail");
     EXPECT_FALSE(std::filesystem::exists(ecf.Path()));
     EXPECT_TRUE(std::filesystem::is_empty(ecf.folder.path()));
 }
@@ -193,9 +188,9 @@ TEST(SaveGroupInterval, AFileThatWouldExceedTheLimitIsRefusedAndLeftWhole) {
     EcfFolder ecf(plain);
     auto before = ReadBytes(ecf.Path());
     ASSERT_EQ(before.size(), 1024u);
-    EXPECT_FALSE(SaveGroupInterval(ecf.folder.path(), "1225", '1', ecf.boxes));
-    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
-    EXPECT_EQ(ecf.boxes.shown[0].text, "file size too large");
+    const EcfSaveResult saved = ecf.Save("1225", '1');
+    EXPECT_EQ(saved.error, EcfSaveError::TooLarge);
+    EXPECT_EQ(std::string(EcfSaveMessages(saved).at(0)), "file size too large");
     EXPECT_EQ(ReadBytes(ecf.Path()), before);
 }
 
@@ -205,26 +200,20 @@ TEST(SaveGroupInterval, AReadOnlyFolderGivesAMessageAndKeepsTheFile) {
     EcfFolder ecf;
     auto before = ReadBytes(ecf.Path());
     ::chmod(ecf.folder.path().c_str(), 0555);
-    EXPECT_FALSE(SaveGroupInterval(ecf.folder.path(), "300", '1', ecf.boxes));
-    ASSERT_EQ(ecf.boxes.shown.size(), 1u);
-    EXPECT_EQ(ecf.boxes.shown[0].text, "ECF File created fail");
+    const EcfSaveResult saved = ecf.Save("300", '1');
+    EXPECT_EQ(saved.error, EcfSaveError::CreateFailed);
+    EXPECT_EQ(std::string(EcfSaveMessages(saved).at(0)), "ECF File created fail");
     EXPECT_EQ(ReadBytes(ecf.Path()), before);
 }
 
-TEST(AppendChecksum, AddsTheTrailerOrRefusesOverLongFiles) {
-    TempFolder folder;
-    FakeMessageBoxes boxes;
-    WriteBytes(folder.file("f"), {'a', 'b', 'c'});
-    ASSERT_TRUE(AppendChecksum(folder.file("f"), boxes));
-    EXPECT_EQ(ReadBytes(folder.file("f")), (std::vector<uint8_t>{'a', 'b', 'c', 216, 255}));
+TEST(AppendChecksum, AddsTheTrailerOrRefusesOverLongTexts) {
+    std::vector<uint8_t> text{'a', 'b', 'c'};
+    ASSERT_TRUE(AppendChecksum(text));
+    EXPECT_EQ(text, (std::vector<uint8_t>{'a', 'b', 'c', 216, 255}));
 
-    WriteBytes(folder.file("big"), std::vector<uint8_t>(1025, 'a'));
-    EXPECT_FALSE(AppendChecksum(folder.file("big"), boxes));
-    EXPECT_EQ(ReadBytes(folder.file("big")).size(), 1025u);
-    EXPECT_FALSE(AppendChecksum(folder.file("none"), boxes));
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, "file size too large");
-    EXPECT_EQ(boxes.shown[1].text, "open file fail");
+    std::vector<uint8_t> big(1025, 'a');
+    EXPECT_FALSE(AppendChecksum(big));
+    EXPECT_EQ(big.size(), 1025u);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "protocol/Attributes.h"
+#include "support/Switches.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nelumo::test {
@@ -32,6 +36,20 @@ struct Bytes {
     }
     Bytes& address(uint16_t type, std::initializer_list<uint8_t> octets) {
         return u16(type).u16(8).raw(octets);
+    }
+    Bytes& address(uint16_t type, std::string_view dotted) {
+        return u16(type).u16(8).u32(Ip(dotted));
+    }
+    // ATTR_DHCP: one value byte from agents of interface version 1, two from later ones.
+    Bytes& dhcp(uint16_t value, bool oneByte = false) {
+        u16(ATTR_DHCP).u16(oneByte ? 5 : 6);
+        return oneByte ? u8(uint8_t(value)) : u16(value);
+    }
+    Bytes& groupInterval(int32_t seconds) {
+        return u16(ATTR_GROUP_INTERVAL).u16(8).u32(uint32_t(seconds));
+    }
+    Bytes& capabilities(uint32_t word0, uint32_t word3 = 0) {
+        return u16(ATTR_CAPABILITIES).u16(20).u32(word0).u32(0).u32(0).u32(word3);
     }
 };
 

@@ -1,6 +1,6 @@
-#include "platform/FakeListView.h"
+#include "support/FakeListView.h"
 
-namespace nelumo {
+namespace nelumo::test {
 
 void FakeListView::InsertColumn(int column, const std::string& header, int width,
                                 ColumnAlignment alignment) {
@@ -75,4 +75,4 @@ void FakeListView::SetSelected(int row, bool selected) {
         rows[size_t(row)].selected = selected;
 }
 
-} // namespace nelumo
+} // namespace nelumo::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace nelumo {
+namespace nelumo::test {
 
 // An in-memory list view for tests, with the same out-of-range rules as the real one.
 class FakeListView : public ListView {
@@ -46,4 +46,4 @@ private:
     bool Valid(int row) const { return row >= 0 && row < RowCount(); }
 };
 
-} // namespace nelumo
+} // namespace nelumo::test

@@ -1,6 +1,6 @@
-#include "platform/FakeMessageBoxes.h"
+#include "support/FakeMessageBoxes.h"
 
-namespace nelumo {
+namespace nelumo::test {
 
 MessageResult FakeMessageBoxes::Show(const MessageBoxRequest& request) {
     shown.push_back(request);
@@ -13,4 +13,4 @@ MessageResult FakeMessageBoxes::Show(const MessageBoxRequest& request) {
     return answer;
 }
 
-} // namespace nelumo
+} // namespace nelumo::test

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace nelumo {
+namespace nelumo::test {
 
 // Records every box it is asked to show and answers from a queue (Ok when empty).
 class FakeMessageBoxes : public MessageBoxes {
@@ -20,4 +20,4 @@ public:
     std::function<void(const MessageBoxRequest&)> whileOpen;
 };
 
-} // namespace nelumo
+} // namespace nelumo::test

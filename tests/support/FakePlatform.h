@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace nelumo {
+namespace nelumo::test {
 
 // A clock that shows whatever time the test sets.
 class FakeClock : public Clock {
@@ -41,22 +41,24 @@ public:
         bool save;
         FileFilter filter;
         std::string offeredName;
+        std::string defaultSuffix;
     };
     std::optional<std::string> OpenFile(const FileFilter& filter,
                                         const std::string& offeredName) override {
-        return Answer(false, filter, offeredName);
+        return Answer(false, filter, offeredName, {});
     }
-    std::optional<std::string> SaveFile(const FileFilter& filter,
-                                        const std::string& offeredName) override {
-        return Answer(true, filter, offeredName);
+    std::optional<std::string> SaveFile(const FileFilter& filter, const std::string& offeredName,
+                                        const std::string& defaultSuffix) override {
+        return Answer(true, filter, offeredName, defaultSuffix);
     }
     std::vector<Asked> asked;
     std::deque<std::optional<std::string>> answers;
 
 private:
     std::optional<std::string> Answer(bool save, const FileFilter& filter,
-                                      const std::string& offeredName) {
-        asked.push_back(Asked{save, filter, offeredName});
+                                      const std::string& offeredName,
+                                      const std::string& defaultSuffix) {
+        asked.push_back(Asked{save, filter, offeredName, defaultSuffix});
         if (answers.empty())
             return std::nullopt;
         auto answer = answers.front();
@@ -71,4 +73,4 @@ public:
     void RunAndWait(const std::function<void()>& work) override { work(); }
 };
 
-} // namespace nelumo
+} // namespace nelumo::test

@@ -1,8 +1,8 @@
-#include "platform/FakeTimers.h"
+#include "support/FakeTimers.h"
 
 #include <algorithm>
 
-namespace nelumo {
+namespace nelumo::test {
 
 void FakeTimers::SingleShot(int milliseconds, std::function<void()> step) {
     pending_.push_back(Entry{now + milliseconds, nextOrder_++, std::move(step)});
@@ -33,4 +33,4 @@ void FakeTimers::RunAll() {
     }
 }
 
-} // namespace nelumo
+} // namespace nelumo::test

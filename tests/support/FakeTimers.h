@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace nelumo {
+namespace nelumo::test {
 
 // Timers on a fake clock: nothing runs until the test advances time.
 class FakeTimers : public Timers {
@@ -30,4 +30,4 @@ private:
     uint64_t nextOrder_ = 0;
 };
 
-} // namespace nelumo
+} // namespace nelumo::test

@@ -1,8 +1,7 @@
-#include "TestBytes.h"
-
-#include <gtest/gtest.h>
+#include "support/Hex.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace nelumo::test {
@@ -24,8 +23,8 @@ int HexDigit(char c) {
 
 } // namespace
 
-Bytes Hex(std::string_view text) {
-    Bytes bytes;
+std::vector<uint8_t> Hex(std::string_view text) {
+    std::vector<uint8_t> bytes;
     size_t at = 0;
     while (at < text.size()) {
         const char c = text[at];
@@ -34,8 +33,7 @@ Bytes Hex(std::string_view text) {
         } else if (c == '\'') {
             const size_t close = text.find('\'', at + 1);
             if (close == std::string_view::npos) {
-                ADD_FAILURE() << "unterminated quote in: " << text;
-                return bytes;
+                throw std::invalid_argument("unterminated quote in: " + std::string(text));
             }
             bytes.insert(bytes.end(), text.begin() + at + 1, text.begin() + close);
             at = close + 1;
@@ -43,8 +41,8 @@ Bytes Hex(std::string_view text) {
             const int high = HexDigit(c);
             const int low = at + 1 < text.size() ? HexDigit(text[at + 1]) : -1;
             if (high < 0 || low < 0) {
-                ADD_FAILURE() << "bad hex at " << at << " in: " << text;
-                return bytes;
+                throw std::invalid_argument("bad hex at " + std::to_string(at) +
+                                            " in: " + std::string(text));
             }
             bytes.push_back(static_cast<uint8_t>(high * 16 + low));
             at += 2;
@@ -53,8 +51,8 @@ Bytes Hex(std::string_view text) {
     return bytes;
 }
 
-Bytes Image(const DeviceEntry& entry) {
-    Bytes bytes(sizeof entry);
+std::vector<uint8_t> Image(const DeviceEntry& entry) {
+    std::vector<uint8_t> bytes(sizeof entry);
     std::memcpy(bytes.data(), &entry, sizeof entry);
     return bytes;
 }

@@ -4,12 +4,11 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
-#include "platform/FakeListView.h"
-#include "platform/FakeMessageBoxes.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-
-#include <arpa/inet.h>
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/Switches.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -18,13 +17,6 @@
 #include <vector>
 
 namespace nelumo::test {
-
-// Host-order value of a dotted address; 0 when the text is no address.
-inline uint32_t Ip(std::string_view dotted) {
-    const std::string text(dotted);
-    in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1 ? ntohl(address.s_addr) : 0;
-}
 
 // "caption [icon] text" of every box shown.
 inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {

@@ -9,14 +9,10 @@
 
 namespace nelumo {
 
-namespace {
-constexpr int IDC_REMOTE_ADDRESS = 1010;
-}
-
 CAdd_remoteIP::CAdd_remoteIP(QWidget* parent, std::function<bool(uint32_t address)> onApply)
     : QDialog(parent), onApply_(std::move(onApply)) {
     TemplateControls controls = BuildTemplateWindow(this, ui::RemoteIpTemplate());
-    field_ = controls.Get<IpAddressField>(IDC_REMOTE_ADDRESS);
+    field_ = controls.Get<IpAddressField>(ui::IDC_REMOTE_IP_ADDRESS);
     auto* apply = controls.Get<QPushButton>(ui::IDOK);
     apply->setAutoDefault(true);
     apply->setDefault(true);

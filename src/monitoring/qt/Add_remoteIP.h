@@ -15,7 +15,6 @@ class IpAddressField;
 class CAdd_remoteIP : public QDialog {
 public:
     CAdd_remoteIP(QWidget* parent, std::function<bool(uint32_t address)> onApply);
-    IpAddressField* AddressField() const { return field_; }
     void OnApply();
 
 private:

@@ -13,7 +13,7 @@ namespace nelumo {
 CTrap_Info::CTrap_Info(QWidget* parent, TrapStore& store, std::vector<QIcon> statusImages)
     : QDialog(parent) {
     TemplateControls controls = BuildTemplateWindow(this, ui::TrapInfoTemplate());
-    auto* view = controls.Get<QTreeView>(kTrapListId);
+    auto* view = controls.Get<QTreeView>(ui::IDC_TRAP_LIST);
     view->setAccessibleName(QStringLiteral("Traps"));
     list_ = std::make_unique<QtListView>(view);
     list_->SetImageList(std::move(statusImages));
@@ -28,7 +28,7 @@ CTrap_Info::CTrap_Info(QWidget* parent, TrapStore& store, std::vector<QIcon> sta
     ok->setAutoDefault(true);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(controls.Get<QPushButton>(kTrapClearAllId), &QPushButton::clicked, this,
+    connect(controls.Get<QPushButton>(ui::IDC_TRAP_CLEAR_ALL), &QPushButton::clicked, this,
             [this] { logic_->ClearAll(); });
 }
 

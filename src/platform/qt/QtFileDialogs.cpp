@@ -7,8 +7,11 @@ namespace nelumo {
 namespace {
 
 std::optional<std::string> Run(QWidget* owner, bool save, const FileFilter& filter,
-                               const std::string& offeredName) {
+                               const std::string& offeredName, const std::string& defaultSuffix) {
     QFileDialog dialog(owner);
+    // Qt adds the suffix before it asks about overwriting, so the question names the file
+    // that is written.
+    dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromStdString(filter.name));
@@ -23,12 +26,13 @@ std::optional<std::string> Run(QWidget* owner, bool save, const FileFilter& filt
 
 std::optional<std::string> QtFileDialogs::OpenFile(const FileFilter& filter,
                                                    const std::string& offeredName) {
-    return Run(owner_, false, filter, offeredName);
+    return Run(owner_, false, filter, offeredName, {});
 }
 
 std::optional<std::string> QtFileDialogs::SaveFile(const FileFilter& filter,
-                                                   const std::string& offeredName) {
-    return Run(owner_, true, filter, offeredName);
+                                                   const std::string& offeredName,
+                                                   const std::string& defaultSuffix) {
+    return Run(owner_, true, filter, offeredName, defaultSuffix);
 }
 
 } // namespace nelumo

@@ -12,8 +12,8 @@ public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
     std::optional<std::string> OpenFile(const FileFilter& filter,
                                         const std::string& offeredName) override;
-    std::optional<std::string> SaveFile(const FileFilter& filter,
-                                        const std::string& offeredName) override;
+    std::optional<std::string> SaveFile(const FileFilter& filter, const std::string& offeredName,
+                                        const std::string& defaultSuffix) override;
 
 private:
     QWidget* owner_;

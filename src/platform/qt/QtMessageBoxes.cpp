@@ -37,7 +37,8 @@ MessageResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    QWidget* owner = owner_ ? owner_ : QApplication::activeWindow();
+    // Before the owner is shown (start-up), a box stands on its own.
+    QWidget* owner = owner_ && owner_->isVisible() ? owner_ : QApplication::activeWindow();
     QMessageBox box(icon, QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), buttons, owner);
     box.setAccessibleName(QString::fromStdString(request.caption));

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "monitoring/EventLog.h"
+#include "monitoring/ListSelection.h"
+#include "monitoring/Liveness.h"
+#include "monitoring/MainListSorting.h"
+#include "monitoring/MonitorListEditing.h"
+#include "monitoring/MonitorListFile.h"
+#include "monitoring/PollThread.h"
+#include "monitoring/TrapStore.h"
+#include "monitoring/WebAccess.h"
+#include "net/Discovery.h"
+#include "net/ReceiveDispatcher.h"
+#include "net/Sockets.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/FileDialogs.h"
+#include "platform/ListView.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SerialMessageBoxes.h"
+#include "platform/Timers.h"
+#include "platform/UiThread.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nelumo {
+
+// What the main window takes from its surroundings, so that tests can run it with
+// recorded message boxes, fake dialogs, a fake clock and fake sockets.
+struct MainWindowServices {
+    MessageBoxes& boxes;
+    Timers& timers;
+    Sockets::Factory socketFactory;
+    std::string cfgFolder;
+    FileDialogs& fileDialogs;
+    Desktop& desktop;
+    const Clock& clock;
+    AddressPrompt* addressPrompt = nullptr; // the Remote IP dialog when none is given
+};
+
+// What the window's controls offer the parts: the two lists, the Remote IP dialog, the
+// window's thread, and the two controls whose state follows the switches.
+struct MainWindowControls {
+    ListView& discoveryList;
+    ListView& monitorList;
+    AddressPrompt& addressPrompt;
+    UiThread& uiThread;
+    std::function<void(bool enabled)> setDhcpRefreshEnabled;
+    std::function<void(int bitmapId)> setTrapIndicator;
+};
+
+// Every subsystem of the main window, built and wired in one place. The window runs the
+// start-up steps in their order and hands each control's event to its part; tests reach the
+// parts through here. Toolkit-free: the window's widgets stay in the window.
+class MainWindowParts {
+public:
+    MainWindowParts(const MainWindowServices& services, const MainWindowControls& controls);
+    ~MainWindowParts();
+    MainWindowParts(const MainWindowParts&) = delete;
+    MainWindowParts& operator=(const MainWindowParts&) = delete;
+
+    // Start-up steps, in the order the window runs them.
+    // Reads define.ecf; a failure is shown and start-up goes on with zero settings.
+    void LoadSettings();
+    // Empties both tables, then fills the Monitor List from monitor.cfg.
+    void LoadMonitorList();
+    // The broadcast, group and unicast sockets, in this order; false when the group socket
+    // failed and the program must close.
+    bool CreateSockets();
+    void StartPolling();
+
+    // The refresh time chosen in the Option menu.
+    void SetRefreshSeconds(int seconds);
+    int RefreshSeconds() const { return refreshSeconds_; }
+
+    // Stops everything that runs on its own and closes the sockets; only the first call
+    // does anything. Every exit comes through here.
+    void Shutdown();
+
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    // Every box of the window opens through here, one at a time.
+    SerialMessageBoxes boxes;
+    DeviceLists lists;
+    Sockets sockets;
+    EventLog eventLog;
+    TrapStore trapStore;
+    ReceiveDispatcher dispatcher;
+    Discovery discovery;
+    MonitorListEditing editing;
+    MonitorListFile monitorFile;
+    MainListSorting sorting;
+    ListSelection selection;
+    WebAccess webAccess;
+    Liveness liveness;
+    std::unique_ptr<PollThread> pollThread;
+
+private:
+    DispatchHooks Hooks();
+
+    std::string cfgFolder_;
+    UiThread& uiThread_;
+    int refreshSeconds_ = kDefaultRefreshSeconds;
+};
+
+} // namespace nelumo

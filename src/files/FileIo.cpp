@@ -1,0 +1,147 @@
+#include "files/FileIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nelumo::files {
+
+namespace {
+
+// Opens a regular file for reading without blocking; -1 for anything else.
+int OpenRegularFile(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads until n bytes or the end of the file; false on a read error.
+bool ReadFully(int fd, uint8_t* out, size_t n, size_t& count) {
+    count = 0;
+    while (count < n) {
+        const ssize_t got = ::read(fd, out + count, n - count);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        count += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The permissions for the file that replaces path: the old file's, or those of a new file
+// under the process's umask. Others never get write access.
+mode_t ModeFor(const std::string& path) {
+    struct stat status {};
+    mode_t mode;
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        mode = status.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return mode & ~static_cast<mode_t>(S_IWOTH);
+}
+
+} // namespace
+
+ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
+    ReadResult result;
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return result;
+    }
+    result.opened = true;
+    result.failed = !ReadFully(fd, static_cast<uint8_t*>(buffer), limit, result.count);
+    ::close(fd);
+    return result;
+}
+
+BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n) {
+    BlockRead result;
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return result;
+    }
+    result.opened = true;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        result.fileSize = static_cast<uint64_t>(status.st_size);
+    }
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+        ReadFully(fd, static_cast<uint8_t*>(buffer), n, result.count);
+    }
+    ::close(fd);
+    return result;
+}
+
+bool WriteAll(int fd, const void* bytes, size_t n) {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    while (n > 0) {
+        const ssize_t written = ::write(fd, at, n);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        at += written;
+        n -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+ReplaceError ReplaceFile(const std::string& path, const void* bytes, size_t n) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return ReplaceError::Create;
+    }
+    bool written = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, bytes, n) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return ReplaceError::Write;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return ReplaceError::Rename;
+    }
+    SyncFolder(FolderOf(path));
+    return ReplaceError::None;
+}
+
+} // namespace nelumo::files

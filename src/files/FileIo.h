@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nelumo::files {
+
+// What a bounded read found.
+struct ReadResult {
+    bool opened = false; // the path named a regular file that could be opened
+    bool failed = false; // a read error ended the reading early
+    size_t count = 0;    // bytes read
+};
+
+// Reads at most limit bytes from the start of a regular file. The file is opened without
+// blocking, so that a named pipe cannot hang the caller; a folder, a pipe or a device is
+// not opened.
+ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit);
+
+// What a read at an offset found.
+struct BlockRead {
+    bool opened = false;
+    uint64_t fileSize = 0; // the file's size when it was read
+    size_t count = 0;      // bytes read, fewer than asked at the end of the file
+};
+
+// Opens the regular file, takes its size, reads up to n bytes at offset and closes it.
+BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n);
+
+// Writes all n bytes to a descriptor; false on any error.
+bool WriteAll(int fd, const void* bytes, size_t n);
+
+// How ReplaceFile failed.
+enum class ReplaceError {
+    None,
+    Create, // no temporary file could be made beside the target
+    Write,  // writing or syncing it failed (a full disk)
+    Rename, // it could not take the target's place
+};
+
+// Puts the bytes in place of the file at path, whole or not at all: they go to a temporary
+// file beside it, which is synced and renamed over the target, and the folder is synced. A
+// replaced file keeps its permission bits; a new one gets rw for everyone the umask allows,
+// never for others to write. On failure the temporary file is removed and the old file (or
+// no file) is left as it was.
+ReplaceError ReplaceFile(const std::string& path, const void* bytes, size_t n);
+
+} // namespace nelumo::files
