@@ -24,8 +24,9 @@ endfunction()
 # nelumo_add_test(<name> [QT] SOURCES <files...> LIBS <targets...>)
 function(nelumo_add_test name)
     nelumo_add_test_executable(${name} ${ARGN})
+    # Every case has a time bound: none of them waits for anything slow.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
 
 # nelumo_add_lab_test(<test name> <executable> <scripts/lab options...> [FILTER <gtest filter>])
@@ -43,8 +44,7 @@ function(nelumo_add_lab_test name executable)
         ENVIRONMENT "NELUMO_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
         # scripts/lab exits 77 when the machine grants it no network namespace.
         SKIP_RETURN_CODE 77
-        TIMEOUT 180
-        # Each lab has its own network, but the program's cfg folder (syslog.log,
-        # monitor.cfg) is the build's own and shared.
-        RESOURCE_LOCK nelumo_cfg_folder)
+        # Each lab has its own network and each test its own cfg folder, so they run side
+        # by side.
+        TIMEOUT 180)
 endfunction()

@@ -1,7 +1,7 @@
 #include "Control.h"
 #include "AgentTestSupport.h"
 #include "ConfigFile.h"
-#include "HexBytes.h"
+#include "support/Hex.h"
 #include "Trap.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace nelumo::agent {
 namespace {
 
 using test::Answer;
-using test::Hex;
+using nelumo::test::Hex;
 using test::kTag;
 
 // The six reserved bytes at offset 20 and the twelve at offset 28.

@@ -1,12 +1,12 @@
 #include "IgmpCapture.h"
-#include "HexBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
 namespace nelumo::agent {
 namespace {
 
-using test::Hex;
+using nelumo::test::Hex;
 
 constexpr uint32_t kGroup = 0xEFFF64C8; // 239.255.100.200
 

@@ -3,7 +3,7 @@
 // an address move, the upgrade trigger, TFTP uploads (its own client and Debian's tftp), and
 // the IGMP capture. The agent's control channel tells what the switches took.
 
-#include "HexBytes.h"
+#include "support/Hex.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -29,7 +29,7 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Hex;
+using nelumo::test::Hex;
 using Bytes = std::vector<uint8_t>;
 
 // The shipped settings (cfg/define.txt): the switches' port B+2 and the group.

@@ -1,7 +1,7 @@
 #include "Responder.h"
 #include "AgentTestSupport.h"
 #include "ConfigFile.h"
-#include "HexBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace nelumo::agent {
 namespace {
 
 using test::Answer;
-using test::Hex;
+using nelumo::test::Hex;
 using test::kTag;
 
 // Byte runs used in the datagrams below: the six reserved bytes at offset 20 and the twelve at

@@ -1,7 +1,7 @@
 #include "SetRequest.h"
 #include "AgentTestSupport.h"
 #include "ConfigFile.h"
-#include "HexBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace nelumo::agent {
 namespace {
 
 using test::Answer;
-using test::Hex;
+using nelumo::test::Hex;
 using test::kTag;
 
 #define Z6 "00 00 00 00 00 00 "

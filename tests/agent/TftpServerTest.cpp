@@ -1,6 +1,6 @@
 #include "TftpServer.h"
 #include "ConfigFile.h"
-#include "HexBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Hex;
+using nelumo::test::Hex;
 
 constexpr uint32_t kClient = 0xC6336401; // the workstation
 constexpr uint16_t kPort = 64517;        // the program's TFTP port

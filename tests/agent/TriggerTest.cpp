@@ -1,6 +1,6 @@
 #include "AgentTestSupport.h"
 #include "ConfigFile.h"
-#include "HexBytes.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace nelumo::agent {
 namespace {
 
 using test::Answer;
-using test::Hex;
+using nelumo::test::Hex;
 
 #define Z6 "00 00 00 00 00 00 "
 #define Z12 "00 00 00 00 00 00 00 00 00 00 00 00 "

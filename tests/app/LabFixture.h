@@ -11,6 +11,7 @@
 #include "support/FakeAddressPrompt.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
+#include "support/TempFolder.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 namespace nelumo::test {
 
 struct LabWindow : ::testing::Test {
+    test::TempFolder cfg;
     FakeMessageBoxes boxes;
     QtTimers timers;
     FakeFileDialogs fileDialogs;
@@ -39,12 +41,11 @@ struct LabWindow : ::testing::Test {
     void SetUp() override {
         if (!std::getenv("NELUMO_LAB"))
             GTEST_SKIP() << "runs only inside scripts/lab";
-        // Each test starts from an empty log and no saved list.
-        std::remove((GetCfgFolder() + "/syslog.log").c_str());
-        std::remove((GetCfgFolder() + "/monitor.cfg").c_str());
-        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{boxes, timers, &UdpSocket::Create,
-                                                                  GetCfgFolder(), fileDialogs,
-                                                                  desktop, clock, &prompt});
+        // Each test has a cfg folder of its own, with the shipped settings and no log or
+        // saved list yet, so that tests in other labs run beside it.
+        test::WriteBytes(cfg.file("define.ecf"), test::ReadBytes(GetCfgFolder() + "/define.ecf"));
+        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{
+            boxes, timers, &UdpSocket::Create, cfg.path(), fileDialogs, desktop, clock, &prompt});
         timers.SetContext(dialog.get());
         ASSERT_TRUE(dialog->OnInitDialog());
         dialog->show();
@@ -73,7 +74,7 @@ struct LabWindow : ::testing::Test {
         return agent.readAllStandardOutput().trimmed().toStdString();
     }
     std::string Log() const {
-        std::ifstream in(GetCfgFolder() + "/syslog.log", std::ios::binary);
+        std::ifstream in(cfg.file("syslog.log"), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     int DiscoveryRow(const std::string& ip) {

@@ -1,5 +1,8 @@
 #include "app/PelloraDlg.h"
 
+#include "app/Pellora.h"
+#include "protocol/FieldText.h"
+
 #include "ecftool/EcfTool.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace nelumo {
 namespace {
@@ -107,6 +111,79 @@ TEST(MainWindow, UnreadableSettingsAreReportedAndTheGroupSocketFailureClosesIt) 
                          "Error: This will cause the application to fail.",
                          "Error: Please check your network connection.\nUtility will close."}));
     EXPECT_EQ(w.Closes(), 3); // the sockets that opened are released
+}
+
+TEST(MainWindow, StartUpRunsBeforeTheWindowShowsAndAFailedStartNeverShowsIt) {
+    struct Case {
+        const char* name;
+        bool settingsDamaged;
+        const char* failing;
+        bool shown;
+    } cases[] = {
+        {"a sound start", false, "", true},
+        {"damaged settings", true, "", true},
+        {"no group socket", false, "join 239.255.100.200", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder cfg;
+        test::WriteBytes(cfg.file("define.ecf"), c.settingsDamaged ? std::vector<uint8_t>{'x'}
+                                                                   : ecftool::Encode(Settings(1)));
+        test::FakeMessageBoxes boxes;
+        test::FakeTimers timers;
+        test::FakeFileDialogs fileDialogs;
+        test::FakeDesktop desktop;
+        test::FakeClock clock;
+        FakeSocket::Shared shared;
+        shared.failures = {c.failing};
+        CPelloraDlg dialog(MainWindowServices{
+            boxes, timers, [&shared] { return std::make_unique<FakeSocket>(shared); }, cfg.path(),
+            fileDialogs, desktop, clock});
+        int visibleBoxes = 0;
+        boxes.whileOpen = [&](const MessageBoxRequest&) { visibleBoxes += dialog.isVisible(); };
+        bool shown = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.isVisible();
+            dialog.done(QDialog::Accepted);
+        });
+        RunMainWindow(dialog);
+        EXPECT_EQ(visibleBoxes, 0);
+        EXPECT_EQ(shown, c.shown);
+        if (!c.shown) {
+            // The timer's step never ran: no window, so no event loop either.
+            EXPECT_EQ(boxes.shown.back().text,
+                      "Please check your network connection.\nUtility will close.");
+        }
+    }
+}
+
+TEST(MainWindow, TheLivenessTimerTicksEveryFiveSecondsPrecisely) {
+    MainWindow w;
+    QTimer* timer = w.dialog->livenessTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 5000);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(timer->isSingleShot());
+}
+
+TEST(MainWindow, OnlyTheLeftButtonClicksInTheLists) {
+    MainWindow w;
+    w.dialog->show();
+    QtListView& monitor = w.dialog->monitorList();
+    monitor.InsertRow(0, "", -1, 0);
+    monitor.SetText(0, 1, "198.51.100.11");
+    SetFieldText(w.dialog->parts().tables.monitorTable.slots[0].ipText, "198.51.100.11");
+    monitor.SetSelected(0, true);
+    QWidget* rows = monitor.view()->viewport();
+    const QPoint onRow = monitor.view()->visualRect(monitor.model().index(0, 1)).center();
+    QTest::mouseDClick(rows, Qt::RightButton, {}, onRow);
+    QTest::mouseDClick(rows, Qt::MiddleButton, {}, onRow);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.desktop.openedUrls.empty());
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, onRow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.desktop.openedUrls, std::vector<std::string>{"http://198.51.100.11"});
 }
 
 TEST(MainWindow, EnterAndEscapeLeaveItOpen) {

@@ -702,6 +702,22 @@ TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
     EXPECT_EQ(heldBoxes, 0);
 }
 
+TEST(DeviceListsTest, TheSuccessBoxShowsBeforeTheSelectionComesBack) {
+    auto f = Fresh();
+    f->Monitor(kMacA, "10.0.0.1");
+    SelectOnly(f->monitor, {0});
+    f->protocol.SetPendingSetMac(kMacA);
+    std::vector<int> selectedWhileOpen{-1};
+    f->boxes.whileOpen = [&](const MessageBoxRequest&) {
+        selectedWhileOpen = f->monitor.SelectedRows();
+    };
+    f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY));
+    EXPECT_THAT(Shown(f->boxes), ElementsAre(kSetBox));
+    // The rewritten row lost its selection; it is selected again once the box is closed.
+    EXPECT_TRUE(selectedWhileOpen.empty());
+    EXPECT_EQ(f->monitor.SelectedRows(), std::vector<int>{0});
+}
+
 TEST(DeviceListsTest, ReplyHandledWhileTheSetSuccessfulBoxIsOpen) {
     auto f = Fresh();
     f->Monitor(kMacA, "10.0.0.1");

@@ -70,6 +70,15 @@ TEST_F(EventLogTest, AFailedAppendShowsTheBoxThroughTheUiThreadAndReturnsMinusOn
     EXPECT_EQ(uiThread.calls, 3);
 }
 
+TEST_F(EventLogTest, AWriteThatFailsOnAnOpenedFileSaysSoOnce) {
+    // The file opens, but every write fails as on a full disk.
+    std::filesystem::create_symlink("/dev/full", LogPath());
+    EXPECT_EQ(log.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.7", "link down"), -1);
+    EXPECT_EQ(Boxes(boxes),
+              std::vector<std::string>{
+                  "Error|error|Syslog.log could not be written.\nThe event is not in the log."});
+}
+
 TEST_F(EventLogTest, TheLockIsFreeWhileTheFailureBoxIsOpen) {
     const std::string cfg = folder.file("cfg");
     EventLog late(cfg, boxes, clock, uiThread);

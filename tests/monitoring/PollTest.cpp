@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 namespace nelumo {
@@ -157,8 +159,9 @@ TEST_F(PollTest, TheDestructorStopsARunningThread) {
     auto thread = std::make_unique<PollThread>(tables, socket, settings, boxes, uiThread);
     thread->SetRefreshSeconds(300);
     thread->Start();
-    thread.reset(); // must not wait 300 seconds
-    SUCCEED();
+    // The destructor wakes the thread from its 300-second sleep and joins it.
+    auto destroyed = std::async(std::launch::async, [&thread] { thread.reset(); });
+    EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 } // namespace
