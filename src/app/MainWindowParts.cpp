@@ -21,7 +21,10 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
                 controls.setDhcpRefreshEnabled),
       webAccess(tables, lists, controls.discoveryList, controls.monitorList, boxes,
                 services.desktop),
-      liveness(tables, lists, sockets, settings, eventLog, boxes), cfgFolder_(services.cfgFolder),
+      liveness(tables, lists, sockets, settings, eventLog, boxes),
+      configuration(tables, lists, controls.discoveryList, controls.monitorList, sockets,
+                    protocolState, settings, boxes, services.cfgFolder),
+      membershipKeeper(settings, igmpSender), cfgFolder_(services.cfgFolder),
       uiThread_(controls.uiThread) {}
 
 MainWindowParts::~MainWindowParts() {
@@ -62,6 +65,10 @@ void MainWindowParts::StartPolling() {
     pollThread->Start();
 }
 
+void MainWindowParts::StartMembershipKeeper() {
+    membershipKeeper.Start();
+}
+
 void MainWindowParts::SetRefreshSeconds(int seconds) {
     refreshSeconds_ = seconds;
     if (pollThread) {
@@ -77,6 +84,7 @@ void MainWindowParts::Shutdown() {
     if (pollThread) {
         pollThread->Stop();
     }
+    membershipKeeper.Stop();
     sockets.CloseAll();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/DeviceConfiguration.h"
+#include "config/MembershipKeeper.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
@@ -74,6 +76,8 @@ public:
     // failed and the program must close.
     bool CreateSockets();
     void StartPolling();
+    // The IGMP membership keeper, the last step.
+    void StartMembershipKeeper();
 
     // The refresh time chosen in the Option menu.
     void SetRefreshSeconds(int seconds);
@@ -100,7 +104,10 @@ public:
     ListSelection selection;
     WebAccess webAccess;
     Liveness liveness;
+    DeviceConfiguration configuration;
     std::unique_ptr<PollThread> pollThread;
+    RawIgmpSender igmpSender;
+    MembershipKeeper membershipKeeper;
 
 private:
     DispatchHooks Hooks();

@@ -1,6 +1,10 @@
 #include "app/PelloraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "config/qt/DHCP_Refresh.h"
+#include "config/qt/GroupTimer.h"
+#include "config/qt/hange_Password.h"
+#include "config/qt/onfiguration_Set.h"
 #include "devices/DeviceColumns.h"
 #include "monitoring/qt/Add_remoteIP.h"
 #include "monitoring/qt/Trap_Info.h"
@@ -98,6 +102,7 @@ bool CPelloraDlg::OnInitDialog() {
     StartLivenessTimer();
     parts_->protocolState.Clear();
     Control(IDC_DHCP_REFRESH)->setEnabled(false);
+    parts_->StartMembershipKeeper();
     WatchSocket(parts_->sockets.broadcastSocket());
     WatchSocket(parts_->sockets.groupSocket());
     WatchSocket(parts_->sockets.unicastSocket());
@@ -123,6 +128,9 @@ void CPelloraDlg::AttachMenu() {
     onMenu(ID_MONITOR_LOAD, [&file] { file.Load(); });
     onMenu(ID_VIEW_LOG, [this, &log] { services_.desktop.OpenTextFile(log.ViewLogPath()); });
     onMenu(ID_CLEAR_LOG, [&log] { log.ClearLog(); });
+    if (QAction* item = MenuItem(ID_GROUP_INTERVAL)) {
+        connect(item, &QAction::triggered, this, [this] { OnGroupInterval(); });
+    }
 }
 
 void CPelloraDlg::OnRefreshTime(int commandId) {
@@ -179,6 +187,9 @@ void CPelloraDlg::ConnectControls() {
     onClick(IDC_ADD_ITEM, [&parts] { parts.editing.AddItem(); });
     onClick(IDC_DELETE_ITEM, [&parts] { parts.editing.DeleteItem(); });
     onClick(IDC_ACCESS_WEB, [&parts] { parts.webAccess.OnAccessWeb(); });
+    onClick(IDC_CONFIGURE, [this] { OnDeviceCommand(DeviceCommand::ConfigureSettings); });
+    onClick(IDC_CHANGE_PASSWORD, [this] { OnDeviceCommand(DeviceCommand::ChangePassword); });
+    onClick(IDC_DHCP_REFRESH, [this] { OnDeviceCommand(DeviceCommand::DhcpRefresh); });
 }
 
 void CPelloraDlg::ConnectLists() {
@@ -234,6 +245,37 @@ bool CPelloraDlg::eventFilter(QObject* watched, QEvent* event) {
         });
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
+    DeviceConfiguration& configuration = parts_->configuration;
+    if (!configuration.selection.Launch(command)) {
+        return;
+    }
+    switch (command) {
+    case DeviceCommand::ConfigureSettings: {
+        CConfiguration_Set dialog(this, configuration, parts_->boxes);
+        dialog.exec();
+        break;
+    }
+    case DeviceCommand::ChangePassword: {
+        CChange_Password dialog(this, configuration, parts_->boxes);
+        dialog.exec();
+        break;
+    }
+    case DeviceCommand::DhcpRefresh: {
+        CDHCP_Refresh dialog(this, configuration);
+        dialog.exec();
+        break;
+    }
+    case DeviceCommand::UpgradeFirmware:
+        break;
+    }
+}
+
+void CPelloraDlg::OnGroupInterval() {
+    CGroupTimer dialog(this, parts_->configuration, parts_->boxes);
+    dialog.exec();
 }
 
 void CPelloraDlg::OnViewTrap() {

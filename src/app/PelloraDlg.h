@@ -64,6 +64,8 @@ private:
     void OnRefreshTime(int commandId);
     void SetTrapIndicator(int bitmapId);
     void OnViewTrap();
+    void OnDeviceCommand(DeviceCommand command);
+    void OnGroupInterval();
     void OnExitButton();
     void OnFileExit();
     void OnAbout();

@@ -19,6 +19,8 @@ struct MessageBoxRequest {
     std::string text;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // A box owned by no window stands on its own instead of over the window that raised it.
+    bool ownerless = false;
 };
 
 // Shows modal message boxes. The program uses a Qt implementation; tests use a

@@ -6,7 +6,7 @@ namespace nelumo {
 
 bool SerialMessageBoxes::Same(const MessageBoxRequest& a, const MessageBoxRequest& b) {
     return a.caption == b.caption && a.text == b.text && a.icon == b.icon &&
-           a.buttons == b.buttons;
+           a.buttons == b.buttons && a.ownerless == b.ownerless;
 }
 
 MessageResult SerialMessageBoxes::ShowNow(const MessageBoxRequest& request) {

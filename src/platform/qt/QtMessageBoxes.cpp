@@ -37,8 +37,15 @@ MessageResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    // Before the owner is shown (start-up), a box stands on its own.
-    QWidget* owner = owner_ && owner_->isVisible() ? owner_ : QApplication::activeWindow();
+    // A box belongs to the dialog open at the time, else to the window; before the window
+    // is shown (start-up) it stands on its own.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) {
+        owner = owner_ && owner_->isVisible() ? owner_ : QApplication::activeWindow();
+    }
+    if (request.ownerless) {
+        owner = nullptr;
+    }
     QMessageBox box(icon, QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), buttons, owner);
     box.setAccessibleName(QString::fromStdString(request.caption));

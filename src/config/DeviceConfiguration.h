@@ -1,0 +1,61 @@
+#pragma once
+
+#include "config/ConfigurationSetting.h"
+#include "config/DhcpRefresh.h"
+#include "config/PasswordChange.h"
+#include "config/SetRequestSender.h"
+#include "config/TargetSelection.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "net/Sockets.h"
+#include "platform/ListView.h"
+#include "platform/MessageBoxes.h"
+#include "protocol/DeviceEntry.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nelumo {
+
+// What the device dialogs share: the launchers with the recorded target, the sender of set
+// requests, each dialog's logic, and the way back to the switch's entry.
+class DeviceConfiguration {
+public:
+    DeviceConfiguration(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
+                        ListView& monitorList, Sockets& sockets, ProtocolState& protocolState,
+                        EcfSettings& settings, MessageBoxes& boxes, std::string cfgFolder);
+
+    // The target's entry as it stands now (a copy, read under the table's lock).
+    DeviceEntry TargetEntry();
+    // Renews the group membership, then runs the next step (half a second later).
+    void RejoinThen(std::function<void()> step) { sockets_.RejoinGroup(std::move(step)); }
+
+    // The Configuration setting dialog's Set, after the re-join.
+    std::optional<Refusal> SetConfiguration(const ConfigurationForm& form);
+    // The DHCP Refresh dialog's Apply, after the re-join.
+    void RefreshDhcp(const std::string& password);
+    // The Group Interval dialog's OK, after the re-join: the refusal, or the boxes that
+    // report the save (none when it went well).
+    std::optional<Refusal> SetGroupInterval(const std::string& text,
+                                            std::vector<std::string>& saveMessages);
+
+    const EcfSettings& Settings() const { return settings_; }
+
+    TargetSelection selection;
+    SetRequestSender sender;
+    ConfigurationSetting configuration;
+    PasswordChange password;
+    DhcpRefresh dhcpRefresh;
+
+private:
+    DeviceTables& tables_;
+    Sockets& sockets_;
+    ProtocolState& protocolState_;
+    EcfSettings& settings_;
+    std::string cfgFolder_;
+};
+
+} // namespace nelumo

@@ -1,0 +1,40 @@
+#include "config/qt/GroupTimer.h"
+
+#include "config/GroupInterval.h"
+#include "ui/ControlIds.h"
+#include "ui/DialogTemplate.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace nelumo {
+
+using namespace ui;
+
+CGroupTimer::CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes)
+    : TemplateDialog(parent, GroupIntervalTemplate(), false), configuration_(configuration),
+      boxes_(boxes) {
+    auto* field = Get<QLineEdit>(IDC_GROUP_INTERVAL_VALUE);
+    field->setMaxLength(int(kGroupIntervalFieldLength));
+    field->setText(QString::number(configuration_.Settings().multicast_timer.load()));
+    Get<QPushButton>(IDOK)->setDefault(true);
+    OnClicked(IDOK, [this] { OnOK(); });
+    OnClicked(IDCANCEL, [this] { reject(); });
+}
+
+void CGroupTimer::OnOK() {
+    configuration_.RejoinThen(ResumeAfterWait([this] {
+        const std::string text = Get<QLineEdit>(IDC_GROUP_INTERVAL_VALUE)->text().toStdString();
+        std::vector<std::string> saveMessages;
+        if (auto refusal = configuration_.SetGroupInterval(text, saveMessages)) {
+            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            return;
+        }
+        for (const std::string& message : saveMessages) {
+            boxes_.ShowApplication(message);
+        }
+        accept();
+    }));
+}
+
+} // namespace nelumo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "config/DeviceConfiguration.h"
+#include "platform/MessageBoxes.h"
+#include "platform/qt/TemplateDialog.h"
+
+namespace nelumo {
+
+// The Group Interval dialog: the workstation's group interval (0, or 120 to 1225 seconds).
+// OK renews the group membership, checks the value, stores it in define.ecf and switches
+// the membership keeper on or off.
+class CGroupTimer : public TemplateDialog {
+public:
+    CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+    void OnOK();
+
+private:
+    DeviceConfiguration& configuration_;
+    MessageBoxes& boxes_;
+};
+
+} // namespace nelumo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "config/DeviceConfiguration.h"
+#include "platform/MessageBoxes.h"
+#include "platform/qt/TemplateDialog.h"
+
+namespace nelumo {
+
+// The Password_change dialog: the new password twice and the current one. Set checks them,
+// renews the group membership, sends one password change and closes the dialog. Enter and
+// Escape neither press a button nor close it.
+class CChange_Password : public TemplateDialog {
+public:
+    CChange_Password(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+    void OnSet();
+
+private:
+    DeviceConfiguration& configuration_;
+    MessageBoxes& boxes_;
+};
+
+} // namespace nelumo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "config/DeviceConfiguration.h"
+#include "platform/MessageBoxes.h"
+#include "platform/qt/TemplateDialog.h"
+
+namespace nelumo {
+
+// The Configuration setting dialog: one switch's addresses, names, trap receiver, DHCP
+// client and group interval. Set sends them in one set request and closes the dialog; a
+// refused field keeps it open. Enter and Escape neither press a button nor close it.
+class CConfiguration_Set : public TemplateDialog {
+public:
+    CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+
+    // What the fields hold now.
+    ConfigurationForm Form() const;
+    void OnSet();
+
+private:
+    void Show(const ConfigurationView& view);
+    void OnDhcpChoice(bool enable);
+
+    DeviceConfiguration& configuration_;
+    MessageBoxes& boxes_;
+    bool groupIntervalInUse_ = false;
+};
+
+} // namespace nelumo
