@@ -24,6 +24,7 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
       liveness(tables, lists, sockets, settings, eventLog, boxes),
       configuration(tables, lists, controls.discoveryList, controls.monitorList, sockets,
                     protocolState, settings, boxes, services.cfgFolder),
+      firmware(tables, sockets, lists, protocolState, settings, eventLog, boxes, services.timers),
       membershipKeeper(settings, igmpSender), cfgFolder_(services.cfgFolder),
       uiThread_(controls.uiThread) {}
 
@@ -36,6 +37,9 @@ DispatchHooks MainWindowParts::Hooks() {
     hooks.onTrap = [this](const uint8_t* payload, size_t length) {
         trapStore.OnTrap(payload, length);
     };
+    hooks.upgradeTargetMac = [this] { return firmware.TargetMacText(); };
+    hooks.onRediscovered = [this] { firmware.context.SetRediscovered(1); };
+    hooks.onTriggerAcknowledged = [this] { firmware.context.SetTriggerAcknowledged(1); };
     return hooks;
 }
 

@@ -4,6 +4,7 @@
 #include "config/MembershipKeeper.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
+#include "firmware/FirmwareUpgrade.h"
 #include "monitoring/EventLog.h"
 #include "monitoring/ListSelection.h"
 #include "monitoring/Liveness.h"
@@ -105,6 +106,7 @@ public:
     WebAccess webAccess;
     Liveness liveness;
     DeviceConfiguration configuration;
+    FirmwareUpgrade firmware;
     std::unique_ptr<PollThread> pollThread;
     RawIgmpSender igmpSender;
     MembershipKeeper membershipKeeper;

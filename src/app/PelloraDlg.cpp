@@ -6,6 +6,7 @@
 #include "config/qt/hange_Password.h"
 #include "config/qt/onfiguration_Set.h"
 #include "devices/DeviceColumns.h"
+#include "firmware/qt/Firmware_Upgrade.h"
 #include "monitoring/qt/Add_remoteIP.h"
 #include "monitoring/qt/Trap_Info.h"
 #include "platform/qt/PicturePixmaps.h"
@@ -101,6 +102,7 @@ bool CPelloraDlg::OnInitDialog() {
     parts_->StartPolling();
     StartLivenessTimer();
     parts_->protocolState.Clear();
+    parts_->firmware.context.Clear();
     Control(IDC_DHCP_REFRESH)->setEnabled(false);
     parts_->StartMembershipKeeper();
     WatchSocket(parts_->sockets.broadcastSocket());
@@ -190,6 +192,7 @@ void CPelloraDlg::ConnectControls() {
     onClick(IDC_CONFIGURE, [this] { OnDeviceCommand(DeviceCommand::ConfigureSettings); });
     onClick(IDC_CHANGE_PASSWORD, [this] { OnDeviceCommand(DeviceCommand::ChangePassword); });
     onClick(IDC_DHCP_REFRESH, [this] { OnDeviceCommand(DeviceCommand::DhcpRefresh); });
+    onClick(IDC_UPGRADE_FIRMWARE, [this] { OnDeviceCommand(DeviceCommand::UpgradeFirmware); });
 }
 
 void CPelloraDlg::ConnectLists() {
@@ -268,8 +271,15 @@ void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
         dialog.exec();
         break;
     }
-    case DeviceCommand::UpgradeFirmware:
+    case DeviceCommand::UpgradeFirmware: {
+        if (parts_->firmware.PrepareUpgrade(configuration.selection.Target()) != 1) {
+            return;
+        }
+        // Modal to the main window, which keeps receiving, polling and ticking.
+        CFirmware_Upgrade dialog(this, parts_->firmware, parts_->boxes, services_.fileDialogs);
+        dialog.exec();
         break;
+    }
     }
 }
 

@@ -1,0 +1,160 @@
+#include "firmware/FirmwareUpgrade.h"
+
+#include "config/ConfigurationSetting.h"
+#include "files/FileIo.h"
+#include "firmware/TftpConstants.h"
+#include "protocol/AttributeCodec.h"
+#include "protocol/Commands.h"
+#include "protocol/FieldText.h"
+#include "protocol/IpText.h"
+#include "protocol/PacketHeader.h"
+#include "settings/AddressChecks.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace nelumo {
+
+namespace {
+
+template <typename Step>
+std::function<void()> Guarded(const std::shared_ptr<int>& alive, Step step) {
+    return [weak = std::weak_ptr<int>(alive), step] {
+        if (weak.lock()) {
+            step();
+        }
+    };
+}
+
+} // namespace
+
+FirmwareUpgrade::FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
+                                 ProtocolState& protocolState, const EcfSettings& settings,
+                                 EventLog& log, MessageBoxes& boxes, Timers& timers,
+                                 InterfaceList listInterfaces)
+    : resultCheck(context, sockets, lists, settings, boxes, timers), tables_(tables),
+      sockets_(sockets), protocolState_(protocolState), settings_(settings), log_(log),
+      boxes_(boxes), timers_(timers), listInterfaces_(std::move(listInterfaces)) {}
+
+int FirmwareUpgrade::PrepareUpgrade(const TargetRef& target) {
+    DeviceEntry entry{};
+    int sharing = 0;
+    {
+        const std::lock_guard lock(tables_.monitorLock);
+        const DeviceEntry* slot = tables_.monitorTable.Slot(target.index);
+        if (slot != nullptr) {
+            entry = *slot;
+        }
+        // Up to the first free slot: the used part of the table.
+        for (const DeviceEntry& other : tables_.monitorTable.slots) {
+            if (IsFreeSlot(other)) {
+                break;
+            }
+            sharing += other.ipAddress == entry.ipAddress ? 1 : 0;
+        }
+    }
+    if (sharing >= 2) {
+        boxes_.Error("Duplicate IP address.");
+        return 0;
+    }
+    std::vector<LocalInterface> interfaces;
+    int errorCode = 0;
+    if (!listInterfaces_(interfaces, errorCode)) {
+        boxes_.ShowApplication("Error " + std::to_string(errorCode));
+        return -1;
+    }
+    // The transfer leaves by the route to the switch; without an address in its subnet
+    // the switch will most likely not hear it.
+    if (InterfaceForSubnet(interfaces, entry.ipAddress) == nullptr) {
+        const MessageBoxRequest question{"Warning", kNoSubnetQuestion, MessageIcon::Warning,
+                                         MessageButtons::YesNo};
+        if (boxes_.Show(question) != MessageResult::Yes) {
+            return 0;
+        }
+    }
+    target_ = target;
+    context.SetTargetMacText(FieldText(entry.macText));
+    context.SetTargetAddress(entry.ipAddress);
+    return 1;
+}
+
+void FirmwareUpgrade::OnStart(const std::string& password, const std::string& path,
+                              StartSteps steps) {
+    steps.setState(kWaitText);
+    sockets_.RejoinGroup(Guarded(alive_, [this, password, path, steps] {
+        if (password.empty() || password.size() > kMaxFieldLength) {
+            boxes_.Error(kPasswordLengthMessage);
+            steps.finished(false);
+            return;
+        }
+        if (path.size() >= UpgradeContext::kPathSize) {
+            boxes_.Error(kFirmwarePathTooLongMessage);
+            steps.finished(false);
+            return;
+        }
+        uint8_t probe = 0;
+        const files::BlockRead file = files::ReadAt(path, 0, &probe, 0);
+        if (!file.opened) {
+            boxes_.Error(kFirmwareNotFoundMessage);
+            steps.finished(false);
+            return;
+        }
+        // Block numbers are 16-bit: a larger file would wrap them.
+        if (file.fileSize >= kFirmwareSizeLimit) {
+            boxes_.Error(kFirmwareTooLargeMessage);
+            steps.finished(false);
+            return;
+        }
+        context.SetFirmwarePath(path);
+        SendTrigger(password, steps);
+    }));
+}
+
+void FirmwareUpgrade::SendTrigger(const std::string& password, StartSteps steps) {
+    PacketHeader header = RequestHeader(CMD_UPGRADE_TRIGGER, settings_.headerTag);
+    ParseHexText(context.TargetMacText().substr(0, 2 * sizeof header.mac), header.mac);
+    header.sequence = protocolState_.SequenceCounter();
+    uint8_t datagram[kHeaderSize + kAttributeHeaderSize + kMaxFieldLength] = {};
+    WriteHeader(header, datagram);
+    const size_t length = kHeaderSize + EncodePasswordAttribute(datagram + kHeaderSize,
+                                                                password.data(), password.size());
+    context.SetTriggerAcknowledged(0);
+    const bool sent = sockets_.unicastSocket().SendTo(context.TargetAddress(), settings_.agentPort,
+                                                      datagram, length);
+    explicit_bzero(datagram, sizeof datagram);
+    if (!sent) {
+        boxes_.Error("Upgrade trigger send error");
+        steps.finished(false);
+        return;
+    }
+    // The answer arrives on the window's thread meanwhile.
+    timers_.SingleShot(kTriggerWaitMs, Guarded(alive_, [this, steps] { AfterTriggerWait(steps); }));
+}
+
+void FirmwareUpgrade::AfterTriggerWait(StartSteps steps) {
+    if (context.TriggerAcknowledged() != 1) {
+        steps.setState(kTriggerFailedText);
+        steps.finished(false);
+        return;
+    }
+    const bool started = steps.startTransfer() == 0;
+    if (!started) {
+        context.SetTriggerAcknowledged(0);
+    }
+    steps.setState(kWaitText);
+    steps.finished(started);
+}
+
+void FirmwareUpgrade::LogUpgradeEvent(std::string_view text) {
+    char address[kDottedTextSize];
+    FormatIpText(context.TargetAddress(), address);
+    log_.AppendFirmwareLine(address, text);
+}
+
+uint32_t FirmwareUpgrade::TargetCapabilityWord3() {
+    const std::lock_guard lock(tables_.monitorLock);
+    const DeviceEntry* entry = tables_.monitorTable.Slot(target_.index);
+    return entry != nullptr ? entry->capabilities[3] : 0;
+}
+
+} // namespace nelumo

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "config/TargetSelection.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "firmware/TftpTransfer.h"
+#include "firmware/UpgradeContext.h"
+#include "firmware/UpgradeResultCheck.h"
+#include "monitoring/EventLog.h"
+#include "net/LocalInterfaces.h"
+#include "net/Sockets.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Timers.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nelumo {
+
+inline constexpr const char* kTriggerFailedText = "Trigger failed";
+inline constexpr const char* kFirmwareNotFoundMessage = "Firmware file not found";
+inline constexpr const char* kFirmwarePathTooLongMessage =
+    "The firmware path is too long.\nChoose a file whose path has at most 127 characters.";
+inline constexpr const char* kFirmwareTooLargeMessage =
+    "The firmware file is too large.\nA file must be smaller than 33553920 bytes.";
+inline constexpr const char* kNoSubnetQuestion =
+    "No address of this workstation is in the switch's subnet.\nThe firmware will probably "
+    "not reach it.\nUpgrade anyway?";
+inline constexpr int kTriggerWaitMs = 2000;
+
+// The firmware upgrade of one switch of the Monitor List, except its window: preparing it,
+// the Start button's trigger exchange, the event log lines and the result check. The
+// records live as long as the program: the firmware path of the last upgrade is offered
+// again, and the write request's arming carries over.
+class FirmwareUpgrade {
+public:
+    using InterfaceList = std::function<bool(std::vector<LocalInterface>& out, int& errorCode)>;
+
+    FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
+                    ProtocolState& protocolState, const EcfSettings& settings, EventLog& log,
+                    MessageBoxes& boxes, Timers& timers,
+                    InterfaceList listInterfaces = ListLocalInterfaces);
+
+    // After the launcher chose a Monitor List switch: refuses a switch whose address two
+    // monitored switches share, reads the workstation's addresses and warns when none shares
+    // the switch's subnet, then records the target. Returns 1 when the window is to open, 0
+    // when refused, -1 when the addresses could not be read.
+    int PrepareUpgrade(const TargetRef& target);
+
+    // The Start button, after the window's fields were read. Renews the group membership,
+    // checks the password and the file, sends the trigger and waits two seconds for its
+    // acknowledgement; then startTransfer runs when it came. setState shows the Upgrade State
+    // text; finished(true) when a transfer runs, finished(false) when the window may start
+    // again.
+    struct StartSteps {
+        std::function<void(std::string_view)> setState;
+        std::function<int()> startTransfer;
+        std::function<void(bool transferring)> finished;
+    };
+    void OnStart(const std::string& password, const std::string& path, StartSteps steps);
+
+    // One firmware line in the event log, about the switch being upgraded.
+    void LogUpgradeEvent(std::string_view text);
+    // The fourth capability word of the target's record as it stands now.
+    uint32_t TargetCapabilityWord3();
+    // The receive dispatcher's part of the upgrade.
+    std::string TargetMacText() const { return std::string(context.TargetMacText()); }
+
+    UpgradeContext context;
+    TftpTransfer transfer;
+    UpgradeResultCheck resultCheck;
+
+private:
+    void SendTrigger(const std::string& password, StartSteps steps);
+    void AfterTriggerWait(StartSteps steps);
+
+    DeviceTables& tables_;
+    Sockets& sockets_;
+    ProtocolState& protocolState_;
+    const EcfSettings& settings_;
+    EventLog& log_;
+    MessageBoxes& boxes_;
+    Timers& timers_;
+    InterfaceList listInterfaces_;
+    TargetRef target_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace nelumo

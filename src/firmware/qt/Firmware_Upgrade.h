@@ -1,0 +1,96 @@
+#pragma once
+
+#include "firmware/FileFirmwareReader.h"
+#include "firmware/FirmwareUpgrade.h"
+#include "firmware/TftpEngine.h"
+#include "firmware/TransferSocket.h"
+#include "firmware/TransferTimers.h"
+#include "firmware/UpgradeWindow.h"
+#include "net/UdpSocket.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/qt/TemplateDialog.h"
+
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace nelumo {
+
+// The transfer's UDP socket, watched by the window for datagrams.
+class WatchedTransferSocket : public TransferSocket {
+public:
+    // Each datagram read (cut to the engine's receive size) goes to onDatagram.
+    using Receiver = std::function<void(const uint8_t* bytes, size_t n, uint32_t sender)>;
+    WatchedTransferSocket(QObject* owner, Receiver onDatagram);
+    ~WatchedTransferSocket() override;
+
+    OpenResult Open(uint16_t localPort) override;
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override;
+    void Close() override;
+
+private:
+    void ReadAll();
+
+    QObject* owner_;
+    Receiver onDatagram_;
+    std::unique_ptr<UdpSocket> socket_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+// The transfer's timers as timers of the window.
+class WindowTransferTimers : public TransferTimers {
+public:
+    WindowTransferTimers(QObject* owner, std::function<void(int id)> onTick);
+    void Start(int id, int periodMs) override;
+    void Stop(int id) override;
+    void SingleShot(int milliseconds, std::function<void()> step) override;
+
+private:
+    QObject* owner_;
+    std::function<void(int)> onTick_;
+    std::map<int, QTimer*> timers_;
+};
+
+// The Firmware Upgrade window: the switch's address and MAC, the firmware file and the
+// password; Start sends the trigger and, once the switch acknowledged it, uploads the file.
+// Enter and Escape neither press a button nor close it. Cancel and the close box end a
+// running transfer.
+class CFirmware_Upgrade : public TemplateDialog, public UpgradeWindow {
+public:
+    CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, MessageBoxes& boxes,
+                      FileDialogs& fileDialogs);
+    ~CFirmware_Upgrade() override;
+
+    void OnBrowse();
+    void OnStart();
+    void reject() override;
+
+    // UpgradeWindow.
+    void SetUpgradeState(std::string_view text) override;
+    void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+    void LogUpgradeEvent(std::string_view text) override;
+    void EndDialog(int result) override;
+    void StartResultCheck() override;
+    uint32_t TargetCapabilityWord3() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Start is available whenever no trigger or transfer is under way.
+    void UpdateStart();
+
+    FirmwareUpgrade& upgrade_;
+    MessageBoxes& boxes_;
+    FileDialogs& fileDialogs_;
+    WatchedTransferSocket socket_;
+    WindowTransferTimers timers_;
+    FileFirmwareReader reader_;
+    TftpEngine engine_;
+    bool starting_ = false;
+};
+
+} // namespace nelumo

@@ -1,0 +1,60 @@
+#include "net/LocalInterfaces.h"
+
+#include "settings/AddressChecks.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+namespace nelumo {
+
+namespace {
+
+uint32_t HostOrder(const sockaddr* address) {
+    if (address == nullptr || address->sa_family != AF_INET) {
+        return 0;
+    }
+    return ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+}
+
+} // namespace
+
+bool ListLocalInterfaces(std::vector<LocalInterface>& out, int& errorCode) {
+    out.clear();
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    for (const ifaddrs* item = list; item != nullptr; item = item->ifa_next) {
+        if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET) {
+            continue;
+        }
+        LocalInterface entry;
+        entry.name = item->ifa_name != nullptr ? item->ifa_name : "";
+        entry.address = HostOrder(item->ifa_addr);
+        entry.mask = HostOrder(item->ifa_netmask);
+        entry.up = (item->ifa_flags & IFF_UP) != 0;
+        entry.loopback = (item->ifa_flags & IFF_LOOPBACK) != 0;
+        entry.canBroadcast = (item->ifa_flags & IFF_BROADCAST) != 0;
+        entry.canMulticast = (item->ifa_flags & IFF_MULTICAST) != 0;
+        out.push_back(entry);
+    }
+    ::freeifaddrs(list);
+    errorCode = 0;
+    return true;
+}
+
+const LocalInterface* InterfaceForSubnet(const std::vector<LocalInterface>& interfaces,
+                                         uint32_t address) {
+    for (const LocalInterface& entry : interfaces) {
+        if (SameSubnet(address, entry.address, entry.mask) == 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace nelumo
