@@ -1,0 +1,174 @@
+#pragma once
+
+// The device dialogs' logic without a window: both lists and their tables, the three
+// sockets (fakes that record every datagram), timers on a fake clock, recorded message boxes
+// and a cfg folder of its own.
+#include "config/DeviceConfiguration.h"
+
+#include "devices/DeviceColumns.h"
+#include "ecftool/EcfTool.h"
+#include "protocol/FieldText.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakeSocket.h"
+#include "support/FakeTimers.h"
+#include "support/Hex.h"
+#include "support/ListHelpers.h"
+#include "support/Switches.h"
+#include "support/TempFolder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace nelumo::test {
+
+inline constexpr uint32_t kTag = 0x4e4c4d4f;
+inline constexpr uint16_t kBasePort = 0x5a10;
+inline constexpr uint16_t kAgentPort = kBasePort + 2;
+inline constexpr const char* kGroup = "239.255.100.200";
+inline constexpr uint32_t kGroupAddress = 0xEFFF64C8;
+
+// The settings file installed with the program, as text.
+inline std::string ShippedSettings(int groupFeature = 1) {
+    return "tag=4e4c4d4f\nport=5a10\ngroup=239.255.100.200\nmulticast_interface_on_off=" +
+           std::to_string(groupFeature) +
+           "\nmulticast_timer_flag=0\nstrlen_multi_timer=1\nmulticast_timer=0\n";
+}
+
+// A fake socket whose sends can be made to fail one socket at a time.
+class SwitchableSocket : public FakeSocket {
+public:
+    using FakeSocket::FakeSocket;
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
+        ++sendAttempts;
+        return !failSends && FakeSocket::SendTo(address, port, data, n);
+    }
+    bool failSends = false;
+    int sendAttempts = 0;
+};
+
+// A switch as its last reply left it in a table: version 2.001.003, every setting
+// reported, DHCP off, group interval 300, and a capability mask that allows every
+// attribute a set request may carry.
+inline DeviceEntry ReportedSwitch(const char* macText, const char* ipText) {
+    DeviceEntry entry = AnsweredSwitch(macText, ipText);
+    entry.headerTag = kTag;
+    SetFieldText(entry.productName, "NL-508");
+    SetFieldText(entry.systemName, "core-a");
+    SetFieldText(entry.location, "rack 1");
+    entry.subnetMask = Ip("255.255.255.0");
+    SetIpText(entry.subnetMaskText, entry.subnetMask);
+    entry.gateway = Ip("198.51.100.1");
+    SetIpText(entry.gatewayText, entry.gateway);
+    entry.trapIpAddress = Ip("198.51.100.1");
+    SetIpText(entry.trapIpText, entry.trapIpAddress);
+    entry.dhcpState = kDhcpStateOff;
+    entry.groupInterval = 300;
+    entry.capabilities[0] = 0x3FF | AttributeMaskBit(ATTR_GROUP_INTERVAL);
+    entry.statusIcon = kStatusIconNone;
+    entry.answered = kAnswered;
+    return entry;
+}
+
+// The 40 header bytes of a set request as hex text: version 2.000.000 (2.001.003 for a
+// DHCP refresh), the target's MAC, the command, the tag and the sequence number.
+inline std::string SetHeader(uint16_t command, const char* mac, uint16_t sequence = 0,
+                             bool dhcpRefresh = false) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "00 02 00 %02x %s 00 %02x 00 %02x 00 00 4e 4c 4d 4f 00 00 00 00 00 00 %02x %02x "
+                  "00 00 00 00 00 00 00 00 00 00 00 00 ",
+                  dhcpRefresh ? 1 : 0, mac, dhcpRefresh ? 3 : 0, command, sequence >> 8,
+                  sequence & 0xFF);
+    return text;
+}
+
+struct ConfigFixture {
+    TempFolder cfg;
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    FakeListView discoveryList, monitorList;
+    FakeMessageBoxes boxes;
+    FakeTimers timers;
+    FakeSocket::Shared shared;
+    std::vector<SwitchableSocket*> created; // broadcast, group, unicast
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    Sockets sockets{[this] {
+                        auto socket = std::make_unique<SwitchableSocket>(shared);
+                        created.push_back(socket.get());
+                        return socket;
+                    },
+                    boxes, settings, timers};
+    DeviceConfiguration configuration{tables,        lists,    discoveryList, monitorList, sockets,
+                                      protocolState, settings, boxes,         cfg.path()};
+
+    explicit ConfigFixture(int groupFeature = 1) {
+        settings.headerTag = kTag;
+        settings.SetBasePort(kBasePort);
+        std::strcpy(settings.groupAddress, kGroup);
+        settings.multicast_interface_on_off = groupFeature;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+        sockets.CreateBroadcastSocket();
+        sockets.CreateGroupSocket();
+        sockets.CreateUnicastSocket();
+        shared.log.clear();
+    }
+
+    SwitchableSocket& Broadcast() { return *created.at(0); }
+    SwitchableSocket& Group() { return *created.at(1); }
+    SwitchableSocket& Unicast() { return *created.at(2); }
+    size_t SentCount() {
+        return Broadcast().sent.size() + Group().sent.size() + Unicast().sent.size();
+    }
+
+    // Puts a switch into the next slot of a table and shows its row; returns the slot.
+    int Monitor(DeviceEntry entry) {
+        const int slot = monitorList.RowCount();
+        entry.rowState = kRowStateNew;
+        tables.monitorTable.slots[size_t(slot)] = entry;
+        lists.ShowMonitorRow(slot);
+        return slot;
+    }
+    int Discovered(DeviceEntry entry) {
+        const int slot = discoveryList.RowCount();
+        entry.rowState = kRowStateNew;
+        tables.discoveryTable.slots[size_t(slot)] = entry;
+        lists.ShowDiscoveryRow(slot);
+        return slot;
+    }
+
+    // Selects one row of one list (none of the other) and runs the command's launcher.
+    std::optional<TargetRef> Launch(DeviceCommand command, ListOrigin origin, int row) {
+        SelectOnly(discoveryList, {});
+        SelectOnly(monitorList, {});
+        (origin == ListOrigin::Monitor ? monitorList : discoveryList).SetSelected(row, true);
+        return configuration.selection.Launch(command);
+    }
+
+    std::string PendingMac() const {
+        char mac[ProtocolState::kMacTextSize];
+        protocolState.PendingSetMac(mac);
+        return mac;
+    }
+    // Moves the sequence counter on as matching replies to broadcast requests do.
+    void AdvanceSequence(int times) {
+        for (int i = 0; i < times; ++i)
+            protocolState.AcceptReplySequence(CMD_SET_BROADCAST_REPLY,
+                                              protocolState.SequenceCounter());
+    }
+};
+
+} // namespace nelumo::test
+
+namespace nelumo {
+
+inline void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.caption << ": \"" << refusal.text << "\"";
+}
+
+} // namespace nelumo
