@@ -2,11 +2,13 @@
 
 #include "app/PelloraDlg.h"
 #include "net/UdpSocket.h"
+#include "platform/qt/PicturePixmaps.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
+#include "ui/ControlIds.h"
 
 namespace nelumo {
 
@@ -14,6 +16,9 @@ CPelloraDlg* CPelloraApp::mainWindow = nullptr;
 
 CPelloraApp::CPelloraApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Nelumo"));
+    // The task bar finds the desktop entry, and with it the icon, by this name.
+    setDesktopFileName(QStringLiteral("org.nelumo.Nelumo"));
+    setWindowIcon(PictureIcon(ui::IDI_PROGRAM));
 }
 
 int RunMainWindow(CPelloraDlg& dialog) {
@@ -32,7 +37,7 @@ int CPelloraApp::InitInstance() {
     QtFileDialogs fileDialogs;
     QtDesktop desktop;
     SystemClock clock;
-    CPelloraDlg dialog(MainWindowServices{boxes, timers, &UdpSocket::Create, GetCfgFolder(),
+    CPelloraDlg dialog(MainWindowServices{boxes, timers, &UdpSocket::Create, OpenCfgFolder(),
                                           fileDialogs, desktop, clock});
     boxes.SetOwner(&dialog);
     fileDialogs.SetOwner(&dialog);

@@ -43,7 +43,7 @@ void FillRect(Picture& p, int x0, int y0, int x1, int y1, int8_t colour) {
 Picture Disc(int width, int height, int8_t colour) {
     Picture p = Filled(width, height, kSilver);
     const int diameter = (width < height ? width : height) - 4;
-    const int inner = diameter - 3; // a rim of a pixel and a half, without gaps
+    const int inner = diameter - 3;              // a rim of a pixel and a half, without gaps
     const int cx2 = width - 1, cy2 = height - 1; // twice the centre
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -66,10 +66,12 @@ Picture DownArrow() {
     return p;
 }
 
+// Rings of 3/32 of the side, as drawn at 32 pixels: at 16 they are a pixel wide, and at
+// every larger size the yellow centre keeps a quarter of the side.
 Picture NestedSquares(int size) {
     Picture p = Filled(size, size, kBlack);
     const int8_t rings[] = {kWhite, kBlue, kGreen, kYellow};
-    const int step = size / 10;
+    const int step = size * 3 / 32;
     for (int i = 0; i < 4; ++i) {
         int inset = (i + 1) * step;
         FillRect(p, inset, inset, size - inset, size - inset, rings[i]);

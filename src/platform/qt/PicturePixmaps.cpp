@@ -2,11 +2,9 @@
 
 #include "ui/Pictures.h"
 
-#include <QImage>
-
 namespace nelumo {
 
-QPixmap PicturePixmap(int resourceId, int size) {
+QImage PictureImage(int resourceId, int size) {
     const ui::Picture picture = ui::MakePicture(resourceId, size);
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
     for (int y = 0; y < picture.height; ++y)
@@ -14,7 +12,11 @@ QPixmap PicturePixmap(int resourceId, int size) {
             int8_t index = picture.At(x, y);
             image.setPixel(x, y, index < 0 ? 0u : (0xFF000000u | ui::kPalette16[index]));
         }
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+QPixmap PicturePixmap(int resourceId, int size) {
+    return QPixmap::fromImage(PictureImage(resourceId, size));
 }
 
 QIcon PictureIcon(int resourceId) {
