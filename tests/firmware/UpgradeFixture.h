@@ -1,0 +1,182 @@
+#pragma once
+
+// The firmware upgrade without its window: both lists and their tables, the three sockets
+// (fakes that record every datagram and fail where told), timers on a fake clock, recorded
+// message boxes shown one at a time as the window shows them, an event log in a folder of
+// its own, the workstation's interfaces as the test sets them, and a receive dispatcher
+// wired to the upgrade as the main window wires it.
+#include "devices/DeviceColumns.h"
+#include "firmware/FirmwareUpgrade.h"
+#include "net/ReceiveDispatcher.h"
+#include "platform/SerialMessageBoxes.h"
+#include "protocol/FieldText.h"
+#include "support/Datagrams.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
+#include "support/FakeSocket.h"
+#include "support/FakeTimers.h"
+#include "support/ListHelpers.h"
+#include "support/Switches.h"
+#include "support/TempFolder.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nelumo::test {
+
+inline constexpr uint32_t kTag = 0x4e4c4d4f;
+inline constexpr uint16_t kBasePort = 0x5a10;
+inline constexpr uint16_t kAgentPort = kBasePort + 2;
+inline constexpr const char* kGroup = "239.255.100.200";
+inline constexpr uint32_t kGroupAddress = 0xEFFF64C8;
+
+// The switch being upgraded, and a neighbour on its LAN that is not monitored.
+inline constexpr const char* kTargetMac = "02005e000007";
+inline constexpr const char* kTargetIp = "198.51.100.7";
+inline constexpr const char* kOtherMac = "02005e000008";
+inline constexpr const char* kOtherIp = "198.51.100.8";
+
+// A fake socket that can fail its sends on its own and lets a test look at the moment of
+// each send.
+class UpgradeSocket : public FakeSocket {
+public:
+    using FakeSocket::FakeSocket;
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
+        if (onSend)
+            onSend();
+        return !failSends && FakeSocket::SendTo(address, port, data, n);
+    }
+    bool failSends = false;
+    std::function<void()> onSend;
+};
+
+// One address of the workstation, up, on an interface that can broadcast.
+inline LocalInterface Interface(const char* name, const char* address, const char* mask) {
+    LocalInterface entry;
+    entry.name = name;
+    entry.address = Ip(address);
+    entry.mask = Ip(mask);
+    entry.up = true;
+    entry.loopback = entry.address >> 24 == 127;
+    entry.canBroadcast = entry.canMulticast = !entry.loopback;
+    return entry;
+}
+
+// The workstation: loopback and one address on the switches' LAN.
+inline std::vector<LocalInterface> Workstation() {
+    return {Interface("lo", "127.0.0.1", "255.0.0.0"),
+            Interface("eth0", "198.51.100.1", "255.255.255.0")};
+}
+
+struct UpgradeFixture {
+    TempFolder cfg;
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    FakeListView discoveryList, monitorList;
+    FakeMessageBoxes boxes;
+    SerialMessageBoxes serialBoxes{boxes};
+    FakeTimers timers;
+    FakeClock clock;
+    DirectUiThread uiThread;
+    FakeSocket::Shared shared;
+    std::vector<UpgradeSocket*> created; // broadcast, group, unicast
+    DeviceLists lists{tables, discoveryList, monitorList, serialBoxes, settings, protocolState};
+    Sockets sockets{[this] {
+                        auto socket = std::make_unique<UpgradeSocket>(shared);
+                        created.push_back(socket.get());
+                        return socket;
+                    },
+                    serialBoxes, settings, timers};
+    EventLog eventLog{cfg.path(), serialBoxes, clock, uiThread};
+
+    // What the interface list returns: these interfaces, or a failure with this code.
+    std::vector<LocalInterface> interfaces = Workstation();
+    int interfaceError = 0;
+    int interfaceReads = 0;
+    FirmwareUpgrade upgrade{tables,
+                            sockets,
+                            lists,
+                            protocolState,
+                            settings,
+                            eventLog,
+                            serialBoxes,
+                            timers,
+                            [this](std::vector<LocalInterface>& out, int& errorCode) {
+                                ++interfaceReads;
+                                out = interfaces;
+                                errorCode = interfaceError;
+                                return interfaceError == 0;
+                            }};
+    ReceiveDispatcher dispatcher{settings, protocolState, lists, serialBoxes, Hooks()};
+
+    UpgradeFixture() {
+        settings.headerTag = kTag;
+        settings.SetBasePort(kBasePort);
+        std::strcpy(settings.groupAddress, kGroup);
+        settings.multicast_interface_on_off = 1;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+        sockets.CreateBroadcastSocket();
+        sockets.CreateGroupSocket();
+        sockets.CreateUnicastSocket();
+        shared.log.clear();
+    }
+
+    DispatchHooks Hooks() {
+        DispatchHooks hooks;
+        hooks.upgradeTargetMac = [this] { return upgrade.TargetMacText(); };
+        hooks.onRediscovered = [this] { upgrade.context.SetRediscovered(1); };
+        hooks.onTriggerAcknowledged = [this] { upgrade.context.SetTriggerAcknowledged(1); };
+        return hooks;
+    }
+
+    UpgradeSocket& Broadcast() { return *created.at(0); }
+    UpgradeSocket& Group() { return *created.at(1); }
+    UpgradeSocket& Unicast() { return *created.at(2); }
+
+    // Puts a switch into the next slot of the Monitor List; returns the slot.
+    int Monitor(const char* mac, const char* ip) {
+        const int slot = monitorList.RowCount();
+        DeviceEntry entry = AnsweredSwitch(mac, ip);
+        entry.rowState = kRowStateNew;
+        tables.monitorTable.slots[size_t(slot)] = entry;
+        lists.ShowMonitorRow(slot);
+        return slot;
+    }
+
+    // Two monitored switches, the second chosen for the upgrade.
+    void PrepareTarget() {
+        Monitor("02005e000006", "198.51.100.6");
+        const int slot = Monitor(kTargetMac, kTargetIp);
+        upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot});
+    }
+
+    // A reply from a switch, as it arrives at the window.
+    void Reply(uint16_t command, std::initializer_list<uint8_t> mac, const char* fromIp,
+               uint16_t status = 0, uint16_t sequence = 0) {
+        const Bytes datagram = ReplyHeader(command, kTag, mac, status, sequence);
+        dispatcher.DispatchDatagram(datagram.data.data(), datagram.data.size(), Ip(fromIp));
+    }
+    void TargetAnswersDiscovery() {
+        Reply(CMD_DISCOVER_REPLY, {0x02, 0x00, 0x5e, 0x00, 0x00, 0x07}, kTargetIp);
+    }
+    void OtherAnswersDiscovery() {
+        Reply(CMD_DISCOVER_REPLY, {0x02, 0x00, 0x5e, 0x00, 0x00, 0x08}, kOtherIp);
+    }
+    void TargetAnswersTrigger(uint16_t status = 0) {
+        Reply(CMD_UPGRADE_TRIGGER_REPLY, {0x02, 0x00, 0x5e, 0x00, 0x00, 0x07}, kTargetIp, status,
+              protocolState.SequenceCounter());
+    }
+
+    // Runs a step at a moment of the fake clock.
+    void At(int64_t ms, std::function<void()> step) {
+        timers.SingleShot(int(ms - timers.now), std::move(step));
+    }
+    void AdvanceTo(int64_t ms) { timers.Advance(ms - timers.now); }
+};
+
+} // namespace nelumo::test
