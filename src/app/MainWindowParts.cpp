@@ -8,7 +8,7 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
                                  const MainWindowControls& controls)
     : boxes(services.boxes),
       lists(tables, controls.discoveryList, controls.monitorList, boxes, settings, protocolState),
-      sockets(services.socketFactory, boxes, settings, services.timers),
+      sockets(services.socketFactory, boxes, settings, services.timers, services.interfaces),
       eventLog(services.cfgFolder, boxes, services.clock, controls.uiThread),
       trapStore(tables, lists, eventLog, controls.setTrapIndicator),
       dispatcher(settings, protocolState, lists, boxes, Hooks()),
@@ -25,7 +25,7 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
       configuration(tables, lists, controls.discoveryList, controls.monitorList, sockets,
                     protocolState, settings, boxes, services.cfgFolder),
       firmware(tables, sockets, lists, protocolState, settings, eventLog, boxes, services.timers),
-      membershipKeeper(settings, igmpSender), cfgFolder_(services.cfgFolder),
+      membershipKeeper(settings, igmpSender, services.interfaces), cfgFolder_(services.cfgFolder),
       uiThread_(controls.uiThread) {}
 
 MainWindowParts::~MainWindowParts() {

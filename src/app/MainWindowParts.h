@@ -45,6 +45,9 @@ struct MainWindowServices {
     Desktop& desktop;
     const Clock& clock;
     AddressPrompt* addressPrompt = nullptr; // the Remote IP dialog when none is given
+    // The workstation's interfaces, for requests to every switch; none: the routing
+    // table's choice.
+    Sockets::InterfaceSource interfaces = {};
 };
 
 // What the window's controls offer the parts: the two lists, the Remote IP dialog, the

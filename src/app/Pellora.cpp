@@ -1,6 +1,7 @@
 #include "app/Pellora.h"
 
 #include "app/PelloraDlg.h"
+#include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
 #include "platform/qt/PicturePixmaps.h"
 #include "platform/qt/QtDesktop.h"
@@ -38,7 +39,8 @@ int CPelloraApp::InitInstance() {
     QtDesktop desktop;
     SystemClock clock;
     CPelloraDlg dialog(MainWindowServices{boxes, timers, &UdpSocket::Create, OpenCfgFolder(),
-                                          fileDialogs, desktop, clock});
+                                          fileDialogs, desktop, clock, nullptr,
+                                          ListLocalInterfaces});
     boxes.SetOwner(&dialog);
     fileDialogs.SetOwner(&dialog);
     timers.SetContext(&dialog);

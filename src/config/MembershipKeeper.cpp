@@ -30,8 +30,25 @@ bool MembershipCount::EndPass(int interval) {
     return false;
 }
 
-MembershipKeeper::MembershipKeeper(const EcfSettings& settings, IgmpSender& sender)
-    : settings_(settings), sender_(sender) {}
+MembershipKeeper::MembershipKeeper(const EcfSettings& settings, IgmpSender& sender,
+                                   Sockets::InterfaceSource interfaces)
+    : settings_(settings), sender_(sender), interfaces_(std::move(interfaces)) {}
+
+void MembershipKeeper::Report(const uint8_t* report, size_t n, uint32_t group) {
+    std::vector<LocalInterface> all;
+    int error = 0;
+    std::vector<LocalInterface> chosen;
+    if (interfaces_ && interfaces_(all, error)) {
+        chosen = InterfacesFor(Reach::Multicast, all);
+    }
+    if (chosen.empty()) {
+        sender_.Send(report, n, group, 0);
+        return;
+    }
+    for (const LocalInterface& entry : chosen) {
+        sender_.Send(report, n, group, entry.index);
+    }
+}
 
 MembershipKeeper::~MembershipKeeper() {
     Stop();
@@ -80,7 +97,7 @@ void MembershipKeeper::Run() {
             break;
         }
         if (counting && count_.EndPass(settings_.multicast_timer.load())) {
-            sender_.Send(report.data(), report.size(), group);
+            Report(report.data(), report.size(), group);
         }
     }
     sender_.Close();
@@ -95,10 +112,14 @@ bool RawIgmpSender::Open() {
     return fd_ >= 0;
 }
 
-bool RawIgmpSender::Send(const uint8_t* report, size_t n, uint32_t groupAddress) {
+bool RawIgmpSender::Send(const uint8_t* report, size_t n, uint32_t groupAddress,
+                         int interfaceIndex) {
     if (fd_ < 0) {
         return false;
     }
+    ip_mreqn via{};
+    via.imr_ifindex = interfaceIndex;
+    ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &via, sizeof via);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(groupAddress);

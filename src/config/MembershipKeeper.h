@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/Sockets.h"
 #include "settings/EcfSettings.h"
 
 #include <array>
@@ -17,8 +18,10 @@ public:
     // false when the socket cannot be opened (without the raw-socket capability); every
     // send then fails, and nothing is reported.
     virtual bool Open() = 0;
-    // One IP datagram of IGMP to the group (host order); the result is not looked at.
-    virtual bool Send(const uint8_t* report, size_t n, uint32_t groupAddress) = 0;
+    // One IP datagram of IGMP to the group (host order) out of one interface (by its index;
+    // 0 leaves the choice to the routing table). The result is not looked at.
+    virtual bool Send(const uint8_t* report, size_t n, uint32_t groupAddress,
+                      int interfaceIndex) = 0;
     virtual void Close() = 0;
 };
 
@@ -43,11 +46,14 @@ private:
 
 // The IGMP membership keeper: a thread that sends a version 1 membership report for the
 // group every multicast_timer seconds while multicast_timer_flag is on. It reads both
-// settings afresh at every pass, so the Group Interval dialog steers it. Stop() (and the
-// destructor) wake it from its second of sleep and join it.
+// settings afresh at every pass, so the Group Interval dialog steers it. A report goes out
+// on every interface where the group is joined (those that can send to a group, read
+// afresh for each report). Stop() (and the destructor) wake it from its second of sleep and
+// join it.
 class MembershipKeeper {
 public:
-    MembershipKeeper(const EcfSettings& settings, IgmpSender& sender);
+    MembershipKeeper(const EcfSettings& settings, IgmpSender& sender,
+                     Sockets::InterfaceSource interfaces = {});
     ~MembershipKeeper();
     MembershipKeeper(const MembershipKeeper&) = delete;
     MembershipKeeper& operator=(const MembershipKeeper&) = delete;
@@ -59,11 +65,13 @@ public:
 
 private:
     void Run();
+    void Report(const uint8_t* report, size_t n, uint32_t group);
     // Sleeps one pass; false when the keeper is stopping.
     bool Sleep();
 
     const EcfSettings& settings_;
     IgmpSender& sender_;
+    Sockets::InterfaceSource interfaces_;
     MembershipCount count_;
     std::mutex lock_;
     std::condition_variable wake_;
@@ -76,7 +84,7 @@ class RawIgmpSender : public IgmpSender {
 public:
     ~RawIgmpSender() override;
     bool Open() override;
-    bool Send(const uint8_t* report, size_t n, uint32_t groupAddress) override;
+    bool Send(const uint8_t* report, size_t n, uint32_t groupAddress, int interfaceIndex) override;
     void Close() override;
 
 private:

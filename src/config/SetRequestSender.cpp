@@ -49,11 +49,9 @@ void SetRequestSender::Send(const TargetRef& target, std::string_view macText, u
         }
     } else {
         lists_.NoteBroadcastSent();
-        if (!sockets_.broadcastSocket().SendTo(kLimitedBroadcast, settings_.agentPort, datagram,
-                                               length)) {
+        if (!sockets_.SendBroadcast(datagram, length)) {
             ShowFailure(kUdpSetSendErrorMessage);
-        } else if (!sockets_.groupSocket().SendTo(sockets_.GroupAddress(), settings_.agentPort,
-                                                  datagram, length)) {
+        } else if (!sockets_.SendToGroup(datagram, length)) {
             ShowFailure(kUdpSetSendErrorMessage);
         }
     }

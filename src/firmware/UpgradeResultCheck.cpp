@@ -54,10 +54,8 @@ void UpgradeResultCheck::Pass() {
     context_.SetRediscovered(0);
     uint8_t request[kHeaderSize];
     BuildHeader(request, CMD_DISCOVER, settings_.headerTag);
-    if (!sockets_.broadcastSocket().SendTo(kLimitedBroadcast, settings_.agentPort, request,
-                                           sizeof request) ||
-        !sockets_.groupSocket().SendTo(sockets_.GroupAddress(), settings_.agentPort, request,
-                                       sizeof request)) {
+    if (!sockets_.SendBroadcast(request, sizeof request) ||
+        !sockets_.SendToGroup(request, sizeof request)) {
         running_ = false;
         boxes_.Error("Please make sure your computer has an IP address.");
         return;

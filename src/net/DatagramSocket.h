@@ -25,9 +25,15 @@ public:
     virtual bool Bind(uint16_t port) = 0;                 // any local address
     virtual bool JoinGroup(const char* groupAddress) = 0; // on any interface
     virtual bool DropGroup(const char* groupAddress) = 0;
+    // The same on one interface, by its index.
+    virtual bool JoinGroupOn(const char* groupAddress, int interfaceIndex) = 0;
+    virtual bool DropGroupOn(const char* groupAddress, int interfaceIndex) = 0;
     virtual bool SetBroadcast() = 0;
     // address in host order
     virtual bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) = 0;
+    // The same out of one interface, by its index (for broadcast and group requests).
+    virtual bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
+                           int interfaceIndex) = 0;
     // Reads one waiting datagram without blocking; false when none is waiting.
     virtual bool Receive(ReceivedDatagram& datagram) = 0;
     virtual void Close() = 0;

@@ -22,13 +22,11 @@ void Discovery::SendRequests() {
     }
     uint8_t request[kHeaderSize];
     BuildHeader(request, CMD_DISCOVER, settings_.headerTag);
-    if (!sockets_.broadcastSocket().SendTo(kLimitedBroadcast, settings_.agentPort, request,
-                                           sizeof request)) {
+    if (!sockets_.SendBroadcast(request, sizeof request)) {
         boxes_.Error("Please make sure your computer has an IP address.");
         return;
     }
-    if (!sockets_.groupSocket().SendTo(sockets_.GroupAddress(), settings_.agentPort, request,
-                                       sizeof request)) {
+    if (!sockets_.SendToGroup(request, sizeof request)) {
         boxes_.Error("Discovery sento fail");
     }
 }

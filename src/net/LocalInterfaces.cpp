@@ -34,6 +34,7 @@ bool ListLocalInterfaces(std::vector<LocalInterface>& out, int& errorCode) {
         }
         LocalInterface entry;
         entry.name = item->ifa_name != nullptr ? item->ifa_name : "";
+        entry.index = int(::if_nametoindex(entry.name.c_str()));
         entry.address = HostOrder(item->ifa_addr);
         entry.mask = HostOrder(item->ifa_netmask);
         entry.up = (item->ifa_flags & IFF_UP) != 0;
@@ -45,6 +46,24 @@ bool ListLocalInterfaces(std::vector<LocalInterface>& out, int& errorCode) {
     ::freeifaddrs(list);
     errorCode = 0;
     return true;
+}
+
+std::vector<LocalInterface> InterfacesFor(Reach reach, const std::vector<LocalInterface>& all) {
+    std::vector<LocalInterface> chosen;
+    for (const LocalInterface& entry : all) {
+        const bool can = reach == Reach::Broadcast ? entry.canBroadcast : entry.canMulticast;
+        if (!entry.up || entry.loopback || !can || entry.address == 0 || entry.index <= 0) {
+            continue;
+        }
+        bool listed = false;
+        for (const LocalInterface& other : chosen) {
+            listed = listed || other.index == entry.index;
+        }
+        if (!listed) {
+            chosen.push_back(entry);
+        }
+    }
+    return chosen;
 }
 
 const LocalInterface* InterfaceForSubnet(const std::vector<LocalInterface>& interfaces,

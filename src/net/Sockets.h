@@ -1,23 +1,33 @@
 #pragma once
 
 #include "net/DatagramSocket.h"
+#include "net/LocalInterfaces.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Timers.h"
 #include "settings/EcfSettings.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace nelumo {
 
 // The program's three UDP sockets: broadcastSocket (port B, broadcast requests),
 // groupSocket (port B + 6, member of the group, group requests) and unicastSocket
 // (port B + 1, requests to one switch). They live from start-up to shutdown.
+//
+// A workstation may have several interfaces with switches behind each. Requests meant for
+// every switch go out on each interface that can carry them, the group is joined on each
+// interface that can send to a group, and the list of interfaces is read afresh for every
+// such request. Without a list of interfaces (none given) they take the routing table's
+// choice, as on a workstation with one interface.
 class Sockets {
 public:
     using Factory = std::function<std::unique_ptr<DatagramSocket>()>;
+    using InterfaceSource = std::function<bool(std::vector<LocalInterface>& out, int& error)>;
 
-    Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings, Timers& timers);
+    Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings, Timers& timers,
+            InterfaceSource interfaces = {});
 
     // Created in this order at start-up; a failure is shown and the socket stays closed.
     void CreateBroadcastSocket();
@@ -36,6 +46,12 @@ public:
     static constexpr int kRejoinLeaveMs = 200;
     static constexpr int kRejoinJoinMs = 300;
 
+    // A request to every switch: to 255.255.255.255 from broadcastSocket, and to the group
+    // from groupSocket, once on each interface that can carry it. True when at least one
+    // interface took the datagram.
+    bool SendBroadcast(const uint8_t* data, size_t n);
+    bool SendToGroup(const uint8_t* data, size_t n);
+
     DatagramSocket& broadcastSocket() { return *broadcast_; }
     DatagramSocket& groupSocket() { return *group_; }
     DatagramSocket& unicastSocket() { return *unicast_; }
@@ -43,14 +59,22 @@ public:
     uint32_t GroupAddress() const;
 
 private:
-    std::unique_ptr<DatagramSocket> Create(uint16_t port, const char* socketError,
-                                           const char* joinGroup);
+    std::unique_ptr<DatagramSocket> Create(uint16_t port, const char* socketError, bool joinGroup);
+    // The interfaces for one reach, read now; empty without a list of interfaces.
+    std::vector<LocalInterface> Interfaces(Reach reach) const;
+    // Joins the group on every multicast interface (or on the routing table's choice);
+    // true when any join succeeded.
+    bool Join(DatagramSocket& socket);
+    void Leave(DatagramSocket& socket);
 
     MessageBoxes& boxes_;
     const EcfSettings& settings_;
     Timers& timers_;
     Factory factory_;
+    InterfaceSource interfaces_;
     std::unique_ptr<DatagramSocket> broadcast_, group_, unicast_;
+    // The interfaces the group was joined on last, so that each membership is renewed.
+    std::vector<int> joined_;
     bool closed_ = false;
 };
 

@@ -44,20 +44,30 @@ bool UdpSocket::Bind(uint16_t port) {
     return ::bind(fd_.load(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
 }
 
-bool UdpSocket::Membership(int option, const char* groupAddress) {
-    ip_mreq request{};
+bool UdpSocket::Membership(int option, const char* groupAddress, int interfaceIndex) {
+    // Index 0 leaves the choice of the interface to the routing table.
+    ip_mreqn request{};
     if (inet_aton(groupAddress, &request.imr_multiaddr) == 0)
         return false;
-    request.imr_interface.s_addr = htonl(INADDR_ANY);
+    request.imr_address.s_addr = htonl(INADDR_ANY);
+    request.imr_ifindex = interfaceIndex;
     return ::setsockopt(fd_.load(), IPPROTO_IP, option, &request, sizeof request) == 0;
 }
 
 bool UdpSocket::JoinGroup(const char* groupAddress) {
-    return Membership(IP_ADD_MEMBERSHIP, groupAddress);
+    return Membership(IP_ADD_MEMBERSHIP, groupAddress, 0);
 }
 
 bool UdpSocket::DropGroup(const char* groupAddress) {
-    return Membership(IP_DROP_MEMBERSHIP, groupAddress);
+    return Membership(IP_DROP_MEMBERSHIP, groupAddress, 0);
+}
+
+bool UdpSocket::JoinGroupOn(const char* groupAddress, int interfaceIndex) {
+    return Membership(IP_ADD_MEMBERSHIP, groupAddress, interfaceIndex);
+}
+
+bool UdpSocket::DropGroupOn(const char* groupAddress, int interfaceIndex) {
+    return Membership(IP_DROP_MEMBERSHIP, groupAddress, interfaceIndex);
 }
 
 bool UdpSocket::SetBroadcast() {
@@ -72,6 +82,34 @@ bool UdpSocket::SendTo(uint32_t address, uint16_t port, const uint8_t* data, siz
     to.sin_port = htons(port);
     ssize_t sent =
         ::sendto(fd_.load(), data, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    return sent == static_cast<ssize_t>(n);
+}
+
+bool UdpSocket::SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
+                          int interfaceIndex) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    iovec payload{const_cast<uint8_t*>(data), n};
+    // The interface is named in the datagram's packet information; the kernel then routes
+    // it out there, with that interface's address as its source.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = interfaceIndex;
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    const ssize_t sent = ::sendmsg(fd_.load(), &message, MSG_NOSIGNAL);
     return sent == static_cast<ssize_t>(n);
 }
 

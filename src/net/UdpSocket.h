@@ -15,8 +15,12 @@ public:
     bool Bind(uint16_t port) override;
     bool JoinGroup(const char* groupAddress) override;
     bool DropGroup(const char* groupAddress) override;
+    bool JoinGroupOn(const char* groupAddress, int interfaceIndex) override;
+    bool DropGroupOn(const char* groupAddress, int interfaceIndex) override;
     bool SetBroadcast() override;
     bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override;
+    bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
+                   int interfaceIndex) override;
     bool Receive(ReceivedDatagram& datagram) override;
     void Close() override;
     int Handle() const override { return fd_.load(); }
@@ -24,7 +28,7 @@ public:
     static std::unique_ptr<DatagramSocket> Create();
 
 private:
-    bool Membership(int option, const char* groupAddress);
+    bool Membership(int option, const char* groupAddress, int interfaceIndex);
     std::atomic<int> fd_{-1};
 };
 

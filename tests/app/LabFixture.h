@@ -4,6 +4,7 @@
 // run only inside the private test LAN (scripts/lab), which CTest starts for them.
 #include "app/PelloraDlg.h"
 
+#include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
 #include "platform/qt/QtTimers.h"
 #include "protocol/FieldText.h"
@@ -44,8 +45,10 @@ struct LabWindow : ::testing::Test {
         // Each test has a cfg folder of its own, with the shipped settings and no log or
         // saved list yet, so that tests in other labs run beside it.
         test::WriteBytes(cfg.file("define.ecf"), test::ReadBytes(GetCfgFolder() + "/define.ecf"));
-        dialog = std::make_unique<CPelloraDlg>(MainWindowServices{
-            boxes, timers, &UdpSocket::Create, cfg.path(), fileDialogs, desktop, clock, &prompt});
+        // The program's own sockets and the lab's interfaces, as the program runs.
+        dialog = std::make_unique<CPelloraDlg>(
+            MainWindowServices{boxes, timers, &UdpSocket::Create, cfg.path(), fileDialogs, desktop,
+                               clock, &prompt, ListLocalInterfaces});
         timers.SetContext(dialog.get());
         ASSERT_TRUE(dialog->OnInitDialog());
         dialog->show();

@@ -19,6 +19,7 @@ public:
         uint32_t address;
         uint16_t port;
         std::vector<uint8_t> bytes;
+        int viaIndex = 0; // the interface it was sent out of; 0: the routing table's choice
     };
     // The poll thread sends from its own thread: every record is taken under the lock.
     struct Shared {
@@ -34,12 +35,26 @@ public:
     bool Bind(uint16_t port) override { return Do("bind " + std::to_string(port)); }
     bool JoinGroup(const char* group) override { return Do(std::string("join ") + group); }
     bool DropGroup(const char* group) override { return Do(std::string("drop ") + group); }
+    bool JoinGroupOn(const char* group, int index) override {
+        return Do(std::string("join ") + group + " on " + std::to_string(index));
+    }
+    bool DropGroupOn(const char* group, int index) override {
+        return Do(std::string("drop ") + group + " on " + std::to_string(index));
+    }
     bool SetBroadcast() override { return Do("broadcast"); }
     bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
         if (!Do("send " + std::to_string(port)))
             return false;
         std::lock_guard guard(shared_.lock);
         sent.push_back(Sent{address, port, std::vector<uint8_t>(data, data + n)});
+        return true;
+    }
+    bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
+                   int index) override {
+        if (!Do("send " + std::to_string(port) + " via " + std::to_string(index)))
+            return false;
+        std::lock_guard guard(shared_.lock);
+        sent.push_back(Sent{address, port, std::vector<uint8_t>(data, data + n), index});
         return true;
     }
     bool Receive(ReceivedDatagram& datagram) override {

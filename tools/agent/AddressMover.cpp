@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@ extern char** environ;
 namespace nelumo::agent {
 
 namespace {
-
-constexpr const char* kBridge = "nelumo0";
 
 // Where Debian installs iproute2's `ip`.
 const char* IpProgram() {
@@ -29,13 +28,24 @@ std::string Workstation(uint32_t address) {
     return Dotted((address & 0xFFFFFF00) | 1);
 }
 
+// The bridge of the address's segment: the one that carries the workstation's address of
+// its range (nelumo1 for the second segment when the lab has two).
+std::string BridgeFor(uint32_t address) {
+    char name[IF_NAMESIZE] = {};
+    const int index = InterfaceOf((address & 0xFFFFFF00) | 1);
+    if (index > 0 && ::if_indextoname(unsigned(index), name) != nullptr)
+        return name;
+    return "nelumo0";
+}
+
 } // namespace
 
 bool AddressMover::Add(uint32_t address) {
     const std::string dotted = Dotted(address);
-    if (!Run({"address", "add", dotted + "/32", "dev", kBridge}))
+    const std::string bridge = BridgeFor(address);
+    if (!Run({"address", "add", dotted + "/32", "dev", bridge}))
         return false;
-    if (Run({"route", "replace", "local", dotted, "dev", kBridge, "table", "local", "proto",
+    if (Run({"route", "replace", "local", dotted, "dev", bridge, "table", "local", "proto",
              "kernel", "scope", "host", "src", Workstation(address)}))
         return true;
     Remove(address);
@@ -44,9 +54,10 @@ bool AddressMover::Add(uint32_t address) {
 
 void AddressMover::Remove(uint32_t address) {
     const std::string dotted = Dotted(address);
-    Run({"address", "del", dotted + "/32", "dev", kBridge});
+    const std::string bridge = BridgeFor(address);
+    Run({"address", "del", dotted + "/32", "dev", bridge});
     // The kernel keeps a local route whose source is not the address itself.
-    Run({"route", "del", "local", dotted, "dev", kBridge, "table", "local"});
+    Run({"route", "del", "local", dotted, "dev", bridge, "table", "local"});
 }
 
 bool AddressMover::Run(const std::vector<std::string>& arguments) {

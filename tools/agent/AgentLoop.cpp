@@ -87,7 +87,7 @@ public:
         socket_.reset(OpenUdpPort(network_.agentPort));
         if (socket_.get() < 0)
             return false;
-        if (!JoinGroup(socket_.get(), network_.groupAddress)) {
+        if (!JoinGroupOnBridges(socket_.get(), network_.groupAddress)) {
             Complain("join group " + Dotted(network_.groupAddress));
             return false;
         }
@@ -186,27 +186,38 @@ private:
             uint8_t buffer[kMaxDatagramSize + 1];
             sockaddr_in from{};
             uint32_t destination = 0;
-            const ssize_t n =
-                ReceiveWithDestination(socket_.get(), buffer, sizeof buffer, from, destination);
+            int arrivedOn = 0;
+            const ssize_t n = ReceiveWithDestination(socket_.get(), buffer, sizeof buffer, from,
+                                                     destination, &arrivedOn);
             if (n < 0)
                 return;
             if (n > 0)
-                Route(buffer, static_cast<size_t>(n), from, destination);
+                Route(buffer, static_cast<size_t>(n), from, destination, arrivedOn);
         }
     }
 
-    // A request to the limited broadcast or the group is for every switch; one to a switch's
-    // address or to its subnet's broadcast address is for that switch.
-    void Route(const uint8_t* data, size_t length, const sockaddr_in& from, uint32_t destination) {
+    // A request to the limited broadcast or the group is for every switch of the segment it
+    // came in on (the bridge that carries the switch's address), as on separate wires; one to
+    // a switch's address or to its subnet's broadcast address is for that switch.
+    void Route(const uint8_t* data, size_t length, const sockaddr_in& from, uint32_t destination,
+               int arrivedOn) {
         const bool everyone =
             destination == INADDR_BROADCAST || destination == network_.groupAddress;
         const uint64_t now = MonotonicMs();
+        std::unordered_map<uint32_t, int> segments;
+        if (everyone && arrivedOn != 0)
+            segments = AddressInterfaces();
         for (size_t i = 0; i < switches_.size(); ++i) {
             SwitchConfig& sw = switches_[i];
             const bool directed =
                 sw.subnetMask != 0xFFFFFFFF && destination == (sw.ip | ~sw.subnetMask);
             if (!everyone && !directed && destination != sw.ip)
                 continue;
+            if (!segments.empty()) {
+                const auto segment = segments.find(sw.ip);
+                if (segment != segments.end() && segment->second != arrivedOn)
+                    continue;
+            }
             const uint32_t before = sw.ip;
             RequestContext context;
             context.headerTag = network_.headerTag;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +49,43 @@ bool JoinGroup(int fd, uint32_t group) {
     return ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
 }
 
+std::unordered_map<uint32_t, int> AddressInterfaces() {
+    std::unordered_map<uint32_t, int> addresses;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return addresses;
+    for (const ifaddrs* item = list; item != nullptr; item = item->ifa_next) {
+        if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET)
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(item->ifa_addr);
+        addresses.emplace(ntohl(in->sin_addr.s_addr), int(::if_nametoindex(item->ifa_name)));
+    }
+    ::freeifaddrs(list);
+    return addresses;
+}
+
+int InterfaceOf(uint32_t address) {
+    const std::unordered_map<uint32_t, int> addresses = AddressInterfaces();
+    const auto found = addresses.find(address);
+    return found == addresses.end() ? 0 : found->second;
+}
+
+bool JoinGroupOnBridges(int fd, uint32_t group) {
+    bool joined = false;
+    for (const char* bridge : {"nelumo0", "nelumo1"}) {
+        const unsigned index = ::if_nametoindex(bridge);
+        if (index == 0)
+            continue;
+        ip_mreqn membership{};
+        membership.imr_multiaddr.s_addr = htonl(group);
+        membership.imr_ifindex = int(index);
+        joined =
+            ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0 ||
+            joined;
+    }
+    return joined;
+}
+
 Descriptor::~Descriptor() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -79,7 +118,7 @@ int OpenUdpPort(uint16_t port) {
 }
 
 ssize_t ReceiveWithDestination(int fd, uint8_t* buffer, size_t capacity, sockaddr_in& from,
-                               uint32_t& destination) {
+                               uint32_t& destination, int* interfaceIndex) {
     from = {};
     iovec part{buffer, capacity};
     alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
@@ -105,6 +144,8 @@ ssize_t ReceiveWithDestination(int fd, uint8_t* buffer, size_t capacity, sockadd
             in_pktinfo info;
             std::memcpy(&info, CMSG_DATA(c), sizeof info);
             destination = ntohl(info.ipi_addr.s_addr);
+            if (interfaceIndex != nullptr)
+                *interfaceIndex = info.ipi_ifindex;
             return n;
         }
     }

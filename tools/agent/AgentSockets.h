@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 
 namespace nelumo::agent {
 
@@ -40,8 +41,18 @@ int OpenUdpPort(uint16_t port);
 
 // Reads one datagram into buffer (capacity bytes). Returns its length, or -1 when none is
 // waiting; a datagram that does not fit, or whose destination is not told, reads as 0.
+// interfaceIndex, when given, receives the index of the interface the datagram came in on.
 ssize_t ReceiveWithDestination(int fd, uint8_t* buffer, size_t capacity, sockaddr_in& from,
-                               uint32_t& destination);
+                               uint32_t& destination, int* interfaceIndex = nullptr);
+
+// The index of the interface that carries each IPv4 address of the namespace (host order).
+std::unordered_map<uint32_t, int> AddressInterfaces();
+// The index of the interface that carries one address, 0 when none does.
+int InterfaceOf(uint32_t address);
+
+// Joins the group on every bridge of the lab (nelumo0, and nelumo1 when there are two
+// segments); true when at least one join succeeded.
+bool JoinGroupOnBridges(int fd, uint32_t group);
 
 // Sends with `source` (host order) as the source address, whatever the route would pick.
 bool SendFrom(int fd, uint32_t source, const sockaddr_in& to, const Datagram& bytes);
