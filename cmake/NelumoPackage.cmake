@@ -7,7 +7,7 @@ install(TARGETS nelumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # copies it into each operator's own cfg folder at first start (src/settings/CfgFolder.h),
 # which finds it in share/nelumo beside bin.
 install(FILES ${NELUMO_CFG_DIR}/define.ecf DESTINATION ${CMAKE_INSTALL_DATADIR}/nelumo)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nelumo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nelumo)
