@@ -110,6 +110,11 @@ void FirmwareUpgrade::OnStart(const std::string& password, const std::string& pa
     }));
 }
 
+void FirmwareUpgrade::CancelStart() {
+    // Pending steps hold the old token only weakly.
+    alive_ = std::make_shared<int>(0);
+}
+
 void FirmwareUpgrade::SendTrigger(const std::string& password, StartSteps steps) {
     PacketHeader header = RequestHeader(CMD_UPGRADE_TRIGGER, settings_.headerTag);
     ParseHexText(context.TargetMacText().substr(0, 2 * sizeof header.mac), header.mac);

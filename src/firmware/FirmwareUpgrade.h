@@ -63,6 +63,10 @@ public:
         std::function<void(bool transferring)> finished;
     };
     void OnStart(const std::string& password, const std::string& path, StartSteps steps);
+    // The window closes: the steps of a Start still under way (the re-join, the trigger, the
+    // wait for its acknowledgement) do nothing when they come due, since they would act on
+    // a window that is gone.
+    void CancelStart();
 
     // One firmware line in the event log, about the switch being upgraded.
     void LogUpgradeEvent(std::string_view text);

@@ -116,6 +116,7 @@ CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, 
 }
 
 CFirmware_Upgrade::~CFirmware_Upgrade() {
+    upgrade_.CancelStart();
     engine_.Cancel();
 }
 
@@ -149,12 +150,15 @@ void CFirmware_Upgrade::UpdateStart() {
 }
 
 void CFirmware_Upgrade::reject() {
-    // Cancel and the close box: the socket closes and the timers stop; nothing is sent.
+    // Cancel and the close box: the socket closes and the timers stop; nothing is sent,
+    // not even the trigger of a Start still under way.
+    upgrade_.CancelStart();
     engine_.Cancel();
     TemplateDialog::reject();
 }
 
 void CFirmware_Upgrade::closeEvent(QCloseEvent* event) {
+    upgrade_.CancelStart();
     engine_.Cancel();
     TemplateDialog::closeEvent(event);
 }
