@@ -90,17 +90,16 @@ void DeviceLists::ShowMonitorRow(int slot) {
         const std::lock_guard lock(tables_.monitorLock);
         entry = tables_.monitorTable.slots[size_t(slot)];
     }
-    int index = slot;
-    intptr_t itemData = slot;
-    const int found = entry.rowState == kRowStateNew ? -1 : FindMonitorRow(entry);
-    if (found >= 0) {
-        itemData = monitorList_.ItemData(found);
-        monitorList_.DeleteRow(found);
-        index = found;
+    int row = entry.rowState == kRowStateNew ? -1 : FindMonitorRow(entry);
+    if (row >= 0) {
+        // The row is rewritten where it stands, with its item data: only cells whose text or
+        // image changed are drawn again, and the row keeps its selection.
+        monitorList_.SetImage(row, entry.statusIcon);
+    } else {
+        // A shown slot whose row cannot be found by its texts gets a new row, as a new slot
+        // does; no row index is guessed.
+        row = monitorList_.InsertRow(slot, std::string(), entry.statusIcon, slot);
     }
-    // A shown slot whose row cannot be found by its texts gets a new row, as a new slot
-    // does; no row index is guessed.
-    const int row = monitorList_.InsertRow(index, std::string(), entry.statusIcon, itemData);
     const int columns = MonitorColumnCount(settings_);
     for (int column = kMonitorIpColumn; column < columns; ++column) {
         monitorList_.SetText(row, column, MonitorCellText(entry, column));

@@ -702,20 +702,24 @@ TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
     EXPECT_EQ(heldBoxes, 0);
 }
 
-TEST(DeviceListsTest, TheSuccessBoxShowsBeforeTheSelectionComesBack) {
+TEST(DeviceListsTest, ARewrittenMonitorRowKeepsItsSelectionAndItsPlace) {
     auto f = Fresh();
     f->Monitor(kMacA, "10.0.0.1");
-    SelectOnly(f->monitor, {0});
+    f->Monitor(kMacB, "10.0.0.2");
+    SelectOnly(f->monitor, {0, 1});
     f->protocol.SetPendingSetMac(kMacA);
-    std::vector<int> selectedWhileOpen{-1};
+    std::vector<int> selectedWhileOpen;
     f->boxes.whileOpen = [&](const MessageBoxRequest&) {
         selectedWhileOpen = f->monitor.SelectedRows();
     };
-    f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY));
+    f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
+              Bytes().text(ATTR_SYSTEM_NAME, "renamed"));
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kSetBox));
-    // The rewritten row lost its selection; it is selected again once the box is closed.
-    EXPECT_TRUE(selectedWhileOpen.empty());
-    EXPECT_EQ(f->monitor.SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(f->monitor.Text(0, 5), "renamed");
+    EXPECT_EQ(selectedWhileOpen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(f->monitor.SelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(f->monitor.ItemData(0), 0);
+    EXPECT_EQ(f->monitor.ItemData(1), 1);
 }
 
 TEST(DeviceListsTest, ReplyHandledWhileTheSetSuccessfulBoxIsOpen) {
