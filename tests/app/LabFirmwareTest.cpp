@@ -1,0 +1,215 @@
+// The firmware upgrade with the real main window and its Firmware Upgrade window against
+// simulated switches in the test LAN: the trigger, the TFTP transfer, the switch's restart
+// and the result check.
+#include "LabFixture.h"
+
+#include "firmware/qt/Firmware_Upgrade.h"
+#include "support/ListHelpers.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace nelumo {
+namespace {
+
+using test::Shown;
+using namespace ui;
+
+// Runs the event loop as the program's own does until the condition holds or the time is
+// up. QTest's waits pause 10 ms between rounds, which would hold back every block of a
+// lock-step transfer.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+// The Upgrade State box's texts for a complete transfer of a file of this size.
+std::vector<std::string> CompleteStates(size_t size) {
+    const std::string of = "/" + std::to_string(size) + " bytes";
+    std::vector<std::string> states{"Wait...."};
+    for (size_t block = 2; block <= size / 512; ++block)
+        states.push_back("Upgrading..." + std::to_string(block * 512) + of);
+    states.push_back("Complete..." + std::to_string(size) + of);
+    return states;
+}
+
+struct LabFirmware : test::LabWindow {
+    std::string firmware = cfg.file("switch-2.10.hex");
+    // Every text the Upgrade State box took, in order.
+    std::vector<std::string> states;
+
+    // Writes a firmware file of n bytes that differ from block to block; returns its
+    // SHA-256 in lowercase hex.
+    std::string WriteFirmware(size_t n) {
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = uint8_t((i * 7 + i / 512 * 13 + 3) & 0xFF);
+        test::WriteBytes(firmware, bytes);
+        const QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(n));
+        return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().toStdString();
+    }
+
+    // Discovers the switch, moves it to the Monitor List and selects it there alone.
+    void MonitorAndSelect(const std::string& ip) {
+        Discover();
+        ASSERT_TRUE(Settle([&] { return DiscoveryRow(ip) >= 0; }));
+        for (int row = 0; row < dialog->discoveryList().RowCount(); ++row)
+            dialog->discoveryList().SetSelected(row, false);
+        dialog->discoveryList().SetSelected(DiscoveryRow(ip), true);
+        Click(IDC_ADD_TO_MONITOR);
+        ASSERT_EQ(dialog->monitorList().RowCount(), 1);
+        ASSERT_EQ(dialog->monitorList().Text(0, 1), ip);
+        for (int row = 0; row < dialog->discoveryList().RowCount(); ++row)
+            dialog->discoveryList().SetSelected(row, false);
+        dialog->monitorList().SetSelected(0, true);
+    }
+
+    // Presses "Upgrade firmware" and, once its window is open, does the operator's part in
+    // it. Returns when the window has closed; one still open after the part is cancelled.
+    bool Upgrade(const std::function<void(CFirmware_Upgrade&)>& operatorPart) {
+        bool opened = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* window = dynamic_cast<CFirmware_Upgrade*>(QApplication::activeModalWidget());
+            if (window == nullptr)
+                return;
+            poll.stop();
+            opened = true;
+            QLineEdit* state = window->Get<QLineEdit>(IDC_FIRMWARE_STATE);
+            QObject::connect(state, &QLineEdit::textChanged, state,
+                             [this](const QString& text) { states.push_back(text.toStdString()); });
+            operatorPart(*window);
+            if (window->isVisible())
+                window->reject();
+        });
+        poll.start(10);
+        Click(IDC_UPGRADE_FIRMWARE);
+        return opened;
+    }
+
+    // Types the password and the firmware path and presses Start.
+    void PressStart(CFirmware_Upgrade& window, const char* password) {
+        window.Get<QLineEdit>(IDC_FIRMWARE_PASSWORD)->setText(QString::fromLatin1(password));
+        window.Get<QLineEdit>(IDC_FIRMWARE_PATH)->setText(QString::fromStdString(firmware));
+        window.Get<QPushButton>(IDC_FIRMWARE_START)->click();
+    }
+    // Presses Start and waits until the window has closed by itself.
+    void UploadAndWaitForTheEnd(CFirmware_Upgrade& window, const char* password = "admin") {
+        PressStart(window, password);
+        EXPECT_TRUE(WaitUntil([&] { return !window.isVisible(); }, 60000));
+    }
+    int Count(const std::string& state) const {
+        return int(std::count(states.begin(), states.end(), state));
+    }
+
+    // The upgrade trigger as the switch received it, in hex.
+    std::string TriggerHex(const char* mac, uint16_t sequence, const std::string& password) {
+        char header[200];
+        std::snprintf(header, sizeof header,
+                      "00020000%s0000000a0000%08x000000000000%04x000000000000000000000000", mac,
+                      dialog->parts().settings.headerTag, sequence);
+        char attribute[16];
+        std::snprintf(attribute, sizeof attribute, "0009%04zx", password.size() + 4);
+        std::string text = std::string(header) + attribute;
+        for (const unsigned char c : password) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            text += hex;
+        }
+        return text;
+    }
+};
+
+TEST_F(LabFirmware, AnImageArrivesWholeAndTheSwitchComesBack) {
+    const size_t size = 1024 * 1024;
+    const std::string sha = WriteFirmware(size);
+    MonitorAndSelect("198.51.100.11");
+    ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) { UploadAndWaitForTheEnd(window); }));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(states, CompleteStates(size));
+    EXPECT_EQ(Control({"image", "198.51.100.11"}),
+              "ok " + std::to_string(size) + " " + sha + " " + firmware);
+
+    // The result check finds the switch again after its restart.
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.shown.empty(); }, 40000));
+    EXPECT_EQ(Shown(boxes),
+              std::vector<std::string>{"Information [information] Firmware upgrade successful."});
+    // Nothing went wrong, so nothing was logged.
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(LabFirmware, LostAcknowledgementsAreMadeGoodByResends) {
+    const size_t size = 128 * 1024 + 100;
+    const std::string sha = WriteFirmware(size);
+    MonitorAndSelect("198.51.100.12");
+    ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) { UploadAndWaitForTheEnd(window); }));
+    EXPECT_TRUE(boxes.shown.empty());
+    // Resent blocks are not counted twice.
+    EXPECT_EQ(states, CompleteStates(size));
+    EXPECT_EQ(Control({"image", "198.51.100.12"}),
+              "ok " + std::to_string(size) + " " + sha + " " + firmware);
+    const std::string stats = Control({"tftp-stats", "198.51.100.12"});
+    EXPECT_EQ(stats.find("acks-dropped=0"), std::string::npos) << stats;
+    EXPECT_EQ(stats.find("duplicates=0"), std::string::npos) << stats;
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(LabFirmware, AWrongPasswordFailsTheTriggerAndStartTriesAgainWithTheNextSequence) {
+    WriteFirmware(4096);
+    MonitorAndSelect("198.51.100.13");
+    const uint16_t sequence = dialog->parts().protocolState.SequenceCounter();
+    std::vector<std::string> triggers;
+    ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) {
+        PressStart(window, "admin");
+        EXPECT_TRUE(WaitUntil([&] { return Count("Trigger failed") == 1; }, 10000));
+        triggers.push_back(Control({"last-request", "198.51.100.13", "10"}));
+        EXPECT_TRUE(window.Get<QPushButton>(IDC_FIRMWARE_START)->isEnabled());
+        PressStart(window, "admin");
+        EXPECT_TRUE(WaitUntil([&] { return Count("Trigger failed") == 2; }, 10000));
+        triggers.push_back(Control({"last-request", "198.51.100.13", "10"}));
+        EXPECT_TRUE(window.isVisible());
+    }));
+    EXPECT_EQ(states, (std::vector<std::string>{"Wait....", "Trigger failed", "Wait....",
+                                                "Trigger failed"}));
+    EXPECT_EQ(Shown(boxes), (std::vector<std::string>{"Error [error] Password error.",
+                                                      "Error [error] Password error."}));
+    EXPECT_EQ(triggers, (std::vector<std::string>{
+                            "ok " + TriggerHex("02005e00000d", sequence, "admin"),
+                            "ok " + TriggerHex("02005e00000d", uint16_t(sequence + 1), "admin")}));
+    // No transfer began.
+    EXPECT_NE(Control({"tftp-stats", "198.51.100.13"}).find("write-requests=0"), std::string::npos);
+}
+
+TEST_F(LabFirmware, ASwitchThatRefusesABlockIsHeardAndLogged) {
+    WriteFirmware(10240);
+    MonitorAndSelect("198.51.100.14");
+    ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) { UploadAndWaitForTheEnd(window); }));
+    // Its capabilities do not say otherwise, so it reboots by itself.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Firmware upgrade failed.");
+    EXPECT_EQ(boxes.shown[0].text, "Flash write failed\nThe device will reboot. Please wait");
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(states, (std::vector<std::string>{"Wait....", "Upgrading...1024/10240 bytes",
+                                                "Upgrading...1536/10240 bytes",
+                                                "Upgrading...2048/10240 bytes",
+                                                "Upgrading...2560/10240 bytes", " "}));
+    EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.14 Flash write failed \r\n");
+    EXPECT_EQ(Control({"image", "198.51.100.14"}), "error: 198.51.100.14 holds no image");
+}
+
+} // namespace
+} // namespace nelumo
