@@ -102,24 +102,23 @@ struct LabConfig : test::LabWindow {
         SelectMonitored(ip);
     }
 
-    // Presses a button that opens a modal dialog of type T, lets fill do what the operator
-    // does there, then presses the dialog's button `press`. A dialog that stays open (its
-    // input refused) is cancelled after a while.
+    // Opens a modal dialog of type T, lets fill do what the operator does there, then presses
+    // the dialog's button `press`. A dialog that stays open (its input refused) is cancelled
+    // after a while.
     template <typename T>
-    void InDialog(int button, const std::function<void(T*)>& fill, int press) {
+    void InDialog(const std::function<void()>& open, const std::function<void(T*)>& fill,
+                  int press) {
         auto ran = WhenModalOpen<T>([fill, press](T* d) {
             fill(d);
             test::CancelIfStillOpen(d, 5000);
             d->template Get<QAbstractButton>(press)->click();
         });
-        if (button != 0)
-            Click(button);
-        else
-            dialog->RunCommand(ui::ID_GROUP_INTERVAL);
+        open();
         EXPECT_TRUE(*ran) << "the dialog did not open";
     }
     void Configure(const std::function<void(CConfiguration_Set*)>& fill) {
-        InDialog<CConfiguration_Set>(ui::IDC_CONFIGURE, fill, ui::IDC_CONFIG_SET);
+        InDialog<CConfiguration_Set>([this] { Click(ui::IDC_CONFIGURE); }, fill,
+                                     ui::IDC_CONFIG_SET);
     }
 
     int Shown(const std::string& text) {
@@ -234,14 +233,13 @@ TEST_F(LabConfig, ADiscoveredSwitchIsConfiguredByBroadcastAndGroup) {
 TEST_F(LabConfig, ANewPasswordIsTheOneThatCountsNext) {
     DiscoverAll();
     MonitorAndSelect("198.51.100.45");
-    InDialog<CChange_Password>(
-        ui::IDC_CHANGE_PASSWORD,
-        [](CChange_Password* d) {
-            d->Get<QLineEdit>(ui::IDC_PASSWORD_NEW)->setText("n3w-pass");
-            d->Get<QLineEdit>(ui::IDC_PASSWORD_CONFIRM)->setText("n3w-pass");
-            d->Get<QLineEdit>(ui::IDC_PASSWORD_ORIGINAL)->setText("admin");
-        },
-        ui::IDC_PASSWORD_SET);
+    InDialog<CChange_Password>([this] { Click(ui::IDC_CHANGE_PASSWORD); },
+                               [](CChange_Password* d) {
+                                   d->Get<QLineEdit>(ui::IDC_PASSWORD_NEW)->setText("n3w-pass");
+                                   d->Get<QLineEdit>(ui::IDC_PASSWORD_CONFIRM)->setText("n3w-pass");
+                                   d->Get<QLineEdit>(ui::IDC_PASSWORD_ORIGINAL)->setText("admin");
+                               },
+                               ui::IDC_PASSWORD_SET);
     ASSERT_TRUE(WaitForBox("Set successful"));
     EXPECT_EQ(LastRequest("198.51.100.45", CMD_SET_UNICAST),
               LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 02 45", 0) + Text(9, "admin") +
@@ -266,7 +264,7 @@ TEST_F(LabConfig, AFailedDhcpRefreshIsShownAndItsAnswerStillUpdatesTheRow) {
     // The switch's name changes behind the program's back; only the refresh's answer tells.
     ASSERT_EQ(Control({"set", "198.51.100.46", "name", "renamed-46"}), "ok");
     InDialog<CDHCP_Refresh>(
-        ui::IDC_DHCP_REFRESH,
+        [this] { Click(ui::IDC_DHCP_REFRESH); },
         [](CDHCP_Refresh* d) { d->Get<QLineEdit>(ui::IDC_DHCP_PASSWORD)->setText("admin"); },
         ui::IDC_DHCP_APPLY);
     ASSERT_TRUE(WaitForBox("Dhcp refresh fail"));
@@ -297,12 +295,11 @@ TEST_F(LabConfig, TheGroupIntervalIsStoredAndReadAtTheNextStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        InDialog<CGroupTimer>(
-            0,
-            [&c](CGroupTimer* d) {
-                d->Get<QLineEdit>(ui::IDC_GROUP_INTERVAL_VALUE)->setText(c.typed);
-            },
-            ui::IDOK);
+        InDialog<CGroupTimer>([this] { dialog->RunCommand(ui::ID_GROUP_INTERVAL); },
+                              [&c](CGroupTimer* d) {
+                                  d->Get<QLineEdit>(ui::IDC_GROUP_INTERVAL_VALUE)->setText(c.typed);
+                              },
+                              ui::IDOK);
         EXPECT_TRUE(boxes.shown.empty());
         const std::vector<uint8_t> stored = ReadBytes(cfg.file("define.ecf"));
         ASSERT_GE(stored.size(), keptBytes);
