@@ -16,6 +16,8 @@ CTrap_Info::CTrap_Info(QWidget* parent, TrapStore& store, std::vector<QIcon> sta
     auto* view = controls.Get<QTreeView>(ui::IDC_TRAP_LIST);
     view->setAccessibleName(QStringLiteral("Traps"));
     list_ = std::make_unique<QtListView>(view);
+    // Unlike the main window's lists, one trap at a time is selected.
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->SetImageList(std::move(statusImages));
     logic_ = std::make_unique<TrapInfoList>(store, *list_);
     logic_->Open();

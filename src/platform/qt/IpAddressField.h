@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 #include <array>
 #include <cstdint>
@@ -10,8 +10,9 @@ class QLineEdit;
 namespace nelumo {
 
 // An IPv4 address typed into four octet fields. Empty fields read as 0; typing a third
-// digit or a point moves on to the next field.
-class IpAddressField : public QWidget {
+// digit or a point moves on to the next field. Like the platform's IP address control it
+// always draws its own sunken edge.
+class IpAddressField : public QFrame {
     Q_OBJECT
 public:
     explicit IpAddressField(QWidget* parent = nullptr);

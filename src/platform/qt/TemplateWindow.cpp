@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace nelumo {
 
 using ui::ControlKind;
@@ -84,6 +86,12 @@ QWidget* CreateControl(const ControlTemplate& c, QWidget* parent, bool soleDefau
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(parent);
         edit->setReadOnly(c.style & ui::kReadOnly);
+        // A read-only field shows the dialog's face, as the platform draws it.
+        if (c.style & ui::kReadOnly) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
+        }
         edit->setFrame(!(c.style & ui::kNoBorder));
         if (c.style & ui::kPassword)
             edit->setEchoMode(QLineEdit::Password);
@@ -91,6 +99,38 @@ QWidget* CreateControl(const ControlTemplate& c, QWidget* parent, bool soleDefau
     }
     }
     return nullptr;
+}
+
+// Assistive technology reads a field by the static text that stands before it, without
+// the blanks that only push the text to the right.
+void NameAfterLabel(QWidget* field, QLabel& label) {
+    label.setBuddy(field);
+    const QString name = label.text().simplified();
+    field->setAccessibleName(name);
+    if (auto* address = qobject_cast<IpAddressField*>(field)) {
+        for (int i = 0; i < 4; ++i)
+            address->Octet(i)->setAccessibleName(
+                QStringLiteral("%1, octet %2").arg(name).arg(i + 1));
+    }
+}
+
+int TextWidth(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+// The fonts that stand in for the templates' fonts set a few texts a pixel or three wider
+// than their controls, which the templates fitted to the original fonts. Such a text is set
+// a little tighter, never below 90 %, so that it shows whole in its designed place.
+void FitText(QLabel& label, int width) {
+    QFont font = label.font();
+    for (int percent = 100; percent >= 90 && TextWidth(font, label.text()) > width; --percent)
+        font.setLetterSpacing(QFont::PercentageSpacing, percent);
+    if (font.letterSpacing() != label.font().letterSpacing())
+        label.setFont(font);
 }
 
 } // namespace
@@ -123,13 +163,16 @@ TemplateControls BuildTemplateWindow(QDialog* dialog, const ui::DialogTemplate& 
     QLabel* label = nullptr; // a static text names the field that follows it
     for (const ControlTemplate& c : t.controls) {
         QWidget* widget = CreateControl(c, dialog, defaults == 1);
-        if (label && (c.kind == ControlKind::Edit || c.kind == ControlKind::IpAddress)) {
-            label->setBuddy(widget);
-            widget->setAccessibleName(label->text().trimmed());
-        }
+        if (label && (c.kind == ControlKind::Edit || c.kind == ControlKind::IpAddress))
+            NameAfterLabel(widget, *label);
         label = c.kind == ControlKind::Static ? static_cast<QLabel*>(widget) : nullptr;
         QRect rect = units.ToPixels(c.x, c.y, c.width, c.height);
+        // A picture control takes the size of its picture, from its top left corner.
+        if (c.kind == ControlKind::Picture || c.kind == ControlKind::Icon)
+            rect.setSize(static_cast<QLabel*>(widget)->pixmap().deviceIndependentSize().toSize());
         widget->setGeometry(rect.translated(0, top));
+        if (c.kind == ControlKind::Static)
+            FitText(*static_cast<QLabel*>(widget), rect.width());
         widget->setObjectName(QStringLiteral("control_%1").arg(c.id));
         widget->setProperty("controlId", c.id);
         if (c.style & ui::kDisabled)
