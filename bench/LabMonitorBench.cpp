@@ -8,10 +8,10 @@
 #include "app/PelloraDlg.h"
 
 #include "net/UdpSocket.h"
-#include "support/FakeMessageBoxes.h"
-#include "support/FakePlatform.h"
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
 #include "ui/ControlIds.h"
 
 #include <QApplication>
@@ -26,6 +26,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace nelumo;
 
@@ -45,6 +49,14 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     if (!done())
         loop.exec();
     return done();
+}
+
+// CPU time of this process (the program's threads), in seconds.
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int CountTrapLines(const std::string& path) {
@@ -94,14 +106,14 @@ int main(int argc, char** argv) {
 
     // One poll cycle.
     for (int i = 0; i < monitored; ++i)
-        dialog.tables().monitorTable.slots[size_t(i)].answered = 0;
+        dialog.parts().tables.monitorTable.slots[size_t(i)].answered = 0;
     QElapsedTimer clockCycle;
     clockCycle.start();
-    const int sent = dialog.pollThread()->PollCycle();
+    const int sent = dialog.parts().pollThread->PollCycle();
     const double sendMs = double(clockCycle.nsecsElapsed()) / 1e6;
     auto allAnswered = [&] {
         for (int i = 0; i < monitored; ++i)
-            if (dialog.tables().monitorTable.slots[size_t(i)].answered != 1)
+            if (dialog.parts().tables.monitorTable.slots[size_t(i)].answered != 1)
                 return false;
         return true;
     };
@@ -110,38 +122,59 @@ int main(int argc, char** argv) {
     std::printf("poll cycle: %d polls sent in %.2f ms; every reply handled after %.2f ms (%s)\n",
                 sent, sendMs, repliesMs, answered ? "all answered" : "NOT all answered");
 
-    // The trap storm, with the window's event loop watched by a 10 ms timer.
+    // Trap storms, with the window's event loop watched by a 10 ms timer and the program's
+    // CPU time taken over each storm. Each storm is given as RATE:SECONDS on the command line.
     dialog.livenessTimer()->stop(); // silent switches are not the subject here
-    QElapsedTimer sinceTick;
-    qint64 longestGapNs = 0;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    const int rate = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
-    QProcess storm;
-    storm.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nelumo-agent"),
-                {QStringLiteral("--send-control"),
-                 QString::fromLocal8Bit(std::getenv("NELUMO_AGENT_CONTROL")),
-                 QStringLiteral("storm"), QString::number(rate), QString::number(seconds)});
-    sinceTick.start();
-    watch.start();
-    WaitUntil([&] { return storm.state() == QProcess::NotRunning; }, (seconds + 30) * 1000);
-    const std::string reply = storm.readAllStandardOutput().trimmed().toStdString();
-    const int stormSent = reply.rfind("ok ", 0) == 0 ? std::atoi(reply.c_str() + 3) : -1;
-    WaitUntil([&] { return dialog.trapStore().trapCount >= stormSent; }, 30000);
-    WaitUntil([] { return false; }, 500);
-    watch.stop();
-    const int logged = CountTrapLines(cfg + "/syslog.log");
-    std::printf("trap storm: %d per second for %d s; agent sent %d, trapCount %d, trap lines "
-                "logged %d; longest gap between 10 ms timer events %.1f ms; message boxes %zu\n",
-                rate, seconds, stormSent, dialog.trapStore().trapCount, logged,
-                double(longestGapNs) / 1e6, boxes.shown.size());
+    std::vector<std::pair<int, int>> storms;
+    for (int i = 1; i < argc; ++i) {
+        int rate = 0, seconds = 0;
+        if (std::sscanf(argv[i], "%d:%d", &rate, &seconds) == 2)
+            storms.emplace_back(rate, seconds);
+    }
+    if (storms.empty())
+        storms = {{50, 20}, {500, 20}, {2000, 20}, {5000, 30}, {20000, 30}};
+    bool allKept = true;
+    for (const auto& [rate, seconds] : storms) {
+        dialog.parts().trapStore.Clear();
+        dialog.parts().eventLog.ClearLog();
+        QElapsedTimer sinceTick;
+        qint64 longestGapNs = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        QProcess storm;
+        storm.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nelumo-agent"),
+                    {QStringLiteral("--send-control"),
+                     QString::fromLocal8Bit(std::getenv("NELUMO_AGENT_CONTROL")),
+                     QStringLiteral("storm"), QString::number(rate), QString::number(seconds)});
+        const double cpuBefore = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        sinceTick.start();
+        watch.start();
+        WaitUntil([&] { return storm.state() == QProcess::NotRunning; }, (seconds + 30) * 1000);
+        const double cpu = CpuSeconds() - cpuBefore;
+        const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+        const std::string reply = storm.readAllStandardOutput().trimmed().toStdString();
+        const int stormSent = reply.rfind("ok ", 0) == 0 ? std::atoi(reply.c_str() + 3) : -1;
+        WaitUntil([&] { return dialog.parts().trapStore.trapCount >= stormSent; }, 30000);
+        WaitUntil([] { return false; }, 500);
+        watch.stop();
+        dialog.parts().eventLog.Flush();
+        const int logged = CountTrapLines(cfg + "/syslog.log");
+        const bool kept =
+            stormSent > 0 && dialog.parts().trapStore.trapCount == stormSent && logged == stormSent;
+        allKept = allKept && kept;
+        std::printf("trap storm %d/s for %d s: sent %d, trapCount %d, logged %d (%s); CPU %.1f %% "
+                    "of one core; longest gap between 10 ms timer events %.1f ms; boxes %zu\n",
+                    rate, seconds, stormSent, dialog.parts().trapStore.trapCount, logged,
+                    kept ? "none lost" : "LOST SOME", 100.0 * cpu / elapsed,
+                    double(longestGapNs) / 1e6, boxes.shown.size());
+        std::fflush(stdout);
+    }
     dialog.Shutdown();
-    const bool ok = answered && stormSent > 0 && dialog.trapStore().trapCount == stormSent &&
-                    logged == stormSent;
-    return ok ? 0 : 1;
+    return answered && allKept ? 0 : 1;
 }

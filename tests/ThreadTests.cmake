@@ -3,10 +3,11 @@
 # thread, or drives code that does, joins here.
 
 # The poll thread against list editing and the failure box; the event log written from two
-# threads and while its failure box is open.
+# threads, while its failure box is open, and by its writer thread.
 nelumo_add_thread_test(monitoring_tests
-    "PollTest.*:EventLogTest.TheLockIsFree*:EventLogTest.TwoThreads*")
+    "PollTest.*:EventLogTest.TheLockIsFree*:EventLogTest.TwoThreads*:EventLogTest.InTheBackground*")
 # The window thread's hand-off to a waiting worker, and its cancellation.
 nelumo_add_thread_test(platform_tests "QtUiThread.*")
-# Every main window starts the poll thread and stops it on the way out, whichever way that is.
+# Every main window starts the poll thread, the membership keeper and the event log's writer,
+# and stops them on the way out, whichever way that is.
 nelumo_add_thread_test(app_tests "MainWindow.*:MonitorWindow.*")

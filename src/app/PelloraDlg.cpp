@@ -128,7 +128,11 @@ void CPelloraDlg::AttachMenu() {
     onMenu(ID_MONITOR_SAVE, [&file] { file.Save(); });
     onMenu(ID_MONITOR_SAVE_AS, [&file] { file.SaveAs(); });
     onMenu(ID_MONITOR_LOAD, [&file] { file.Load(); });
-    onMenu(ID_VIEW_LOG, [this, &log] { services_.desktop.OpenTextFile(log.ViewLogPath()); });
+    onMenu(ID_VIEW_LOG, [this, &log] {
+        // Every line logged so far is in the file the editor opens.
+        log.Flush();
+        services_.desktop.OpenTextFile(log.ViewLogPath());
+    });
     onMenu(ID_CLEAR_LOG, [&log] { log.ClearLog(); });
     if (QAction* item = MenuItem(ID_GROUP_INTERVAL)) {
         connect(item, &QAction::triggered, this, [this] { OnGroupInterval(); });

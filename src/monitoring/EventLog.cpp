@@ -24,9 +24,63 @@ int OpenOrCreate(const std::string& path) {
 } // namespace
 
 EventLog::EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock,
-                   UiThread& uiThread)
+                   UiThread& uiThread, Writing writing)
     : path_(std::move(cfgFolder) + "/" + kLogFileName), boxes_(boxes), clock_(clock),
-      uiThread_(uiThread) {}
+      uiThread_(uiThread) {
+    if (writing == Writing::Background) {
+        writer_ = std::thread([this] { RunWriter(); });
+    }
+}
+
+EventLog::~EventLog() {
+    if (!writer_.joinable()) {
+        return;
+    }
+    {
+        // The writer drains the queue before it ends: nothing appended is lost at exit.
+        const std::lock_guard lock(queueLock_);
+        stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    writer_.join();
+}
+
+void EventLog::RunWriter() {
+    std::vector<std::string> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueLock_);
+            queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            batch.swap(queue_);
+            queuedBytes_ = 0;
+        }
+        queueChanged_.notify_all();
+        WriteResult result;
+        {
+            const std::lock_guard lock(lock_);
+            result = WriteOnce(batch);
+        }
+        Report(result, int(batch.size()));
+        {
+            const std::lock_guard lock(queueLock_);
+            written_ += batch.size();
+        }
+        queueChanged_.notify_all();
+        batch.clear();
+    }
+}
+
+void EventLog::Flush() {
+    if (!writer_.joinable()) {
+        return;
+    }
+    std::unique_lock lock(queueLock_);
+    const uint64_t target = appended_;
+    queueChanged_.wait(lock, [this, target] { return written_ >= target; });
+}
 
 int EventLog::FormatLogTime(char out[kLogTimeSize]) const {
     const LocalTime now = clock_.Now();
@@ -38,7 +92,7 @@ int EventLog::FormatLogTime(char out[kLogTimeSize]) const {
     return 0;
 }
 
-EventLog::WriteResult EventLog::WriteOnce(std::initializer_list<std::string_view> pieces) const {
+template <typename Pieces> EventLog::WriteResult EventLog::WriteOnce(const Pieces& pieces) const {
     const int fd = OpenOrCreate(path_);
     if (fd < 0) {
         return WriteResult::NotOpened;
@@ -75,7 +129,39 @@ int EventLog::AppendLog(const void* bytes, size_t n) {
     return AppendLog({piece});
 }
 
+void EventLog::Report(WriteResult result, int pieces) {
+    // A file that cannot be opened is reported once per piece, as separate appends would; a
+    // failed write of an opened file once, with a text of its own.
+    const int failures = result == WriteResult::NotOpened    ? pieces
+                         : result == WriteResult::NotWritten ? 1
+                                                             : 0;
+    const char* message =
+        result == WriteResult::NotOpened ? kLogMissingMessage : kLogWriteFailedMessage;
+    if (!writer_.joinable() || std::this_thread::get_id() != writer_.get_id()) {
+        ReportFailures(failures, message);
+        return;
+    }
+    // The writer never waits for the window: the window may be waiting for the writer.
+    for (int i = 0; i < failures; ++i) {
+        uiThread_.Post([this, message] { boxes_.Show(message, "Error", MessageIcon::Error); });
+    }
+}
+
 int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
+    if (writer_.joinable()) {
+        std::string line;
+        for (std::string_view piece : pieces) {
+            line.append(piece);
+        }
+        std::unique_lock lock(queueLock_);
+        queueChanged_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
+        queuedBytes_ += line.size();
+        queue_.push_back(std::move(line));
+        ++appended_;
+        lock.unlock();
+        queueChanged_.notify_all();
+        return 0;
+    }
     WriteResult result;
     {
         // The pieces of one line go out in one opening of the file, so that no other
@@ -83,19 +169,9 @@ int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
         const std::lock_guard lock(lock_);
         result = WriteOnce(pieces);
     }
-    // The box runs outside the lock: while it is open another thread may log. A file that
-    // cannot be opened is reported once per piece, as separate appends would; a failed
-    // write of an opened file once, with a text of its own.
-    int failures = 0;
-    const char* message = kLogMissingMessage;
-    if (result == WriteResult::NotOpened) {
-        failures = int(pieces.size());
-    } else if (result == WriteResult::NotWritten) {
-        failures = 1;
-        message = kLogWriteFailedMessage;
-    }
-    ReportFailures(failures, message);
-    return failures == 0 ? 0 : -1;
+    // The box runs outside the lock: while it is open another thread may log.
+    Report(result, int(pieces.size()));
+    return result == WriteResult::Written ? 0 : -1;
 }
 
 int EventLog::AppendNotAliveLine(std::string_view timestamp, std::string_view ipText) {
@@ -132,6 +208,8 @@ std::string EventLog::ViewLogPath() const {
 }
 
 void EventLog::ClearLog() {
+    // Lines appended before the clearing go before it.
+    Flush();
     const std::lock_guard lock(lock_);
     ::unlink(path_.c_str());
     const int fd = OpenOrCreate(path_);

@@ -4,11 +4,15 @@
 #include "platform/MessageBoxes.h"
 #include "platform/UiThread.h"
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace nelumo {
 
@@ -24,14 +28,25 @@ inline constexpr const char* kLogMissingMessage = "Syslog.log does not exist.";
 inline constexpr const char* kLogWriteFailedMessage =
     "Syslog.log could not be written.\nThe event is not in the log.";
 
-// The event log syslog.log. Appends come from the main window's thread and from
-// worker threads (the firmware dialog): every append opens, writes and closes the file
-// under one lock, and a line made of pieces is written in one such append, so no other
-// line comes between its pieces. A failed append is reported with a message box,
-// shown through the UI thread after the lock has been released.
+// The event log syslog.log. Every write opens, writes and closes the file under one lock,
+// and a line made of pieces is written in one such write, so no other line comes between
+// its pieces and the file is free between writes. A failed write is reported with a
+// message box, shown through the UI thread after the lock has been released.
+//
+// Written Immediate, each append is one such write on the caller's thread. Written in the
+// Background, appends queue their lines in order and a writer thread writes whatever has
+// queued up in one opening of the file, so that a storm of traps never waits for the disk;
+// Flush() waits until every line appended so far is in the file (before "View log" opens it,
+// and before the log is cleared or the program ends).
 class EventLog {
 public:
-    EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock, UiThread& uiThread);
+    enum class Writing { Immediate, Background };
+
+    EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock, UiThread& uiThread,
+             Writing writing = Writing::Immediate);
+    ~EventLog();
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
 
     // Writes the 19-character local time ("%02d/%02d/%04d %02d:%02d:%02d" of month, day,
     // year, hour, minute, second) and a zero byte; returns 0.
@@ -40,6 +55,8 @@ public:
     // Appends n bytes to the end of syslog.log, creating the file when it is missing.
     // Returns 0, or -1 after showing "Syslog.log does not exist." when the file could not
     // be opened, or kLogWriteFailedMessage when it could not be written (the bytes are lost).
+    // In the background the bytes are queued and 0 is returned; failures are shown as they
+    // happen.
     int AppendLog(const void* bytes, size_t n);
     // Appends the pieces of one line in one open-write-close under the lock, so that they
     // stay together. A failure shows one box per piece, as separate appends would.
@@ -57,6 +74,9 @@ public:
     // The same with the time taken now.
     int AppendFirmwareLine(std::string_view ipText, std::string_view eventText);
 
+    // Waits until every line appended so far has been written (or has failed).
+    void Flush();
+
     // The full path of syslog.log, for "View log" (the file may not exist yet).
     std::string ViewLogPath() const;
     // "Clear log": deletes the file and creates it anew, empty. Reports nothing.
@@ -65,14 +85,30 @@ public:
 private:
     enum class WriteResult { Written, NotOpened, NotWritten };
     // One open-append-close.
-    WriteResult WriteOnce(std::initializer_list<std::string_view> pieces) const;
+    template <typename Pieces> WriteResult WriteOnce(const Pieces& pieces) const;
     void ReportFailures(int failures, const char* message);
+    void Report(WriteResult result, int pieces);
+    void RunWriter();
+
+    // Lines waiting for the writer thread hold at most this many bytes; an append beyond it
+    // waits for the writer, so that the queue cannot grow without bound.
+    static constexpr size_t kMaxQueuedBytes = 1 << 20;
 
     std::string path_;
     MessageBoxes& boxes_;
     const Clock& clock_;
     UiThread& uiThread_;
-    std::mutex lock_;
+    std::mutex lock_; // around every opening of the file
+
+    // The writer thread's queue (Background only).
+    std::mutex queueLock_;
+    std::condition_variable queueChanged_;
+    std::vector<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    uint64_t appended_ = 0; // lines queued so far
+    uint64_t written_ = 0;  // lines the writer has finished with
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 } // namespace nelumo

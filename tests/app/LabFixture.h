@@ -76,7 +76,9 @@ struct LabWindow : ::testing::Test {
         agent.waitForFinished(60000);
         return agent.readAllStandardOutput().trimmed().toStdString();
     }
-    std::string Log() const {
+    // The event log as it stands, every line logged so far written.
+    std::string Log() {
+        dialog->parts().eventLog.Flush();
         std::ifstream in(cfg.file("syslog.log"), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }

@@ -175,6 +175,7 @@ TEST(MonitorWindow, TrapsFromMonitoredSwitchesAreLoggedStoredAndLightTheIndicato
     w.Receive(Trap(11, "link 3 down"), 0xC633640B);
     EXPECT_EQ(w.dialog->trapIndicator(), 131);
     EXPECT_EQ(w.dialog->parts().trapStore.trapCount, 1);
+    w.dialog->parts().eventLog.Flush();
     const auto log = test::ReadBytes(cfg.file("syslog.log"));
     EXPECT_EQ(std::string(log.begin(), log.end()),
               "07/04/2006 18:05:09 198.51.100.11 Trap :link 3 down\r\n");

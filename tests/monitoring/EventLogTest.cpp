@@ -79,6 +79,32 @@ TEST_F(EventLogTest, AWriteThatFailsOnAnOpenedFileSaysSoOnce) {
                   "Error|error|Syslog.log could not be written.\nThe event is not in the log."});
 }
 
+TEST_F(EventLogTest, InTheBackgroundLinesKeepTheirOrderAndAreInTheFileAfterFlush) {
+    std::string expected;
+    {
+        EventLog background(folder.path(), boxes, clock, uiThread,
+                            EventLog::Writing::Background);
+        for (int i = 0; i < 2000; ++i) {
+            const std::string text = "event " + std::to_string(i);
+            EXPECT_EQ(background.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.7", text), 0);
+            expected += "07/04/2006 18:05:09 10.0.0.7 Trap :" + text + "\r\n";
+            if (i == 999) {
+                background.Flush();
+                EXPECT_EQ(LogText(), expected);
+            }
+        }
+        // The last lines are written before the log goes away (at the program's end).
+    }
+    EXPECT_EQ(LogText(), expected);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread,
+                     EventLog::Writing::Background);
+    missing.AppendNotAliveLine("07/04/2006 18:05:09", "10.0.0.7");
+    missing.Flush();
+    EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist."}));
+}
+
 TEST_F(EventLogTest, TheLockIsFreeWhileTheFailureBoxIsOpen) {
     const std::string cfg = folder.file("cfg");
     EventLog late(cfg, boxes, clock, uiThread);

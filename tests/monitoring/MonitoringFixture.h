@@ -50,6 +50,10 @@ public:
         ++calls;
         work();
     }
+    void Post(std::function<void()> work) override {
+        ++calls;
+        work();
+    }
     std::atomic<int> calls{0};
 };
 

@@ -71,6 +71,7 @@ private:
 class DirectUiThread : public UiThread {
 public:
     void RunAndWait(const std::function<void()>& work) override { work(); }
+    void Post(std::function<void()> work) override { work(); }
 };
 
 } // namespace nelumo::test

@@ -31,6 +31,21 @@ void QtUiThread::RunAndWait(const std::function<void()>& work) {
     shared->finished.wait(lock, [&] { return *done || shared->cancelled; });
 }
 
+void QtUiThread::Post(std::function<void()> work) {
+    auto shared = shared_;
+    QMetaObject::invokeMethod(
+        context_,
+        [shared, work = std::move(work)] {
+            {
+                std::lock_guard lock(shared->lock);
+                if (shared->cancelled)
+                    return;
+            }
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
 void QtUiThread::Cancel() {
     std::lock_guard lock(shared_->lock);
     shared_->cancelled = true;

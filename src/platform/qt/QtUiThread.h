@@ -17,6 +17,7 @@ class QtUiThread : public UiThread {
 public:
     explicit QtUiThread(QObject* context) : context_(context) {}
     void RunAndWait(const std::function<void()>& work) override;
+    void Post(std::function<void()> work) override;
     void Cancel();
 
 private:
