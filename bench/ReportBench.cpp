@@ -4,10 +4,10 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "net/ReceiveDispatcher.h"
-#include "support/FakeMessageBoxes.h"
 #include "platform/qt/QtListView.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
+#include "support/FakeMessageBoxes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev)
 # The fonts with Arial's metrics, so that windows keep the proportions of their templates.
 RUN_PACKAGES=(fonts-liberation iproute2)
-TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev tftp-hpa desktop-file-utils
+TEST_PACKAGES=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev tftp-hpa desktop-file-utils
     appstream)
 BENCH_PACKAGES=(libbenchmark-dev)
 # Packing the .deb: dpkg-shlibdeps computes its dependencies; the validators check the

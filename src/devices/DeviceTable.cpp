@@ -32,7 +32,8 @@ void MergeReport(DeviceEntry& slot, const DeviceEntry& record) {
     const bool known = !IsFreeSlot(slot);
     const uint16_t knownDhcpState = slot.dhcpState;
     slot = record;
-    if (known && record.dhcpState == kDhcpStateNotReported && record.interfaceVersion >= kInterfaceVersionWithDhcp) {
+    if (known && record.dhcpState == kDhcpStateNotReported &&
+        record.interfaceVersion >= kInterfaceVersionWithDhcp) {
         slot.dhcpState = knownDhcpState;
     }
 }

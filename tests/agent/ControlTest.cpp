@@ -1,8 +1,8 @@
 #include "Control.h"
 #include "AgentTestSupport.h"
 #include "ConfigFile.h"
-#include "support/Hex.h"
 #include "Trap.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Answer;
 using nelumo::test::Hex;
+using test::Answer;
 using test::kTag;
 
 // The six reserved bytes at offset 20 and the twelve at offset 28.

@@ -1,8 +1,8 @@
 #include "AgentTestSupport.h"
 #include "ConfigFile.h"
-#include "support/Hex.h"
 #include "IgmpCapture.h"
 #include "TftpServer.h"
+#include "support/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Answer;
 using nelumo::test::Hex;
+using test::Answer;
 
 #define Z6 "00 00 00 00 00 00 "
 #define Z12 "00 00 00 00 00 00 00 00 00 00 00 00 "

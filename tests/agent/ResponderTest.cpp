@@ -10,8 +10,8 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Answer;
 using nelumo::test::Hex;
+using test::Answer;
 using test::kTag;
 
 // Byte runs used in the datagrams below: the six reserved bytes at offset 20 and the twelve at

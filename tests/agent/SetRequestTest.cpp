@@ -11,8 +11,8 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Answer;
 using nelumo::test::Hex;
+using test::Answer;
 using test::kTag;
 
 #define Z6 "00 00 00 00 00 00 "

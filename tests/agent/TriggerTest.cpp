@@ -10,8 +10,8 @@
 namespace nelumo::agent {
 namespace {
 
-using test::Answer;
 using nelumo::test::Hex;
+using test::Answer;
 
 #define Z6 "00 00 00 00 00 00 "
 #define Z12 "00 00 00 00 00 00 00 00 00 00 00 00 "

@@ -59,7 +59,8 @@ TEST(DeviceTableTest, NoteBroadcastSentCountsEveryUsedSlotAndNoMore) {
         FillMonitorTable(*tables, count);
         if (count + 1 < kMaxDevices) {
             // Behind the first empty address text nothing is counted, even a used-looking slot.
-            tables->monitorTable.slots[size_t(count + 1)] = AnsweredSwitch("00a0b1c2d3ff", "10.0.2.1");
+            tables->monitorTable.slots[size_t(count + 1)] =
+                AnsweredSwitch("00a0b1c2d3ff", "10.0.2.1");
         }
         tables->NoteBroadcastSent();
         for (int slot = 0; slot < kMaxDevices; ++slot) {

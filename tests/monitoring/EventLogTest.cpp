@@ -82,8 +82,7 @@ TEST_F(EventLogTest, AWriteThatFailsOnAnOpenedFileSaysSoOnce) {
 TEST_F(EventLogTest, InTheBackgroundLinesKeepTheirOrderAndAreInTheFileAfterFlush) {
     std::string expected;
     {
-        EventLog background(folder.path(), boxes, clock, uiThread,
-                            EventLog::Writing::Background);
+        EventLog background(folder.path(), boxes, clock, uiThread, EventLog::Writing::Background);
         for (int i = 0; i < 2000; ++i) {
             const std::string text = "event " + std::to_string(i);
             EXPECT_EQ(background.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.7", text), 0);

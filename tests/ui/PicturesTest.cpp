@@ -1,5 +1,5 @@
-#include "ui/ControlIds.h"
 #include "ui/Pictures.h"
+#include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
 
