@@ -1,6 +1,7 @@
 // Start-up and idle cost of Nelumo, beside the floor that Qt itself sets.
 //
 //   bench_startup [--runs N] [--idle-seconds S]     inside scripts/lab, with 256 switches
+//   bench_startup --child program|floor --quit      one start, for valgrind --tool=callgrind
 //
 // Start-up: the program is started N times, and so is a minimal Qt Widgets dialog of three
 // controls built from a template the same way, in turns, each as a new process of this
@@ -48,18 +49,22 @@ namespace nelumo {
 namespace {
 
 // Tells the parent, on stdout, that the window with the given caption has been shown.
+// With quit, the process ends there: `valgrind --tool=callgrind` then counts the
+// instructions of one start, which do not vary with the machine's load as times do.
 class ShownReporter : public QObject {
 public:
-    explicit ShownReporter(QString caption) : caption_(std::move(caption)) {}
+    ShownReporter(QString caption, bool quit) : caption_(std::move(caption)), quit_(quit) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!reported_ && event->type() == QEvent::Expose && watched->isWindowType()) {
             auto* window = static_cast<QWindow*>(watched);
             if (window->isExposed() && window->title() == caption_) {
                 reported_ = true;
                 // After this event has been handled: the window has painted.
-                QTimer::singleShot(0, [] {
+                QTimer::singleShot(0, [quit = quit_] {
                     std::printf("shown\n");
                     std::fflush(stdout);
+                    if (quit)
+                        QCoreApplication::exit(0);
                 });
             }
         }
@@ -68,20 +73,21 @@ public:
 
 private:
     QString caption_;
+    bool quit_;
     bool reported_ = false;
 };
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, bool quit) {
     CPelloraApp app(argc, argv);
-    ShownReporter reporter(QStringLiteral("Tarvex Nelumo"));
+    ShownReporter reporter(QStringLiteral("Tarvex Nelumo"), quit);
     app.installEventFilter(&reporter);
     return app.InitInstance();
 }
 
 // The floor: three controls from a template, built by the same code as every window.
-int RunFloor(int argc, char** argv) {
+int RunFloor(int argc, char** argv, bool quit) {
     QApplication app(argc, argv);
-    ShownReporter reporter(QStringLiteral("Floor"));
+    ShownReporter reporter(QStringLiteral("Floor"), quit);
     app.installEventFilter(&reporter);
     using K = ui::ControlKind;
     static constexpr ui::ControlTemplate controls[] = {
@@ -230,9 +236,12 @@ void Idle(const std::string& cfg, int seconds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return std::strcmp(argv[2], "program") == 0 ? nelumo::RunProgram(argc, argv)
-                                                    : nelumo::RunFloor(argc, argv);
+    // --child program|floor [--quit]: one start, as the parent runs it.
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        const bool quit = argc == 4 && std::strcmp(argv[3], "--quit") == 0;
+        return std::strcmp(argv[2], "program") == 0 ? nelumo::RunProgram(argc, argv, quit)
+                                                    : nelumo::RunFloor(argc, argv, quit);
+    }
     int runs = 15, idleSeconds = 120;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
