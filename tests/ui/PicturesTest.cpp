@@ -3,10 +3,74 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace nelumo::ui {
 namespace {
 
-constexpr int8_t kBlack = 0, kGreen = 2, kSilver = 7, kRed = 9;
+constexpr int8_t kBlack = 0, kGreen = 2, kSilver = 7, kRed = 9, kYellow = 11, kBlue = 12,
+                 kWhite = 15;
+
+// The colours met walking a line of pixels, each run once.
+template <typename At> std::vector<int8_t> Runs(int length, At at) {
+    std::vector<int8_t> runs;
+    for (int i = 0; i < length; ++i)
+        if (runs.empty() || runs.back() != at(i))
+            runs.push_back(at(i));
+    return runs;
+}
+
+TEST(Pictures, TheProgramsIconIsNestedSquaresAtBothSizes) {
+    for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        const Picture p = MakePicture(IDI_PROGRAM, size);
+        ASSERT_EQ(p.width, size);
+        ASSERT_EQ(p.height, size);
+        const std::vector<int8_t> rings{kBlack, kWhite, kBlue,  kGreen, kYellow,
+                                        kGreen, kBlue,  kWhite, kBlack};
+        // Across the middle, down the middle and along the diagonal: the same rings.
+        EXPECT_EQ(Runs(size, [&](int i) { return p.At(i, size / 2); }), rings);
+        EXPECT_EQ(Runs(size, [&](int i) { return p.At(size / 2, i); }), rings);
+        EXPECT_EQ(Runs(size, [&](int i) { return p.At(i, i); }), rings);
+    }
+}
+
+TEST(Pictures, TheArrowPointsDownInBlackOnGrey) {
+    const Picture p = MakePicture(IDB_DOWN_ARROW);
+    ASSERT_EQ(p.width, 12);
+    ASSERT_EQ(p.height, 16);
+    std::vector<int> widths; // black pixels in each row that has any
+    for (int y = 0; y < p.height; ++y) {
+        int black = 0;
+        for (int x = 0; x < p.width; ++x) {
+            EXPECT_TRUE(p.At(x, y) == kBlack || p.At(x, y) == kSilver);
+            black += p.At(x, y) == kBlack;
+        }
+        if (black > 0)
+            widths.push_back(black);
+    }
+    ASSERT_GE(widths.size(), 4u);
+    // A shaft of even width, then a head that narrows to its point at the bottom.
+    const auto head = std::max_element(widths.begin(), widths.end());
+    EXPECT_TRUE(std::all_of(widths.begin(), head, [&](int w) { return w == widths.front(); }));
+    EXPECT_TRUE(std::is_sorted(head, widths.end(), std::greater<int>()));
+    EXPECT_GT(*head, widths.front());
+    EXPECT_LE(widths.back(), widths.front());
+}
+
+TEST(Pictures, TheStatusIconsComeAtBothSizesWithTransparentCorners) {
+    for (int resource : {IDI_STATUS_WARNING, IDI_STATUS_DOWN})
+        for (int size : {16, 32}) {
+            SCOPED_TRACE(testing::Message() << resource << " at " << size);
+            const Picture p = MakePicture(resource, size);
+            ASSERT_EQ(p.width, size);
+            ASSERT_EQ(p.height, size);
+            EXPECT_EQ(p.At(0, 0), -1);
+            EXPECT_EQ(p.At(size - 1, size - 1), -1);
+            EXPECT_NE(p.At(size / 2, size / 2), -1);
+        }
+}
 
 TEST(Pictures, TheTrapIndicatorsAreDiscsWithABlackRimOnGrey) {
     struct Case {
