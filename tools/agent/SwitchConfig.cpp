@@ -72,11 +72,11 @@ std::vector<SwitchConfig> GenerateSwitches(int count) {
         const uint8_t mac[6] = {
             0x02, 0x4E, 0x4C, 0x00, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
         std::copy(mac, mac + 6, sw.mac);
-        sw.productName = kProducts[i % std::size(kProducts)];
+        sw.productName = kProducts[static_cast<size_t>(i) % std::size(kProducts)];
         char name[kMaxSystemName + 1];
         std::snprintf(name, sizeof name, "switch-%03d", n);
         sw.systemName = name;
-        sw.location = kLocations[i % std::size(kLocations)];
+        sw.location = kLocations[static_cast<size_t>(i) % std::size(kLocations)];
         sw.gateway = (sw.ip & 0xFFFFFF00) | 1;
         sw.trapIp = sw.gateway;
         // Mostly current agents, with some of the two older interface versions among them.
