@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -30,8 +31,24 @@ FileContents ReadRecords(const std::string& path, Records& records) {
     return {read.count / kDeviceEntrySize, read.count % kDeviceEntrySize == 0};
 }
 
-// A record read from a file starts without a row and with one poll cycle of grace.
+template <size_t N> void Terminate(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
+
+// A record read from a file starts without a row and with one poll cycle of grace. Its texts
+// are taken as stored, but a file may hold anything: each is made to end inside its field,
+// which changes no text as the program reads it (at most the field's size less one).
 void PrepareLoaded(DeviceEntry& record) {
+    Terminate(record.macText);
+    Terminate(record.productName);
+    Terminate(record.systemName);
+    Terminate(record.location);
+    Terminate(record.ipText);
+    Terminate(record.trapIpText);
+    Terminate(record.subnetMaskText);
+    Terminate(record.gatewayText);
+    Terminate(record.password);
+    Terminate(record.newPassword);
     record.rowState = kRowStateNew;
     record.answered = kAnswered;
     record.unansweredCount = 0;
