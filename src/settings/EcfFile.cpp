@@ -93,7 +93,9 @@ EcfSaveResult SaveGroupInterval(const std::string& cfgFolder, std::string_view v
     for (size_t i = 0; i < newLength; ++i) {
         image[i] = ScrambleChar(static_cast<uint8_t>(text[i]));
     }
-    if (!AppendChecksum(image)) {
+    // A file longer than the start-up reading takes would leave the program without its
+    // settings at the next start: it is refused whole, like one over the checksum limit.
+    if (!AppendChecksum(image) || image.size() > kEcfLoadLimit) {
         result.error = EcfSaveError::TooLarge;
         return result;
     }

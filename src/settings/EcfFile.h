@@ -27,7 +27,7 @@ enum class EcfSaveError {
     None,
     OpenFailed,   // define.ecf could not be read
     FormatError,  // the group-interval entries are not where they belong
-    TooLarge,     // the new file would be over kEcfSizeLimit
+    TooLarge,     // the new file would be longer than the start-up reading takes
     CreateFailed, // the new file could not be written
 };
 
