@@ -39,8 +39,10 @@ DispatchHooks MainWindowParts::Hooks() {
         trapStore.OnTrap(payload, length);
     };
     hooks.upgradeTargetMac = [this] { return firmware.TargetMacText(); };
-    hooks.onRediscovered = [this] { firmware.context.SetRediscovered(1); };
-    hooks.onTriggerAcknowledged = [this] { firmware.context.SetTriggerAcknowledged(1); };
+    hooks.onRediscovered = [this] { firmware.context.SetRediscovered(UpgradeContext::kSet); };
+    hooks.onTriggerAcknowledged = [this] {
+        firmware.context.SetTriggerAcknowledged(UpgradeContext::kSet);
+    };
     return hooks;
 }
 

@@ -85,7 +85,7 @@ bool CPelloraDlg::OnInitDialog() {
     parts_->trapStore.Clear();
     SetTrapIndicator(IDB_NO_TRAP);
     parts_->LoadSettings();
-    if (parts_->settings.multicast_interface_on_off == 0) {
+    if (!parts_->settings.GroupIntervalFeatureOn()) {
         if (QAction* item = MenuItem(ID_GROUP_INTERVAL)) {
             item->setVisible(false);
             menuItems_.erase(ID_GROUP_INTERVAL);

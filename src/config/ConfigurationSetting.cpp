@@ -122,7 +122,7 @@ ConfigurationView OpenConfiguration(const DeviceEntry& entry, const EcfSettings&
         form.disableChecked = entry.dhcpState == kDhcpStateOff;
     }
     view.addressesEnabled = !form.enableChecked;
-    view.groupIntervalVisible = settings.multicast_interface_on_off == 1;
+    view.groupIntervalVisible = settings.GroupIntervalFeatureOn();
     if (view.groupIntervalVisible && entry.groupInterval != kGroupIntervalNotReported) {
         view.groupIntervalEnabled = true;
         form.groupInterval = std::to_string(entry.groupInterval);
@@ -183,7 +183,7 @@ std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
     }
     setRecord.trapIpAddress = form.trap;
 
-    if (settings.multicast_interface_on_off == 1 && form.groupIntervalInUse) {
+    if (settings.GroupIntervalFeatureOn() && form.groupIntervalInUse) {
         int32_t value = 0;
         switch (CheckGroupIntervalText(form.groupInterval, value)) {
         case GroupIntervalCheck::NotDigits:

@@ -21,7 +21,7 @@ std::vector<std::string> StoreGroupInterval(const std::string& cfgFolder, const 
     const EcfSaveResult saved = SaveGroupInterval(cfgFolder, text, value != 0 ? '1' : '0');
     settings.multicast_timer = value;
     settings.multicast_timer_flag = value != 0 ? 1 : 0;
-    settings.multicast_interface_on_off = 1;
+    settings.multicast_interface_on_off = EcfSettings::kFeatureOn;
     return EcfSaveMessages(saved);
 }
 

@@ -54,7 +54,7 @@ inline constexpr std::array<ColumnLayout, 12> kMonitorColumns{{
 
 // Whether both lists carry the Group Interval column.
 inline bool HasGroupIntervalColumn(const EcfSettings& settings) {
-    return settings.multicast_interface_on_off == 1;
+    return settings.GroupIntervalFeatureOn();
 }
 
 // Inserts the Discovery List columns, then the Monitor List columns.

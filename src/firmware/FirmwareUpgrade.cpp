@@ -137,7 +137,7 @@ void FirmwareUpgrade::SendTrigger(const std::string& password, StartSteps steps)
 }
 
 void FirmwareUpgrade::AfterTriggerWait(StartSteps steps) {
-    if (context.TriggerAcknowledged() != 1) {
+    if (context.TriggerAcknowledged() != UpgradeContext::kSet) {
         steps.setState(kTriggerFailedText);
         steps.finished(false);
         return;

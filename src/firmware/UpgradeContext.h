@@ -16,6 +16,9 @@ namespace nelumo {
 // itself (the path) and are read on those same threads.
 class UpgradeContext {
 public:
+    // The value of a flag that is set (triggerAcknowledged, rediscovered).
+    static constexpr uint16_t kSet = 1;
+
     static constexpr size_t kMacTextSize = 16;
     static constexpr size_t kPathSize = 128; // at most 127 characters and a zero
 

@@ -64,7 +64,7 @@ void UpgradeResultCheck::Pass() {
 }
 
 void UpgradeResultCheck::AfterPass() {
-    const bool back = context_.Rediscovered() == 1;
+    const bool back = context_.Rediscovered() == UpgradeContext::kSet;
     if (context_.ResultPassCount() == kMaxResultPasses || back) {
         context_.SetResultPassCount(0);
         Finish(back);

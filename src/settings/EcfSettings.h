@@ -22,6 +22,11 @@ struct EcfSettings {
     std::atomic<int> multicast_timer_flag{0};
     std::atomic<int> multicast_timer{0};
 
+    // The group-interval feature: the Option menu's "Group Interval", the lists' column and
+    // the configuration dialog's field exist only while it is on (1).
+    static constexpr int kFeatureOn = 1;
+    bool GroupIntervalFeatureOn() const { return multicast_interface_on_off == kFeatureOn; }
+
     void SetBasePort(uint16_t base);
     void Clear();
 };
