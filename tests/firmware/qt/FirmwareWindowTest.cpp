@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +35,26 @@ bool PortIsFree(uint16_t port) {
     return bound;
 }
 
-struct FirmwareWindowTest : ::testing::Test, test::UpgradeFixture {
+// The transfer's local port is fixed: tests that may open it, here and in other test
+// processes running beside this one, take turns.
+class PortTurn {
+public:
+    PortTurn() : fd_(::open("/tmp/nelumo-tftp-64517.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~PortTurn() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PortTurn(const PortTurn&) = delete;
+    PortTurn& operator=(const PortTurn&) = delete;
+
+private:
+    int fd_;
+};
+
+struct FirmwareWindowTest : ::testing::Test, PortTurn, test::UpgradeFixture {
     test::FakeFileDialogs fileDialogs;
     std::unique_ptr<CFirmware_Upgrade> window;
     std::string firmware = cfg.file("switch-2.10.hex");
