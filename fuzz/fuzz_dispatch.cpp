@@ -1,0 +1,221 @@
+// The receive dispatcher end to end: datagrams from any host, as the window reads them, into
+// the device lists, the trap store and the upgrade flags, with message boxes that stay open
+// while further datagrams arrive.
+//
+// Input: one byte of set-up, then datagrams until the input ends.
+//   set-up bit 0  the lists have the Group Interval column (multicast_interface_on_off 1)
+//          bit 1  the Discovery List is full (256 switches)
+//          bit 2  the Monitor List is full (256 switches)
+//          bit 3  a set request to monitored switch 0 awaits its reply (by MAC)
+//          bit 4  a set request to 198.51.100.13 awaits its reply (by address)
+//   datagram: one byte of flags, a 16-bit length, the bytes (fewer when the input ends)
+//          flags bits 0-2  the sender: 0-3 a monitored switch, 4 the discovered switch, 5 the
+//                          switch being upgraded, 6 and 7 the next four bytes of the input
+//          flags bit 3     it arrives while a message box is open: a box that opens takes
+//                          every datagram so marked that follows, before it is closed
+#include "DeviceChecks.h"
+#include "FuzzInput.h"
+#include "Require.h"
+#include "ScratchFolder.h"
+#include "SwitchPresets.h"
+
+#include "devices/DeviceColumns.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "monitoring/EventLog.h"
+#include "monitoring/TrapStore.h"
+#include "net/ReceiveDispatcher.h"
+#include "platform/SerialMessageBoxes.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace nelumo;
+using nelumo::fuzz::FuzzInput;
+using nelumo::fuzz::Require;
+
+constexpr uint8_t kGroupColumn = 0x01;
+constexpr uint8_t kDiscoveryFull = 0x02;
+constexpr uint8_t kMonitorFull = 0x04;
+constexpr uint8_t kPendingByMac = 0x08;
+constexpr uint8_t kPendingByAddress = 0x10;
+
+constexpr uint8_t kSenderBits = 0x07;
+constexpr uint8_t kWhileBoxOpen = 0x08;
+
+// The tables and lists each set-up starts from, made once.
+struct StartState {
+    DeviceTable discoveryTable;
+    DeviceTable monitorTable;
+    test::FakeListView discoveryList;
+    test::FakeListView monitorList;
+};
+
+const StartState& StartFor(uint8_t setup) {
+    static std::array<std::unique_ptr<StartState>, 8> states;
+    const size_t index = setup & (kGroupColumn | kDiscoveryFull | kMonitorFull);
+    if (!states[index]) {
+        auto made = std::make_unique<StartState>();
+        EcfSettings settings;
+        settings.headerTag = fuzz::kTag;
+        settings.multicast_interface_on_off = (setup & kGroupColumn) ? 1 : 0;
+        InsertDeviceColumns(made->discoveryList, made->monitorList, settings);
+        auto tables = std::make_unique<DeviceTables>();
+        ProtocolState protocol;
+        test::FakeMessageBoxes boxes;
+        DeviceLists lists(*tables, made->discoveryList, made->monitorList, boxes, settings,
+                          protocol);
+        fuzz::FillLists(*tables, lists, made->monitorList, fuzz::kTag, setup & kDiscoveryFull,
+                        setup & kMonitorFull);
+        made->discoveryTable = tables->discoveryTable;
+        made->monitorTable = tables->monitorTable;
+        states[index] = std::move(made);
+    }
+    return *states[index];
+}
+
+// Everything the main window wires around the dispatcher, once per process; each input
+// starts it from its set-up.
+struct Window {
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    test::FakeListView discoveryList;
+    test::FakeListView monitorList;
+    test::FakeMessageBoxes screen;
+    SerialMessageBoxes boxes{screen};
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    test::FakeClock clock;
+    test::DirectUiThread uiThread;
+    EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
+    int trapIndicator = 0;
+    TrapStore trapStore{tables, lists, eventLog, [this](int bitmap) { trapIndicator = bitmap; }};
+    int rediscovered = 0;
+    int triggerAcknowledged = 0;
+    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes, Hooks()};
+
+    FuzzInput* input = nullptr;
+    int openBoxes = 0;
+
+    Window() {
+        settings.headerTag = fuzz::kTag;
+        settings.SetBasePort(0x5a10);
+        screen.whileOpen = [this](const MessageBoxRequest&) { WhileBoxOpen(); };
+    }
+
+    DispatchHooks Hooks() {
+        DispatchHooks hooks;
+        hooks.onTrap = [this](const uint8_t* payload, size_t length) {
+            trapStore.OnTrap(payload, length);
+        };
+        hooks.upgradeTargetMac = [] { return std::string(fuzz::kUpgradeTarget.macText); };
+        hooks.onRediscovered = [this] { ++rediscovered; };
+        hooks.onTriggerAcknowledged = [this] { ++triggerAcknowledged; };
+        return hooks;
+    }
+
+    void Start(uint8_t setup) {
+        settings.multicast_interface_on_off = (setup & kGroupColumn) ? 1 : 0;
+        protocolState.Clear();
+        if (setup & kPendingByMac) {
+            protocolState.SetPendingSetMac(fuzz::kMonitoredSwitches[0].macText);
+        }
+        if (setup & kPendingByAddress) {
+            protocolState.SetPendingSetIp(fuzz::kMonitoredSwitches[2].address);
+        }
+        const StartState& start = StartFor(setup);
+        tables.discoveryTable = start.discoveryTable;
+        tables.monitorTable = start.monitorTable;
+        discoveryList = start.discoveryList;
+        monitorList = start.monitorList;
+        trapIndicator = 0;
+        rediscovered = 0;
+        triggerAcknowledged = 0;
+    }
+
+    // Gives back what the input took, so that every input leaves the heap as it found it (a
+    // difference sends libFuzzer looking for leaks), and empties the trap store and the log.
+    void Finish() {
+        std::vector<test::FakeListView::Row>().swap(discoveryList.rows);
+        std::vector<test::FakeListView::Row>().swap(monitorList.rows);
+        std::vector<MessageBoxRequest>().swap(screen.shown);
+        if (trapStore.trapCount != 0) {
+            trapStore.Clear();
+            eventLog.ClearLog();
+        }
+    }
+
+    uint32_t Sender(uint8_t flags) {
+        switch (flags & kSenderBits) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return fuzz::kMonitoredSwitches[flags & kSenderBits].address;
+        case 4:
+            return fuzz::kDiscoveredSwitch.address;
+        case 5:
+            return fuzz::kUpgradeTarget.address;
+        default:
+            return input->Be32();
+        }
+    }
+
+    void DispatchNext() {
+        const uint8_t flags = input->Byte();
+        const uint16_t length = input->Be16();
+        const uint32_t sender = Sender(flags);
+        const std::vector<uint8_t> datagram = input->Bytes(length);
+        dispatcher.DispatchDatagram(FuzzInput::DataOf(datagram), datagram.size(), sender);
+    }
+
+    // A box is modal: the window goes on reading datagrams until the operator closes it.
+    void WhileBoxOpen() {
+        ++openBoxes;
+        Require(openBoxes == 1, "one message box open at a time");
+        while (!input->Empty() && (input->Peek() & kWhileBoxOpen) != 0) {
+            DispatchNext();
+        }
+        --openBoxes;
+    }
+
+    void Check() const {
+        fuzz::CheckDiscovery(tables, discoveryList);
+        fuzz::CheckMonitor(tables, monitorList);
+        fuzz::CheckTexts(dispatcher.parseRecord());
+        Require(!boxes.IsOpen() && boxes.WaitingCount() == 0, "every box shown and closed");
+        for (int i = 0; i < trapStore.StoredCount(); ++i) {
+            const TrapRecord& trap = trapStore.trapTable[size_t(i)];
+            Require(fuzz::Terminated(trap.timeText) && fuzz::Terminated(trap.ipText) &&
+                        fuzz::Terminated(trap.eventText),
+                    "every text of a trap record ends inside itself");
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Window window;
+    FuzzInput input(data, size);
+    window.input = &input;
+    window.Start(input.Byte());
+    while (!input.Empty()) {
+        window.DispatchNext();
+    }
+    window.Check();
+    window.Finish();
+    window.input = nullptr;
+    return 0;
+}

@@ -1,0 +1,147 @@
+// A monitor list file of any content, read both ways: as monitor.cfg by the start-up load,
+// and as the file chosen for "Monitor load", once into a list of a few switches and once into
+// a list two switches short of full. Whatever the file holds, the table stays packed, one row
+// per used slot, every text terminated; a malformed file is refused whole.
+//
+// Input: the bytes of the file.
+#include "DeviceChecks.h"
+#include "Require.h"
+#include "ScratchFolder.h"
+#include "SwitchPresets.h"
+
+#include "devices/DeviceColumns.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "monitoring/MonitorListFile.h"
+#include "platform/SerialMessageBoxes.h"
+#include "protocol/DeviceEntry.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace nelumo;
+using nelumo::fuzz::Require;
+
+constexpr char kChosenFileName[] = "chosen.cfg";
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    Require(out.good(), "the scratch file can be written");
+}
+
+// The records of the file that the start-up load takes: whole records within the first 256,
+// all-zero ones left out; -1 when the file is no whole number of records.
+NELUMO_FUZZ_CHECK int RecordsTaken(const uint8_t* data, size_t size) {
+    const size_t read = std::min(size, kMonitorFileLimit);
+    if (read % kDeviceEntrySize != 0) {
+        return -1;
+    }
+    int taken = 0;
+    for (size_t at = 0; at < read; at += kDeviceEntrySize) {
+        taken += fuzz::AllZero(data + at, kDeviceEntrySize) ? 0 : 1;
+    }
+    return taken;
+}
+
+// A Monitor List to load into: its table and its list view.
+struct StartList {
+    DeviceTable table;
+    test::FakeListView list;
+};
+
+// The main window's part that reads the files. After each load it goes back to where it
+// started, so that every input leaves the heap as it found it.
+struct MonitorWindow {
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    test::FakeListView discoveryList;
+    test::FakeListView monitorList;
+    test::FakeMessageBoxes screen;
+    SerialMessageBoxes boxes{screen};
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    test::FakeFileDialogs dialogs;
+    MonitorListFile file{tables, lists, monitorList, boxes, dialogs, fuzz::ScratchFolder::Path()};
+
+    MonitorWindow() {
+        settings.headerTag = fuzz::kTag;
+        settings.multicast_interface_on_off = 1;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+    }
+    explicit MonitorWindow(const StartList& start) : MonitorWindow() { Reset(start); }
+
+    void Reset(const StartList& start) {
+        tables.monitorTable = start.table;
+        monitorList = start.list;
+        screen.shown.clear();
+        dialogs.asked.clear();
+    }
+
+    // The Monitor List of the preset switches, and the same filled to 254 switches.
+    static StartList Filled(bool nearlyFull) {
+        MonitorWindow window;
+        fuzz::FillLists(window.tables, window.lists, window.monitorList, fuzz::kTag, false,
+                        nearlyFull);
+        while (window.monitorList.RowCount() > kMaxDevices - 2) {
+            const int last = window.monitorList.RowCount() - 1;
+            ClearEntry(window.tables.monitorTable.slots[size_t(last)]);
+            window.monitorList.DeleteRow(last);
+        }
+        return {window.tables.monitorTable, window.monitorList};
+    }
+
+    void StartUp(const uint8_t* data, size_t size) {
+        file.LoadAtStartup();
+        const int taken = RecordsTaken(data, size);
+        Require(monitorList.RowCount() == std::max(taken, 0),
+                "the start-up load takes every record of a whole file, nothing of another");
+        Require(screen.shown.size() == (taken < 0 ? 1u : 0u),
+                "only a malformed file is reported at start-up");
+        fuzz::CheckMonitor(tables, monitorList);
+    }
+
+    void Load(const StartList& start, const uint8_t* data, size_t size) {
+        dialogs.answers.push_back(fuzz::ScratchFolder::File(kChosenFileName));
+        file.Load();
+        const int before = start.list.RowCount();
+        if (RecordsTaken(data, size) < 0) {
+            Require(monitorList.RowCount() == before && screen.shown.size() == 1,
+                    "a malformed file is refused whole");
+        }
+        Require(monitorList.RowCount() >= before, "a load only adds switches");
+        Require(fuzz::SameBytes(start.table.slots.data(), tables.monitorTable.slots.data(),
+                                size_t(before) * sizeof(DeviceEntry)),
+                "a load leaves the switches listed before as they were");
+        fuzz::CheckMonitor(tables, monitorList);
+        Require(!boxes.IsOpen() && boxes.WaitingCount() == 0, "every box shown and closed");
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const StartList preset = MonitorWindow::Filled(false);
+    static const StartList nearlyFull = MonitorWindow::Filled(true);
+    static const StartList empty = {DeviceTable{}, MonitorWindow().monitorList};
+    static MonitorWindow startingUp(empty), loadingInto(preset), loadingIntoFull(nearlyFull);
+    WriteFile(fuzz::ScratchFolder::File(kMonitorFileName), data, size);
+    WriteFile(fuzz::ScratchFolder::File(kChosenFileName), data, size);
+    startingUp.StartUp(data, size);
+    startingUp.Reset(empty);
+    loadingInto.Load(preset, data, size);
+    loadingInto.Reset(preset);
+    loadingIntoFull.Load(nearlyFull, data, size);
+    loadingIntoFull.Reset(nearlyFull);
+    return 0;
+}

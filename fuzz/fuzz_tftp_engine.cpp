@@ -1,0 +1,225 @@
+// The TFTP transfer engine driven through every state by a script of events: timer ticks,
+// datagrams from the switch and from other hosts, Start and Cancel, the pause before the end,
+// failing sends and a firmware file that goes missing, some of them while a message box of the
+// engine is open. Whatever comes, only one box is open at a time, nothing is sent after Cancel
+// or on a closed socket, and no more bytes count as sent than the file holds.
+//
+// Input: three bytes of set-up, then one event per byte until the input ends.
+//   set-up: the file's size (16 bits, modulo 3000), then one byte of flags:
+//          bits 0-1  what opening the socket gives: 0 and 3 success, 1 no socket, 2 no bind
+//          bit 2     the switch reboots by itself after an error (capability word 3)
+//   event: bits 0-3 what happens, bit 7 it happens while a box of the engine is open: a box
+//          that opens takes every event so marked that follows, before it is closed
+//          0  a data-timer tick (while that timer runs)
+//          1  a request-timer tick (while that timer runs)
+//          2  a datagram from the switch: 16-bit length, bytes (at most 512)
+//          3  the same from another host
+//          4  the switch acknowledges the block sent last
+//          5  the switch sends an ERROR: 16-bit code, one byte of text length, the text
+//          6  Start   7  Cancel   8  the pause before finishing comes due
+//          9  sends fail from now on, or work again   10  the file goes missing, or comes back
+#include "FuzzInput.h"
+#include "Require.h"
+
+#include "firmware/TftpConstants.h"
+#include "firmware/TftpEngine.h"
+#include "firmware/TftpFakes.h"
+#include "firmware/TftpTransfer.h"
+#include "firmware/TransferTimers.h"
+#include "firmware/UpgradeContext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace nelumo;
+using nelumo::fuzz::FuzzInput;
+using nelumo::fuzz::Require;
+
+constexpr uint32_t kSwitch = 0xC633641F;    // 198.51.100.31
+constexpr uint32_t kOtherHost = 0xC6336420; // 198.51.100.32
+constexpr char kFirmwarePath[] = "/home/operator/firmware/switch-2.10.hex";
+constexpr uint8_t kWhileBoxOpen = 0x80;
+
+// Timers that tick only when the script says so.
+class ScriptTimers : public TransferTimers {
+public:
+    void Start(int id, int) override { running.insert(id); }
+    void Stop(int id) override { running.erase(id); }
+    void SingleShot(int, std::function<void()> step) override { shots.push_back(std::move(step)); }
+
+    // Runs the one-shot steps due now; those they start wait for the next time.
+    void RunShots() {
+        std::vector<std::function<void()>> due;
+        due.swap(shots);
+        for (std::function<void()>& step : due) {
+            step();
+        }
+    }
+
+    std::set<int> running;
+    std::vector<std::function<void()>> shots;
+};
+
+// The fake socket, which also checks that nothing goes out while it is closed.
+class WatchedSocket : public test::FakeTransferSocket {
+public:
+    using FakeTransferSocket::FakeTransferSocket;
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override {
+        Require(open, "nothing is sent on a closed socket");
+        return FakeTransferSocket::SendTo(address, port, bytes, n);
+    }
+};
+
+class Script {
+public:
+    Script(const uint8_t* data, size_t size) : input_(data, size) {
+        const size_t fileSize = input_.Be16() % 3000;
+        const uint8_t flags = input_.Byte();
+        file_.resize(fileSize);
+        for (size_t i = 0; i < fileSize; ++i) {
+            file_[i] = uint8_t(i * 7 + i / 512 * 13 + 3);
+        }
+        reader_.files[kFirmwarePath] = file_;
+        switch (flags & 0x03) {
+        case 1:
+            socket_.openResult = TransferSocket::OpenResult::SocketFailed;
+            break;
+        case 2:
+            socket_.openResult = TransferSocket::OpenResult::BindFailed;
+            break;
+        default:
+            break;
+        }
+        window_.capabilityWord3 = (flags & 0x04) ? 0 : kNoRebootHintBits;
+        context_.SetTargetAddress(kSwitch);
+        context_.SetFirmwarePath(kFirmwarePath);
+        window_.whileOpen = [this](const test::FakeUpgradeWindow::Box&) {
+            while (!input_.Empty() && (input_.Peek() & kWhileBoxOpen) != 0) {
+                Next();
+            }
+        };
+    }
+
+    void Run() {
+        while (!input_.Empty()) {
+            Next();
+        }
+    }
+
+private:
+    size_t Attempts() const { return socket_.sent.size() + size_t(socket_.failedSends); }
+
+    void Receive(uint32_t from) {
+        const std::vector<uint8_t> bytes = input_.Bytes(input_.Be16() % (kTransferReceiveSize + 1));
+        engine_.OnTransferReadable(FuzzInput::DataOf(bytes), bytes.size(), from);
+    }
+
+    void ReceiveAck() {
+        const uint16_t block = transfer_.nextBlock;
+        const std::vector<uint8_t> ack = {0, uint8_t(kTftpOpAck), uint8_t(block >> 8),
+                                          uint8_t(block)};
+        engine_.OnTransferReadable(ack.data(), ack.size(), kSwitch);
+    }
+
+    void ReceiveError() {
+        const uint16_t code = input_.Be16();
+        std::vector<uint8_t> packet = {0, uint8_t(kTftpOpError), uint8_t(code >> 8), uint8_t(code)};
+        const std::vector<uint8_t> text = input_.Bytes(input_.Byte());
+        packet.insert(packet.end(), text.begin(), text.end());
+        packet.push_back(0);
+        engine_.OnTransferReadable(packet.data(), packet.size(), kSwitch);
+    }
+
+    void Cancel() {
+        engine_.Cancel();
+        cancelled_ = true;
+        attemptsAtCancel_ = Attempts();
+        resultChecksAtCancel_ = window_.resultChecks;
+        Require(!socket_.open && !transfer_.socketOpen, "Cancel closes the socket");
+        Require(timers_.running.empty(), "Cancel stops the timers");
+    }
+
+    void Next() {
+        switch (input_.Byte() & 0x0F) {
+        case 0:
+            if (timers_.running.contains(kDataTimerId))
+                engine_.OnTimer(kDataTimerId);
+            break;
+        case 1:
+            if (timers_.running.contains(kRequestTimerId))
+                engine_.OnTimer(kRequestTimerId);
+            break;
+        case 2:
+            Receive(kSwitch);
+            break;
+        case 3:
+            Receive(kOtherHost);
+            break;
+        case 4:
+            ReceiveAck();
+            break;
+        case 5:
+            ReceiveError();
+            break;
+        case 6:
+            cancelled_ = false;
+            engine_.StartTransfer();
+            break;
+        case 7:
+            Cancel();
+            break;
+        case 8:
+            timers_.RunShots();
+            break;
+        case 9:
+            socket_.failSends = !socket_.failSends;
+            break;
+        case 10:
+            if (reader_.files.erase(kFirmwarePath) == 0)
+                reader_.files[kFirmwarePath] = file_;
+            break;
+        default:
+            break;
+        }
+        Check();
+    }
+
+    void Check() const {
+        Require(window_.deepestNesting <= 1, "one box of the engine open at a time");
+        Require(!cancelled_ || Attempts() == attemptsAtCancel_, "nothing is sent after Cancel");
+        Require(!cancelled_ || window_.resultChecks == resultChecksAtCancel_,
+                "a cancelled transfer never finishes");
+        Require(context_.BytesSent() <= file_.size(), "bytesSent never above the file's size");
+        Require(context_.BytesSent() <= transfer_.fileSize, "bytesSent never above fileSize");
+        Require(transfer_.socketOpen == socket_.open,
+                "the engine knows whether its socket is open");
+    }
+
+    FuzzInput input_;
+    std::vector<uint8_t> file_;
+    int64_t clock_ = 0;
+    UpgradeContext context_;
+    TftpTransfer transfer_;
+    ScriptTimers timers_;
+    WatchedSocket socket_{clock_};
+    test::FakeFirmwareReader reader_;
+    test::FakeUpgradeWindow window_{clock_};
+    TftpEngine engine_{context_, transfer_, socket_, timers_, reader_, window_};
+    bool cancelled_ = false;
+    size_t attemptsAtCancel_ = 0;
+    int resultChecksAtCancel_ = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Script script(data, size);
+    script.Run();
+    return 0;
+}

@@ -1,0 +1,159 @@
+// The trap handler with arbitrary payloads (the bytes after the header of a trap datagram)
+// over a Monitor List of a few switches: only traps about a monitored address are stored and
+// logged, the table rolls over when full, and every stored text stays inside its field.
+//
+// Input: one byte of set-up, then payloads until the input ends.
+//   set-up bit 0  the trap table starts two traps short of full, so that it rolls over
+//   payload: one byte of flags, a 16-bit length, the bytes (fewer when the input ends)
+//          flags bit 2     the payload starts with the address of monitored switch
+//                          (flags bits 0-1), followed by the bytes
+#include "DeviceChecks.h"
+#include "FuzzInput.h"
+#include "Require.h"
+#include "ScratchFolder.h"
+#include "SwitchPresets.h"
+
+#include "devices/DeviceColumns.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "monitoring/EventLog.h"
+#include "monitoring/TrapStore.h"
+#include "platform/SerialMessageBoxes.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/FieldText.h"
+#include "protocol/IpText.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/FakePlatform.h"
+#include "ui/ControlIds.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace nelumo;
+using nelumo::fuzz::FuzzInput;
+using nelumo::fuzz::Require;
+
+constexpr uint8_t kNearlyFull = 0x01;
+constexpr uint8_t kPrefixBit = 0x04;
+
+struct Monitor {
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    test::FakeListView discoveryList;
+    test::FakeListView monitorList;
+    test::FakeMessageBoxes screen;
+    SerialMessageBoxes boxes{screen};
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    test::FakeClock clock;
+    test::DirectUiThread uiThread;
+    EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
+    int indicator = 0;
+    TrapStore trapStore{tables, lists, eventLog, [this](int bitmap) { indicator = bitmap; }};
+
+    DeviceTable startTable;
+    test::FakeListView startList;
+
+    Monitor() {
+        settings.headerTag = fuzz::kTag;
+        settings.multicast_interface_on_off = 1;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+        fuzz::FillLists(tables, lists, monitorList, fuzz::kTag, false, false);
+        startTable = tables.monitorTable;
+        startList = monitorList;
+        Finish();
+    }
+
+    void Start(uint8_t setup) {
+        tables.monitorTable = startTable;
+        monitorList = startList;
+        if (setup & kNearlyFull) {
+            trapStore.trapCount = kMaxTraps - 2;
+        }
+        indicator = 0;
+    }
+
+    // Gives back what the input took, so that every input leaves the heap as it found it (a
+    // difference sends libFuzzer looking for leaks), and empties the trap store and the log.
+    void Finish() {
+        std::vector<test::FakeListView::Row>().swap(monitorList.rows);
+        if (trapStore.trapCount != 0) {
+            trapStore.Clear();
+            eventLog.ClearLog();
+        }
+    }
+
+    // One trap, and what must follow from it.
+    void OnTrap(const std::vector<uint8_t>& payload) {
+        const int32_t before = trapStore.trapCount;
+        // A trap is the bytes after a header: there is always a buffer behind it.
+        trapStore.OnTrap(FuzzInput::DataOf(payload), payload.size());
+
+        bool monitored = false;
+        std::string_view event;
+        char ipText[kDottedTextSize] = {};
+        if (payload.size() >= 4) {
+            FormatIpText(LoadBe32(payload.data()), ipText);
+            for (const fuzz::PresetSwitch& preset : fuzz::kMonitoredSwitches) {
+                monitored = monitored || preset.address == LoadBe32(payload.data());
+            }
+            const auto* text = reinterpret_cast<const char*>(payload.data() + 4);
+            event = std::string_view(text, strnlen(text, payload.size() - 4));
+            event = event.substr(0, kMaxTrapEventLength);
+        }
+        Require(trapStore.trapCount == before + (monitored ? 1 : 0),
+                "a trap is stored exactly when it is about a monitored switch");
+        if (!monitored) {
+            return;
+        }
+        Require(indicator == ui::IDB_TRAP, "a stored trap lights the indicator");
+        const TrapRecord& latest = trapStore.trapTable[size_t(trapStore.StoredCount() - 1)];
+        Require(FieldText(latest.ipText) == ipText, "the latest record names its switch");
+        Require(FieldText(latest.eventText) == event, "the latest record holds its text");
+        Require(latest.readMark == kTrapUnread, "a new trap is unread");
+    }
+
+    void Check() const {
+        Require(trapStore.StoredCount() <= kMaxTraps, "at most 1499 traps are kept");
+        for (const TrapRecord& trap : trapStore.trapTable) {
+            Require(fuzz::Terminated(trap.timeText) && fuzz::Terminated(trap.ipText) &&
+                        fuzz::Terminated(trap.eventText),
+                    "every text of a trap record ends inside itself");
+        }
+        fuzz::CheckMonitor(tables, monitorList);
+        Require(screen.shown.empty(), "a trap raises no message box");
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Monitor monitor;
+    FuzzInput input(data, size);
+    monitor.Start(input.Byte());
+    while (!input.Empty()) {
+        const uint8_t flags = input.Byte();
+        const uint16_t length = input.Be16();
+        std::vector<uint8_t> payload;
+        if (flags & kPrefixBit) {
+            const uint32_t address = fuzz::kMonitoredSwitches[flags & 0x03].address;
+            payload = {uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8),
+                       uint8_t(address)};
+        }
+        const std::vector<uint8_t> bytes = input.Bytes(length);
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        // Exactly the payload's bytes on the heap.
+        monitor.OnTrap(std::vector<uint8_t>(payload.begin(), payload.end()));
+    }
+    monitor.Check();
+    monitor.Finish();
+    return 0;
+}
