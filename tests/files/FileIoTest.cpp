@@ -1,5 +1,6 @@
 #include "files/FileIo.h"
 
+#include "support/PrivateMount.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -63,32 +64,10 @@ TEST(ReadFiles, OnlyRegularFilesAreRead) {
     EXPECT_EQ(buffer[0], 4);
 }
 
-// Runs step in a child process that has a mount namespace of its own with a small tmpfs at
-// folder (opts as for mount(8)); returns the child's exit status, or -1 when the machine
-// grants no mount namespace.
-int InPrivateTmpfs(const std::string& folder, const char* options,
-                   const std::function<int()>& step) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) {
-            ::_exit(77);
-        }
-        ::_exit(step());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 TEST(ReplaceFile, AFullDiskOrAReadOnlyFolderLeavesTheOldFileWhole) {
     TempFolder folder;
     const std::string target = folder.file("list");
-    const int full = InPrivateTmpfs(folder.path(), "size=16k", [&] {
+    const int full = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {
         const std::vector<char> old(4096, 'o');
         if (files::ReplaceFile(target, old.data(), old.size()) != files::ReplaceError::None)
             return 10;
@@ -111,10 +90,10 @@ TEST(ReplaceFile, AFullDiskOrAReadOnlyFolderLeavesTheOldFileWhole) {
         GTEST_SKIP() << "no mount namespace here";
     }
     EXPECT_EQ(full, 0);
-    const int readOnly = InPrivateTmpfs(folder.path(), "size=16k", [&] {
+    const int readOnly = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {
         if (files::ReplaceFile(target, "old", 3) != files::ReplaceError::None)
             return 10;
-        if (::mount(nullptr, folder.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        if (!test::RemountReadOnly(folder.path()))
             return 77;
         if (files::ReplaceFile(target, "new", 3) != files::ReplaceError::Create)
             return 11;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nelumo::listtest {
@@ -471,6 +472,34 @@ TEST(MonitorListFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
             EXPECT_EQ(ReadBytes(target), old);
         }
     }
+}
+
+TEST(MonitorListFileTest, AFolderOrAPipeInPlaceOfTheFileReadsAsNoList) {
+    // Neither hangs the window nor shows anything: as a missing file, they hold no list.
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+        auto f = std::make_unique<FileFixture>();
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(f->MonitorCfg().c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(f->MonitorCfg());
+        }
+        f->file.LoadAtStartup();
+        f->dialogs.answers = {f->MonitorCfg()};
+        f->file.Load();
+        EXPECT_EQ(f->monitor.RowCount(), 0);
+        EXPECT_THAT(Shown(f->boxes), IsEmpty());
+    }
+}
+
+TEST(MonitorListFileTest, AMissingCfgFolderGivesAnEmptyListAndAFailedSaveSaysSo) {
+    auto f = std::make_unique<FileFixture>("/nonexistent-nelumo-folder/cfg");
+    f->file.LoadAtStartup();
+    EXPECT_EQ(f->monitor.RowCount(), 0);
+    EXPECT_THAT(Shown(f->boxes), IsEmpty());
+    f->Monitor("00a0b1c2d3e4", "10.0.0.1");
+    f->file.Save();
+    EXPECT_THAT(Shown(f->boxes), ElementsAre(kSaveFailedBox));
 }
 
 } // namespace

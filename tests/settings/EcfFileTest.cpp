@@ -2,6 +2,7 @@
 #include "settings/EcfCodec.h"
 
 #include "ecftool/EcfTool.h"
+#include "support/PrivateMount.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -194,16 +195,30 @@ TEST(SaveGroupInterval, AFileThatWouldExceedTheLimitIsRefusedAndLeftWhole) {
     EXPECT_EQ(ReadBytes(ecf.Path()), before);
 }
 
-TEST(SaveGroupInterval, AReadOnlyFolderGivesAMessageAndKeepsTheFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    EcfFolder ecf;
-    auto before = ReadBytes(ecf.Path());
-    ::chmod(ecf.folder.path().c_str(), 0555);
-    const EcfSaveResult saved = ecf.Save("300", '1');
-    EXPECT_EQ(saved.error, EcfSaveError::CreateFailed);
-    EXPECT_EQ(std::string(EcfSaveMessages(saved).at(0)), "ECF File created fail");
-    EXPECT_EQ(ReadBytes(ecf.Path()), before);
+TEST(SaveGroupInterval, AReadOnlyFolderOrAFullDiskGivesAMessageAndKeepsTheFile) {
+    // The folder is a small tmpfs of a mount namespace of the test's own, so that it can be
+    // made read-only or full even for root.
+    TempFolder folder;
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "full disk");
+        const int result = test::InPrivateTmpfs(folder.path(), "size=4k", [&] {
+            WriteBytes(folder.file("define.ecf"), ecftool::Encode(kPlain));
+            const std::vector<uint8_t> before = ReadBytes(folder.file("define.ecf"));
+            if (readOnly && !test::RemountReadOnly(folder.path()))
+                return 77;
+            if (!readOnly)
+                WriteBytes(folder.file("filler"), std::vector<uint8_t>(8192, 'f'));
+            const EcfSaveResult saved = SaveGroupInterval(folder.path(), "300", '1');
+            if (saved.error != EcfSaveError::CreateFailed)
+                return 10;
+            if (EcfSaveMessages(saved) != std::vector<std::string>{"ECF File created fail"})
+                return 11;
+            return ReadBytes(folder.file("define.ecf")) == before ? 0 : 12;
+        });
+        if (result < 0)
+            GTEST_SKIP() << "no mount namespace here";
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST(AppendChecksum, AddsTheTrailerOrRefusesOverLongTexts) {
