@@ -113,7 +113,7 @@ TEST(AgentControlTest, LinesAreReadOrRefused) {
         {"  silent\t198.51.100.11", {ControlVerb::Silent, 0xC633640B, 0, "", 0, 0, "", -1}, ""},
         {"answer 203.0.113.7 ", {ControlVerb::Answer, 0xCB007107, 0, "", 0, 0, "", -1}, ""},
         {"storm 500 1", {ControlVerb::Storm, 0, 0, "", 500, 1, "", -1}, ""},
-        {"storm 10000 600", {ControlVerb::Storm, 0, 0, "", 10000, 600, "", -1}, ""},
+        {"storm 50000 600", {ControlVerb::Storm, 0, 0, "", 50000, 600, "", -1}, ""},
         {"stats\r", {ControlVerb::Stats, 0, 0, "", 0, 0, "", -1}, ""},
         {"set 198.51.100.11 tftp-error 3 2 Flash write failed ",
          {ControlVerb::Set, 0xC633640B, 0, "3 2 Flash write failed", 0, 0, "tftp-error", -1},
@@ -156,10 +156,10 @@ TEST(AgentControlTest, LinesAreReadOrRefused) {
         {"answer 1.2.3", {}, "not a dotted IPv4 address: 1.2.3"},
         {"storm 500", {}, "usage: storm RATE SECONDS"},
         {"storm 500 1 2", {}, "usage: storm RATE SECONDS"},
-        {"storm 0 1", {}, "RATE must be 1 to 10000"},
-        {"storm 10001 1", {}, "RATE must be 1 to 10000"},
-        {"storm -5 1", {}, "RATE must be 1 to 10000"},
-        {"storm 5x 1", {}, "RATE must be 1 to 10000"},
+        {"storm 0 1", {}, "RATE must be 1 to 50000"},
+        {"storm 50001 1", {}, "RATE must be 1 to 50000"},
+        {"storm -5 1", {}, "RATE must be 1 to 50000"},
+        {"storm 5x 1", {}, "RATE must be 1 to 50000"},
         {"storm 500 0", {}, "SECONDS must be 1 to 600"},
         {"storm 500 601", {}, "SECONDS must be 1 to 600"},
         {"stats now", {}, "usage: stats"},
@@ -185,7 +185,7 @@ TEST(AgentControlTest, CommandsThatCannotBeCarriedOut) {
         {"silent 198.51.100.99", false, "error: no switch has the address 198.51.100.99"},
         {"trap 203.0.113.7 x", false, "error: 203.0.113.7 has no trap receiver"},
         {"storm 5 1", true, "error: a storm is already running"},
-        {"storm 0 1", false, "error: RATE must be 1 to 10000"},
+        {"storm 0 1", false, "error: RATE must be 1 to 50000"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.line);

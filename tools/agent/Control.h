@@ -17,7 +17,7 @@ namespace nelumo::agent {
 inline constexpr size_t kMaxControlLine = 2048;
 
 // Bounds of "storm RATE SECONDS".
-inline constexpr uint32_t kMaxStormRate = 10000;
+inline constexpr uint32_t kMaxStormRate = 50000;
 inline constexpr uint32_t kMaxStormSeconds = 600;
 
 enum class ControlVerb : uint8_t {
