@@ -21,18 +21,22 @@
 #include "FuzzInput.h"
 #include "Require.h"
 
+#include "firmware/FirmwareReader.h"
 #include "firmware/TftpConstants.h"
 #include "firmware/TftpEngine.h"
-#include "firmware/TftpFakes.h"
 #include "firmware/TftpTransfer.h"
+#include "firmware/TransferSocket.h"
 #include "firmware/TransferTimers.h"
 #include "firmware/UpgradeContext.h"
+#include "firmware/UpgradeWindow.h"
+#include "platform/MessageBoxes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -66,14 +70,65 @@ public:
     std::vector<std::function<void()>> shots;
 };
 
-// The fake socket, which also checks that nothing goes out while it is closed.
-class WatchedSocket : public test::FakeTransferSocket {
+// The transfer socket: counts what the engine tries to send, fails where told, and checks
+// that nothing goes out while it is closed. Packets are not kept: a script sends thousands.
+class ScriptSocket : public TransferSocket {
 public:
-    using FakeTransferSocket::FakeTransferSocket;
-    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override {
-        Require(open, "nothing is sent on a closed socket");
-        return FakeTransferSocket::SendTo(address, port, bytes, n);
+    OpenResult Open(uint16_t) override {
+        open = openResult == OpenResult::Ok;
+        return openResult;
     }
+    bool SendTo(uint32_t, uint16_t, const uint8_t*, size_t) override {
+        Require(open, "nothing is sent on a closed socket");
+        ++attempts;
+        return !failSends;
+    }
+    void Close() override { open = false; }
+
+    OpenResult openResult = OpenResult::Ok;
+    bool failSends = false;
+    bool open = false;
+    size_t attempts = 0;
+};
+
+// The firmware file in memory; it may go missing.
+class ScriptReader : public FirmwareReader {
+public:
+    FirmwareRead Read(std::string_view, uint32_t offset, uint8_t* out, size_t n) override {
+        if (missing) {
+            return {};
+        }
+        FirmwareRead read{true, uint32_t(file.size()), 0};
+        if (offset < file.size()) {
+            read.count = std::min(n, file.size() - offset);
+            std::copy_n(file.begin() + offset, read.count, out);
+        }
+        return read;
+    }
+
+    std::vector<uint8_t> file;
+    bool missing = false;
+};
+
+// The upgrade window: a box stays open while the script's next events marked for it happen.
+class ScriptWindow : public UpgradeWindow {
+public:
+    void SetUpgradeState(std::string_view) override {}
+    void ShowMessage(std::string_view, std::string_view, MessageIcon) override {
+        ++openBoxes;
+        Require(openBoxes == 1, "one box of the engine open at a time");
+        whileOpen();
+        --openBoxes;
+    }
+    void LogUpgradeEvent(std::string_view) override {}
+    void EndDialog(int) override {}
+    void StartResultCheck() override { ++resultChecks; }
+    uint32_t TargetCapabilityWord3() const override { return capabilityWord3; }
+
+    std::function<void()> whileOpen;
+    int openBoxes = 0;
+    int resultChecks = 0;
+    uint32_t capabilityWord3 = 0;
 };
 
 class Script {
@@ -81,11 +136,10 @@ public:
     Script(const uint8_t* data, size_t size) : input_(data, size) {
         const size_t fileSize = input_.Be16() % 3000;
         const uint8_t flags = input_.Byte();
-        file_.resize(fileSize);
+        reader_.file.resize(fileSize);
         for (size_t i = 0; i < fileSize; ++i) {
-            file_[i] = uint8_t(i * 7 + i / 512 * 13 + 3);
+            reader_.file[i] = uint8_t(i * 7 + i / 512 * 13 + 3);
         }
-        reader_.files[kFirmwarePath] = file_;
         switch (flags & 0x03) {
         case 1:
             socket_.openResult = TransferSocket::OpenResult::SocketFailed;
@@ -99,7 +153,7 @@ public:
         window_.capabilityWord3 = (flags & 0x04) ? 0 : kNoRebootHintBits;
         context_.SetTargetAddress(kSwitch);
         context_.SetFirmwarePath(kFirmwarePath);
-        window_.whileOpen = [this](const test::FakeUpgradeWindow::Box&) {
+        window_.whileOpen = [this] {
             while (!input_.Empty() && (input_.Peek() & kWhileBoxOpen) != 0) {
                 Next();
             }
@@ -113,8 +167,6 @@ public:
     }
 
 private:
-    size_t Attempts() const { return socket_.sent.size() + size_t(socket_.failedSends); }
-
     void Receive(uint32_t from) {
         const std::vector<uint8_t> bytes = input_.Bytes(input_.Be16() % (kTransferReceiveSize + 1));
         engine_.OnTransferReadable(FuzzInput::DataOf(bytes), bytes.size(), from);
@@ -139,7 +191,7 @@ private:
     void Cancel() {
         engine_.Cancel();
         cancelled_ = true;
-        attemptsAtCancel_ = Attempts();
+        attemptsAtCancel_ = socket_.attempts;
         resultChecksAtCancel_ = window_.resultChecks;
         Require(!socket_.open && !transfer_.socketOpen, "Cancel closes the socket");
         Require(timers_.running.empty(), "Cancel stops the timers");
@@ -181,8 +233,7 @@ private:
             socket_.failSends = !socket_.failSends;
             break;
         case 10:
-            if (reader_.files.erase(kFirmwarePath) == 0)
-                reader_.files[kFirmwarePath] = file_;
+            reader_.missing = !reader_.missing;
             break;
         default:
             break;
@@ -191,25 +242,24 @@ private:
     }
 
     void Check() const {
-        Require(window_.deepestNesting <= 1, "one box of the engine open at a time");
-        Require(!cancelled_ || Attempts() == attemptsAtCancel_, "nothing is sent after Cancel");
+        Require(!cancelled_ || socket_.attempts == attemptsAtCancel_,
+                "nothing is sent after Cancel");
         Require(!cancelled_ || window_.resultChecks == resultChecksAtCancel_,
                 "a cancelled transfer never finishes");
-        Require(context_.BytesSent() <= file_.size(), "bytesSent never above the file's size");
+        Require(context_.BytesSent() <= reader_.file.size(),
+                "bytesSent never above the file's size");
         Require(context_.BytesSent() <= transfer_.fileSize, "bytesSent never above fileSize");
         Require(transfer_.socketOpen == socket_.open,
                 "the engine knows whether its socket is open");
     }
 
     FuzzInput input_;
-    std::vector<uint8_t> file_;
-    int64_t clock_ = 0;
     UpgradeContext context_;
     TftpTransfer transfer_;
     ScriptTimers timers_;
-    WatchedSocket socket_{clock_};
-    test::FakeFirmwareReader reader_;
-    test::FakeUpgradeWindow window_{clock_};
+    ScriptSocket socket_;
+    ScriptReader reader_;
+    ScriptWindow window_;
     TftpEngine engine_{context_, transfer_, socket_, timers_, reader_, window_};
     bool cancelled_ = false;
     size_t attemptsAtCancel_ = 0;
