@@ -9,8 +9,9 @@ namespace nelumo::files {
 
 namespace {
 
-// Opens a regular file for reading without blocking; -1 for anything else.
-int OpenRegularFile(const std::string& path) {
+// Opens a regular file for reading without blocking, and gives its status; -1 for anything
+// else.
+int OpenRegularFile(const std::string& path, struct stat& status) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -18,12 +19,27 @@ int OpenRegularFile(const std::string& path) {
     if (fd < 0) {
         return -1;
     }
-    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// Reads up to n bytes at offset, going on after short reads, until the end of the file.
+size_t ReadFullyAt(int fd, uint64_t offset, uint8_t* out, size_t n) {
+    size_t count = 0;
+    while (count < n) {
+        const ssize_t got = ::pread(fd, out + count, n - count, static_cast<off_t>(offset + count));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        count += static_cast<size_t>(got);
+    }
+    return count;
 }
 
 // Reads until n bytes or the end of the file; false on a read error.
@@ -80,7 +96,8 @@ mode_t ModeFor(const std::string& path) {
 
 ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
     ReadResult result;
-    const int fd = OpenRegularFile(path);
+    struct stat status {};
+    const int fd = OpenRegularFile(path, status);
     if (fd < 0) {
         return result;
     }
@@ -91,19 +108,16 @@ ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
 }
 
 BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n) {
+    // Called for every block of a firmware upload: one opening, one status, the reads.
     BlockRead result;
-    const int fd = OpenRegularFile(path);
+    struct stat status {};
+    const int fd = OpenRegularFile(path, status);
     if (fd < 0) {
         return result;
     }
     result.opened = true;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0) {
-        result.fileSize = static_cast<uint64_t>(status.st_size);
-    }
-    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
-        ReadFully(fd, static_cast<uint8_t*>(buffer), n, result.count);
-    }
+    result.fileSize = static_cast<uint64_t>(status.st_size);
+    result.count = ReadFullyAt(fd, offset, static_cast<uint8_t*>(buffer), n);
     ::close(fd);
     return result;
 }

@@ -26,6 +26,8 @@ UpgradeResultCheck::UpgradeResultCheck(UpgradeContext& context, Sockets& sockets
       timers_(timers) {}
 
 void UpgradeResultCheck::Start() {
+    // A check still running for an earlier upgrade gives way: its steps lose their owner.
+    alive_ = std::make_shared<int>(0);
     running_ = true;
     timers_.SingleShot(kRestartWaitMs, Guarded(alive_, [this] { SendPasses(); }));
 }

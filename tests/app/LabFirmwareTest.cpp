@@ -37,6 +37,29 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
+// Whether the box showed the texts of `all` in their order, leaving out only progress texts:
+// the window shows progress at most every few tens of milliseconds, the latest of them.
+bool ShowedInOrder(const std::vector<std::string>& shown, const std::vector<std::string>& all) {
+    const auto progress = [](const std::string& text) {
+        return text.rfind("Upgrading...", 0) == 0;
+    };
+    size_t at = 0;
+    for (const std::string& text : shown) {
+        while (at < all.size() && all[at] != text) {
+            if (!progress(all[at]))
+                return false;
+            ++at;
+        }
+        if (at == all.size())
+            return false;
+        ++at;
+    }
+    for (; at < all.size(); ++at)
+        if (!progress(all[at]))
+            return false;
+    return true;
+}
+
 // The Upgrade State box's texts for a complete transfer of a file of this size.
 std::vector<std::string> CompleteStates(size_t size) {
     const std::string of = "/" + std::to_string(size) + " bytes";
@@ -140,7 +163,8 @@ TEST_F(LabFirmware, AnImageArrivesWholeAndTheSwitchComesBack) {
     MonitorAndSelect("198.51.100.11");
     ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) { UploadAndWaitForTheEnd(window); }));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(states, CompleteStates(size));
+    EXPECT_TRUE(ShowedInOrder(states, CompleteStates(size)));
+    EXPECT_GE(states.size(), 3u); // some progress was shown on the way
     EXPECT_EQ(Control({"image", "198.51.100.11"}),
               "ok " + std::to_string(size) + " " + sha + " " + firmware);
 
@@ -159,7 +183,7 @@ TEST_F(LabFirmware, LostAcknowledgementsAreMadeGoodByResends) {
     ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) { UploadAndWaitForTheEnd(window); }));
     EXPECT_TRUE(boxes.shown.empty());
     // Resent blocks are not counted twice.
-    EXPECT_EQ(states, CompleteStates(size));
+    EXPECT_TRUE(ShowedInOrder(states, CompleteStates(size)));
     EXPECT_EQ(Control({"image", "198.51.100.12"}),
               "ok " + std::to_string(size) + " " + sha + " " + firmware);
     const std::string stats = Control({"tftp-stats", "198.51.100.12"});
@@ -203,10 +227,9 @@ TEST_F(LabFirmware, ASwitchThatRefusesABlockIsHeardAndLogged) {
     EXPECT_EQ(boxes.shown[0].caption, "Firmware upgrade failed.");
     EXPECT_EQ(boxes.shown[0].text, "Flash write failed\nThe device will reboot. Please wait");
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
-    EXPECT_EQ(states, (std::vector<std::string>{"Wait....", "Upgrading...1024/10240 bytes",
-                                                "Upgrading...1536/10240 bytes",
-                                                "Upgrading...2048/10240 bytes",
-                                                "Upgrading...2560/10240 bytes", " "}));
+    EXPECT_TRUE(ShowedInOrder(
+        states, {"Wait....", "Upgrading...1024/10240 bytes", "Upgrading...1536/10240 bytes",
+                 "Upgrading...2048/10240 bytes", "Upgrading...2560/10240 bytes", " "}));
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.14 Flash write failed \r\n");
     EXPECT_EQ(Control({"image", "198.51.100.14"}), "error: 198.51.100.14 holds no image");
 }

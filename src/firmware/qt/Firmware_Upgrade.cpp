@@ -84,7 +84,7 @@ void WindowTransferTimers::Stop(int id) {
 }
 
 void WindowTransferTimers::SingleShot(int milliseconds, std::function<void()> step) {
-    QTimer::singleShot(milliseconds, owner_, std::move(step));
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, owner_, std::move(step));
 }
 
 CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, MessageBoxes& boxes,
@@ -110,6 +110,10 @@ CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, 
         ->setText(QString::fromStdString(std::string(upgrade_.context.FirmwarePath())));
     Get<QLineEdit>(IDC_FIRMWARE_PASSWORD)->setMaxLength(int(kMaxFieldLength));
     engine_.ResetTransfer();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setSingleShot(true);
+    progressTimer_->setTimerType(Qt::PreciseTimer);
+    connect(progressTimer_, &QTimer::timeout, this, [this] { ShowPendingProgress(); });
     OnClicked(IDC_FIRMWARE_BROWSE, [this] { OnBrowse(); });
     OnClicked(IDC_FIRMWARE_START, [this] { OnStart(); });
     OnClicked(IDCANCEL, [this] { reject(); });
@@ -163,9 +167,33 @@ void CFirmware_Upgrade::closeEvent(QCloseEvent* event) {
     TemplateDialog::closeEvent(event);
 }
 
+void CFirmware_Upgrade::ShowState(const QString& text) {
+    Get<QLineEdit>(IDC_FIRMWARE_STATE)->setText(text);
+}
+
+void CFirmware_Upgrade::ShowPendingProgress() {
+    if (pendingProgress_.isEmpty()) {
+        return;
+    }
+    ShowState(pendingProgress_);
+    pendingProgress_.clear();
+    progressTimer_->start(kProgressIntervalMs);
+}
+
 void CFirmware_Upgrade::SetUpgradeState(std::string_view text) {
-    Get<QLineEdit>(IDC_FIRMWARE_STATE)
-        ->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Laying the text out again costs far more than sending a block: progress is shown at
+    // the pace of the eye, every other state as it comes.
+    if (!text.starts_with(kUpgradingPrefix)) {
+        pendingProgress_.clear();
+        progressTimer_->stop();
+        ShowState(value);
+        return;
+    }
+    pendingProgress_ = value;
+    if (!progressTimer_->isActive()) {
+        ShowPendingProgress();
+    }
 }
 
 void CFirmware_Upgrade::ShowMessage(std::string_view text, std::string_view caption,

@@ -11,7 +11,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/qt/TemplateDialog.h"
 
+#include <QString>
 #include <map>
+
 #include <memory>
 
 class QSocketNotifier;
@@ -82,6 +84,8 @@ protected:
 private:
     // Start is available whenever no trigger or transfer is under way.
     void UpdateStart();
+    void ShowState(const QString& text);
+    void ShowPendingProgress();
 
     FirmwareUpgrade& upgrade_;
     MessageBoxes& boxes_;
@@ -91,6 +95,11 @@ private:
     FileFirmwareReader reader_;
     TftpEngine engine_;
     bool starting_ = false;
+    // Progress texts come with every block, thousands a second: the box shows the latest
+    // one at most every kProgressIntervalMs; every other text at once.
+    static constexpr int kProgressIntervalMs = 40;
+    QTimer* progressTimer_ = nullptr;
+    QString pendingProgress_;
 };
 
 } // namespace nelumo
