@@ -2,6 +2,8 @@
 // receiver would (198.51.100.1, port B+6) with plain sockets, asks the agent for them through
 // its control socket, and checks every datagram against bytes written out by hand.
 
+#include "Control.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -302,7 +304,8 @@ int main() {
                     "ok discover=0 set-broadcast=0 poll=0 set-unicast=0 "
                     "upgrade-trigger=0 traps=3",
                     0);
-    CheckClientMode({"storm", "0", "1"}, "error: RATE must be 1 to 10000", 1);
+    CheckClientMode({"storm", "0", "1"},
+                    "error: RATE must be 1 to " + std::to_string(nelumo::agent::kMaxStormRate), 1);
     CheckStorm(fd);
     close(fd);
     if (failures == 0)
