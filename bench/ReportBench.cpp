@@ -4,6 +4,7 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "net/ReceiveDispatcher.h"
+#include "platform/SerialMessageBoxes.h"
 #include "platform/qt/QtListView.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
@@ -31,8 +32,9 @@ struct Program {
     QTreeView discoveryView, monitorView;
     QtListView discoveryList{&discoveryView}, monitorList{&monitorView};
     test::FakeMessageBoxes boxes;
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
-    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes};
+    SerialMessageBoxes serialBoxes{boxes};
+    DeviceLists lists{tables, discoveryList, monitorList, serialBoxes, settings, protocolState};
+    ReceiveDispatcher dispatcher{settings, protocolState, lists, serialBoxes};
 
     Program() {
         settings.headerTag = kTag;
