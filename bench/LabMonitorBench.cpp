@@ -141,9 +141,23 @@ int main(int argc, char** argv) {
         qint64 longestGapNs = 0;
         QTimer watch;
         watch.setInterval(10);
+        // Stalls over 20 ms and the poll cycles, in ms from the storm's start, to tell what
+        // a stall coincides with.
+        std::string stalls;
+        int cyclesSeen = dialog.parts().pollThread->CompletedCycles();
+        QElapsedTimer wall;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+            const qint64 gapNs = sinceTick.nsecsElapsed();
+            longestGapNs = std::max(longestGapNs, gapNs);
             sinceTick.restart();
+            const int cycles = dialog.parts().pollThread->CompletedCycles();
+            if (cycles != cyclesSeen) {
+                cyclesSeen = cycles;
+                stalls += " poll@" + std::to_string(wall.elapsed());
+            }
+            if (gapNs > 20'000'000)
+                stalls += " " + std::to_string(gapNs / 1'000'000) + "ms@" +
+                          std::to_string(wall.elapsed());
         });
         QProcess storm;
         storm.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nelumo-agent"),
@@ -151,7 +165,6 @@ int main(int argc, char** argv) {
                      QString::fromLocal8Bit(std::getenv("NELUMO_AGENT_CONTROL")),
                      QStringLiteral("storm"), QString::number(rate), QString::number(seconds)});
         const double cpuBefore = CpuSeconds();
-        QElapsedTimer wall;
         wall.start();
         sinceTick.start();
         watch.start();
@@ -173,6 +186,7 @@ int main(int argc, char** argv) {
                     rate, seconds, stormSent, dialog.parts().trapStore.trapCount, logged,
                     kept ? "none lost" : "LOST SOME", 100.0 * cpu / elapsed,
                     double(longestGapNs) / 1e6, boxes.shown.size());
+        std::printf("  stalls over 20 ms and poll cycles (ms from the start):%s\n", stalls.c_str());
         std::fflush(stdout);
     }
     dialog.Shutdown();
