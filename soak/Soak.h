@@ -38,7 +38,7 @@ struct SoakOptions {
     int stormRate = 500;
     int stormSeconds = 10;
     int stormPauseSeconds = 5;
-    int actionSeconds = 6; // between two of the operator's actions
+    int actionSeconds = 5; // between two of the operator's actions
     int boxHoldMs = 20;    // how long the operator takes to read a box
     uint64_t seed = 1;
 };
@@ -147,7 +147,6 @@ private:
     // operator gave since (once the switch said "Set successful").
     std::map<std::string, std::vector<std::string>> reference_;
     std::map<std::string, std::string> givenNames_;
-    bool driverOk_ = true;
 };
 
 } // namespace nelumo::soak
