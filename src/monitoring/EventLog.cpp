@@ -47,6 +47,7 @@ EventLog::~EventLog() {
 
 void EventLog::RunWriter() {
     std::vector<std::string> batch;
+    std::string joined; // the batch's lines, in order, for one write
     for (;;) {
         {
             std::unique_lock lock(queueLock_);
@@ -58,10 +59,14 @@ void EventLog::RunWriter() {
             queuedBytes_ = 0;
         }
         queueChanged_.notify_all();
+        joined.clear();
+        for (const std::string& line : batch) {
+            joined.append(line);
+        }
         WriteResult result;
         {
             const std::lock_guard lock(lock_);
-            result = WriteOnce(batch);
+            result = WriteOnce(std::initializer_list<std::string_view>{joined});
         }
         Report(result, int(batch.size()));
         {
