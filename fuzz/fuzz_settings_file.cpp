@@ -45,10 +45,12 @@ constexpr std::array<std::string_view, 4> kIntervalKeys = {
 
 // Whether the file is laid out as define.ecf: its text (all but the two trailer bytes, whose
 // checksum may be wrong) is seven lines "key=value", each ended by CR LF, without any other
-// "=", CR or LF; lines 4 to 7 carry the group-interval keys, values 4 to 6 are one character
-// and value 7 has as many as value 6 says. Only in such a file do the start-up reading, which
-// counts "=" signs, and the save, which looks for the keys, meet the same entries. Gives the
-// offset of value 5, the first byte the save may change.
+// "=", CR or LF; lines 4 to 7 carry the group-interval keys, and lines 1 to 3 none of them
+// (the save takes the first place where a key and its "=" appear, as the program always
+// has); values 4 to 6 are one character and value 7 has as many as value 6 says. Only in
+// such a file do the start-up reading, which counts "=" signs, and the save, which looks for
+// the keys, meet the same entries. Gives the offset of value 5, the first byte the save may
+// change.
 bool LaidOutAsSettings(const uint8_t* data, size_t size, size_t& flagValueAt) {
     if (size < 2) {
         return false;
@@ -82,6 +84,12 @@ bool LaidOutAsSettings(const uint8_t* data, size_t size, size_t& flagValueAt) {
         }
         if (i >= 3 && line.substr(0, equals) != kIntervalKeys[i - 3]) {
             return false;
+        }
+        for (std::string_view key : kIntervalKeys) {
+            if (i < 3 &&
+                line.substr(0, equals + 1).find(std::string(key) + "=") != std::string_view::npos) {
+                return false;
+            }
         }
         values[i] = line.substr(equals + 1);
     }
