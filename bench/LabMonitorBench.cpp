@@ -21,11 +21,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <time.h>
 #include <utility>
 #include <vector>
 
@@ -50,6 +55,57 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
         loop.exec();
     return done();
 }
+
+// " <gap>ms@<when>", appended to a list of stalls.
+void NoteStall(std::string& stalls, qint64 gapNs, qint64 whenMs) {
+    char text[48];
+    std::snprintf(text, sizeof text, " %lldms@%lld", static_cast<long long>(gapNs / 1'000'000),
+                  static_cast<long long>(whenMs));
+    stalls += text;
+}
+
+// A thread of its own that sleeps 10 ms at a time and notes how late it wakes: the
+// machine's own stalls (another process or virtual machine on the cores), for comparison
+// with the window's. Started and stopped with each storm.
+class ReferenceSleeper {
+public:
+    explicit ReferenceSleeper(const QElapsedTimer& wall) : wall_(wall) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~ReferenceSleeper() {
+        stop_ = true;
+        thread_.join();
+    }
+    double LongestGapMs() const { return double(longestGapNs_.load()) / 1e6; }
+    std::string Stalls() {
+        const std::lock_guard lock(lock_);
+        return stalls_;
+    }
+
+private:
+    void Run() {
+        QElapsedTimer since;
+        since.start();
+        while (!stop_) {
+            const timespec tenMs{0, 10'000'000};
+            ::clock_nanosleep(CLOCK_MONOTONIC, 0, &tenMs, nullptr);
+            const qint64 gapNs = since.nsecsElapsed();
+            since.restart();
+            longestGapNs_ = std::max(longestGapNs_.load(), gapNs);
+            if (gapNs > 20'000'000) {
+                const std::lock_guard lock(lock_);
+                NoteStall(stalls_, gapNs, wall_.elapsed());
+            }
+        }
+    }
+
+    const QElapsedTimer& wall_;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> longestGapNs_{0};
+    std::mutex lock_;
+    std::string stalls_;
+    std::thread thread_;
+};
 
 // CPU time of this process (the program's threads), in seconds.
 double CpuSeconds() {
@@ -140,6 +196,7 @@ int main(int argc, char** argv) {
         QElapsedTimer sinceTick;
         qint64 longestGapNs = 0;
         QTimer watch;
+        watch.setTimerType(Qt::PreciseTimer);
         watch.setInterval(10);
         // Stalls over 20 ms and the poll cycles, in ms from the storm's start, to tell what
         // a stall coincides with.
@@ -153,11 +210,13 @@ int main(int argc, char** argv) {
             const int cycles = dialog.parts().pollThread->CompletedCycles();
             if (cycles != cyclesSeen) {
                 cyclesSeen = cycles;
-                stalls += " poll@" + std::to_string(wall.elapsed());
+                char text[32];
+                std::snprintf(text, sizeof text, " poll@%lld",
+                              static_cast<long long>(wall.elapsed()));
+                stalls += text;
             }
             if (gapNs > 20'000'000)
-                stalls += " " + std::to_string(gapNs / 1'000'000) + "ms@" +
-                          std::to_string(wall.elapsed());
+                NoteStall(stalls, gapNs, wall.elapsed());
         });
         QProcess storm;
         storm.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nelumo-agent"),
@@ -168,6 +227,7 @@ int main(int argc, char** argv) {
         wall.start();
         sinceTick.start();
         watch.start();
+        std::optional<ReferenceSleeper> sleeper(std::in_place, wall);
         WaitUntil([&] { return storm.state() == QProcess::NotRunning; }, (seconds + 30) * 1000);
         const double cpu = CpuSeconds() - cpuBefore;
         const double elapsed = double(wall.nsecsElapsed()) / 1e9;
@@ -176,6 +236,9 @@ int main(int argc, char** argv) {
         WaitUntil([&] { return dialog.parts().trapStore.trapCount >= stormSent; }, 30000);
         WaitUntil([] { return false; }, 500);
         watch.stop();
+        const double sleeperGapMs = sleeper->LongestGapMs();
+        const std::string sleeperStalls = sleeper->Stalls();
+        sleeper.reset();
         dialog.parts().eventLog.Flush();
         const int logged = CountTrapLines(cfg + "/syslog.log");
         const bool kept =
@@ -187,6 +250,8 @@ int main(int argc, char** argv) {
                     kept ? "none lost" : "LOST SOME", 100.0 * cpu / elapsed,
                     double(longestGapNs) / 1e6, boxes.shown.size());
         std::printf("  stalls over 20 ms and poll cycles (ms from the start):%s\n", stalls.c_str());
+        std::printf("  a bare sleeping thread meanwhile: longest gap %.1f ms; over 20 ms:%s\n",
+                    sleeperGapMs, sleeperStalls.c_str());
         std::fflush(stdout);
     }
     dialog.Shutdown();
