@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,13 +125,6 @@ bool UdpSocket::Receive(ReceivedDatagram& datagram) {
     datagram.sender = ntohl(from.sin_addr.s_addr);
     datagram.senderPort = ntohs(from.sin_port);
     return true;
-}
-
-bool UdpSocket::WaitReadable(std::chrono::microseconds timeout) const {
-    pollfd watched{fd_.load(), POLLIN, 0};
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    const timespec wait{seconds.count(), long(std::chrono::nanoseconds(timeout - seconds).count())};
-    return ::ppoll(&watched, 1, &wait, nullptr) == 1 && (watched.revents & POLLIN) != 0;
 }
 
 void UdpSocket::Close() {

@@ -3,7 +3,6 @@
 #include "net/DatagramSocket.h"
 
 #include <atomic>
-#include <chrono>
 
 namespace nelumo {
 
@@ -23,8 +22,6 @@ public:
     bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
                    int interfaceIndex) override;
     bool Receive(ReceivedDatagram& datagram) override;
-    // Waits at most this long for a datagram to arrive; true when one is waiting.
-    bool WaitReadable(std::chrono::microseconds timeout) const;
     void Close() override;
     int Handle() const override { return fd_.load(); }
 

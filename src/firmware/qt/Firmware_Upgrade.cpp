@@ -6,7 +6,6 @@
 #include "ui/DialogTemplate.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -56,20 +55,9 @@ void WatchedTransferSocket::Close() {
 }
 
 void WatchedTransferSocket::ReadAll() {
-    // The transfer is lock-step: the switch acknowledges a block some tens of microseconds
-    // after it left. Waiting here that long for the next datagram saves a pass of the event
-    // loop per block; the slice and the count bound how long the window waits for its loop,
-    // under a flood as well.
-    QElapsedTimer slice;
-    slice.start();
+    // A bound on each wake-up keeps the window responsive under a flood.
     ReceivedDatagram datagram;
-    for (int i = 0; i < kDatagramsPerWakeUp && socket_; ++i) {
-        const bool waitNoLonger =
-            i > 0 && (std::chrono::nanoseconds(slice.nsecsElapsed()) >= kReadSlice ||
-                      !socket_->WaitReadable(kNextDatagramWait));
-        if (waitNoLonger || !socket_->Receive(datagram)) {
-            return;
-        }
+    for (int i = 0; i < 64 && socket_ && socket_->Receive(datagram); ++i) {
         const size_t n = std::min(size_t(std::max(datagram.length, 0)), kTransferReceiveSize);
         onDatagram_(datagram.bytes, n, datagram.sender);
     }

@@ -12,8 +12,6 @@
 #include "platform/qt/TemplateDialog.h"
 
 #include <QString>
-#include <chrono>
-#include <functional>
 #include <map>
 
 #include <memory>
@@ -36,12 +34,6 @@ public:
     void Close() override;
 
 private:
-    // Datagrams read at most per wake-up, the time after which no more is waited for, and
-    // how long to wait for the next one.
-    static constexpr int kDatagramsPerWakeUp = 64;
-    static constexpr std::chrono::milliseconds kReadSlice{4};
-    static constexpr std::chrono::microseconds kNextDatagramWait{500};
-
     void ReadAll();
 
     QObject* owner_;
