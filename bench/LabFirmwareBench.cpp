@@ -14,6 +14,7 @@
 #include "net/UdpSocket.h"
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
 #include "support/TempFolder.h"
@@ -46,21 +47,7 @@ namespace {
 constexpr const char* kSwitch = "198.51.100.11";
 constexpr size_t kImageSize = 4 * 1024 * 1024;
 
-// Runs the event loop as the program's own does, without the pauses of QTest's waits,
-// until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
-}
+using test::WaitUntil;
 
 std::string Control(const QStringList& command) {
     QProcess agent;

@@ -10,6 +10,7 @@
 #include "net/UdpSocket.h"
 #include "platform/qt/QtTimers.h"
 #include "settings/CfgFolder.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
 #include "ui/ControlIds.h"
@@ -40,21 +41,7 @@ using namespace nelumo;
 
 namespace {
 
-// Runs the event loop as the program's own does, without the pauses of QTest's waits,
-// until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
-}
+using test::WaitUntil;
 
 // " <gap>ms@<when>", appended to a list of stalls.
 void NoteStall(std::string& stalls, qint64 gapNs, qint64 whenMs) {

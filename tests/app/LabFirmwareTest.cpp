@@ -4,6 +4,7 @@
 #include "LabFixture.h"
 
 #include "firmware/qt/Firmware_Upgrade.h"
+#include "support/EventLoopWait.h"
 #include "support/ListHelpers.h"
 
 #include <QApplication>
@@ -20,22 +21,7 @@ namespace {
 using test::Shown;
 using namespace ui;
 
-// Runs the event loop as the program's own does until the condition holds or the time is
-// up. QTest's waits pause 10 ms between rounds, which would hold back every block of a
-// lock-step transfer.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
-}
+using test::WaitUntil;
 
 // Whether the box showed the texts of `all` in their order, leaving out only progress texts:
 // the window shows progress at most every few tens of milliseconds, the latest of them.
