@@ -15,6 +15,7 @@
 //                          every datagram so marked that follows, before it is closed
 #include "DeviceChecks.h"
 #include "FuzzInput.h"
+#include "ListsCore.h"
 #include "Require.h"
 #include "ScratchFolder.h"
 #include "SwitchPresets.h"
@@ -87,15 +88,7 @@ const StartState& StartFor(uint8_t setup) {
 
 // Everything the main window wires around the dispatcher, once per process; each input
 // starts it from its set-up.
-struct Window {
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    test::FakeListView discoveryList;
-    test::FakeListView monitorList;
-    test::FakeMessageBoxes screen;
-    SerialMessageBoxes boxes{screen};
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+struct Window : fuzz::ListsCore {
     test::FakeClock clock;
     test::DirectUiThread uiThread;
     EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
@@ -109,7 +102,6 @@ struct Window {
     int openBoxes = 0;
 
     Window() {
-        settings.headerTag = fuzz::kTag;
         settings.SetBasePort(0x5a10);
         screen.whileOpen = [this](const MessageBoxRequest&) { WhileBoxOpen(); };
     }

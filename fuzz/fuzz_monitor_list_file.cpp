@@ -5,6 +5,7 @@
 //
 // Input: the bytes of the file.
 #include "DeviceChecks.h"
+#include "ListsCore.h"
 #include "Require.h"
 #include "ScratchFolder.h"
 #include "SwitchPresets.h"
@@ -62,23 +63,11 @@ struct StartList {
 
 // The main window's part that reads the files. After each load it goes back to where it
 // started, so that every input leaves the heap as it found it.
-struct MonitorWindow {
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    test::FakeListView discoveryList;
-    test::FakeListView monitorList;
-    test::FakeMessageBoxes screen;
-    SerialMessageBoxes boxes{screen};
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+struct MonitorWindow : fuzz::ListsCore {
     test::FakeFileDialogs dialogs;
     MonitorListFile file{tables, lists, monitorList, boxes, dialogs, fuzz::ScratchFolder::Path()};
 
-    MonitorWindow() {
-        settings.headerTag = fuzz::kTag;
-        settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
-    }
+    MonitorWindow() { InsertColumns(1); }
     explicit MonitorWindow(const StartList& start) : MonitorWindow() { Reset(start); }
 
     void Reset(const StartList& start) {

@@ -9,6 +9,7 @@
 //                          (flags bits 0-1), followed by the bytes
 #include "DeviceChecks.h"
 #include "FuzzInput.h"
+#include "ListsCore.h"
 #include "Require.h"
 #include "ScratchFolder.h"
 #include "SwitchPresets.h"
@@ -44,15 +45,7 @@ using nelumo::fuzz::Require;
 constexpr uint8_t kNearlyFull = 0x01;
 constexpr uint8_t kPrefixBit = 0x04;
 
-struct Monitor {
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    test::FakeListView discoveryList;
-    test::FakeListView monitorList;
-    test::FakeMessageBoxes screen;
-    SerialMessageBoxes boxes{screen};
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+struct Monitor : fuzz::ListsCore {
     test::FakeClock clock;
     test::DirectUiThread uiThread;
     EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
@@ -63,9 +56,7 @@ struct Monitor {
     test::FakeListView startList;
 
     Monitor() {
-        settings.headerTag = fuzz::kTag;
-        settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        InsertColumns(1);
         fuzz::FillLists(tables, lists, monitorList, fuzz::kTag, false, false);
         startTable = tables.monitorTable;
         startList = monitorList;

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the main window's receiving parts share: the settings, the request state, both tables
+// and lists, and the boxes shown one at a time, over the tests' fakes.
+#include "SwitchPresets.h"
+
+#include "devices/DeviceColumns.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "platform/SerialMessageBoxes.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+#include "support/FakeListView.h"
+#include "support/FakeMessageBoxes.h"
+
+#include <cstdint>
+
+namespace nelumo::fuzz {
+
+struct ListsCore {
+    EcfSettings settings;
+    ProtocolState protocolState;
+    DeviceTables tables;
+    test::FakeListView discoveryList;
+    test::FakeListView monitorList;
+    test::FakeMessageBoxes screen;
+    SerialMessageBoxes boxes{screen};
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+
+    ListsCore() { settings.headerTag = kTag; }
+
+    // The lists' columns, with the Group Interval column as the settings say.
+    void InsertColumns(uint8_t groupColumn) {
+        settings.multicast_interface_on_off = groupColumn;
+        InsertDeviceColumns(discoveryList, monitorList, settings);
+    }
+};
+
+} // namespace nelumo::fuzz
