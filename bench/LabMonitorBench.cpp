@@ -27,9 +27,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <sys/sysinfo.h>
 #include <thread>
 #include <time.h>
 #include <utility>
@@ -51,26 +55,86 @@ void NoteStall(std::string& stalls, qint64 gapNs, qint64 whenMs) {
     stalls += text;
 }
 
-// A thread of its own that sleeps 10 ms at a time and notes how late it wakes: the
-// machine's own stalls (another process or virtual machine on the cores), for comparison
-// with the window's. Started and stopped with each storm.
+// The calling thread's scheduler figures so far: time on a processor and time spent
+// runnable while waiting for one (in ns), and how often it was put on a processor
+// (/proc/thread-self/schedstat).
+struct SchedTimes {
+    qint64 runNs = 0;
+    qint64 queuedNs = 0;
+    qint64 runs = 0;
+};
+
+SchedTimes ThreadSchedTimes() {
+    SchedTimes times;
+    if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        long long run = 0, queued = 0, runs = 0;
+        if (std::fscanf(file, "%lld %lld %lld", &run, &queued, &runs) == 3)
+            times = {run, queued, runs};
+        std::fclose(file);
+    }
+    return times;
+}
+
+// A window stall: " <gap>ms@<when>(run <r>, queued <q>, <n> runs)", what the window thread
+// did during it: ran its own work (ms), was runnable and waited for a processor (ms), and
+// how many times it was put on one. Under a storm it wakes for nearly every trap; a gap
+// with hardly any runs, in which it neither ran nor waited, is time the thread lost
+// without this machine's scheduler seeing it: taken from the virtual machine by its host.
+void NoteWindowStall(std::string& stalls, qint64 gapNs, qint64 whenMs, const SchedTimes& during) {
+    NoteStall(stalls, gapNs, whenMs);
+    char text[64];
+    std::snprintf(text, sizeof text, "(run %.1f, queued %.1f, %lld runs)",
+                  double(during.runNs) / 1e6, double(during.queuedNs) / 1e6,
+                  static_cast<long long>(during.runs));
+    stalls += text;
+}
+
+// A stall: when it ended (ms from the storm's start) and how long it was (ns).
+struct Stall {
+    qint64 endMs = 0;
+    qint64 gapNs = 0;
+    bool Overlaps(const Stall& other) const {
+        const double begin = double(endMs) - double(gapNs) / 1e6;
+        const double otherBegin = double(other.endMs) - double(other.gapNs) / 1e6;
+        return begin < double(other.endMs) && otherBegin < double(endMs);
+    }
+};
+
+// A thread of its own, bound to one processor, that sleeps 10 ms at a time and notes how
+// late it wakes. It preempts other work on its processor when it wakes, so a stall of its
+// own is that processor's: the machine did not run it (on a virtual machine, the host).
+// One per processor, started and stopped with each storm.
 class ReferenceSleeper {
 public:
-    explicit ReferenceSleeper(const QElapsedTimer& wall) : wall_(wall) {
+    ReferenceSleeper(const QElapsedTimer& wall, int cpu) : wall_(wall), cpu_(cpu) {
         thread_ = std::thread([this] { Run(); });
     }
     ~ReferenceSleeper() {
         stop_ = true;
         thread_.join();
     }
+    int Cpu() const { return cpu_; }
+    // Processor time the sleeper itself has used so far: not the program's.
+    double OwnCpuSeconds() {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+            ::clock_gettime(clock, &used) != 0)
+            return 0;
+        return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+    }
     double LongestGapMs() const { return double(longestGapNs_.load()) / 1e6; }
-    std::string Stalls() {
+    std::vector<Stall> Stalls() {
         const std::lock_guard lock(lock_);
         return stalls_;
     }
 
 private:
     void Run() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu_, &set);
+        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
         QElapsedTimer since;
         since.start();
         while (!stop_) {
@@ -81,16 +145,17 @@ private:
             longestGapNs_ = std::max(longestGapNs_.load(), gapNs);
             if (gapNs > 20'000'000) {
                 const std::lock_guard lock(lock_);
-                NoteStall(stalls_, gapNs, wall_.elapsed());
+                stalls_.push_back({wall_.elapsed(), gapNs});
             }
         }
     }
 
     const QElapsedTimer& wall_;
+    const int cpu_;
     std::atomic<bool> stop_{false};
     std::atomic<qint64> longestGapNs_{0};
     std::mutex lock_;
-    std::string stalls_;
+    std::vector<Stall> stalls_;
     std::thread thread_;
 };
 
@@ -190,10 +255,24 @@ int main(int argc, char** argv) {
         std::string stalls;
         int cyclesSeen = dialog.parts().pollThread->CompletedCycles();
         QElapsedTimer wall;
+        SchedTimes atTick = ThreadSchedTimes();
+        // Processor time the watch spends reading the figures above: not the program's.
+        qint64 instrumentNs = 0;
+        // The window's stalls over 20 ms.
+        std::vector<Stall> windowStalls;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const qint64 gapNs = sinceTick.nsecsElapsed();
             longestGapNs = std::max(longestGapNs, gapNs);
             sinceTick.restart();
+            timespec before{}, after{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+            const SchedTimes now = ThreadSchedTimes();
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            instrumentNs +=
+                (after.tv_sec - before.tv_sec) * 1'000'000'000LL + (after.tv_nsec - before.tv_nsec);
+            const SchedTimes during{now.runNs - atTick.runNs, now.queuedNs - atTick.queuedNs,
+                                    now.runs - atTick.runs};
+            atTick = now;
             const int cycles = dialog.parts().pollThread->CompletedCycles();
             if (cycles != cyclesSeen) {
                 cyclesSeen = cycles;
@@ -202,8 +281,10 @@ int main(int argc, char** argv) {
                               static_cast<long long>(wall.elapsed()));
                 stalls += text;
             }
-            if (gapNs > 20'000'000)
-                NoteStall(stalls, gapNs, wall.elapsed());
+            if (gapNs > 20'000'000) {
+                NoteWindowStall(stalls, gapNs, wall.elapsed(), during);
+                windowStalls.push_back({wall.elapsed(), gapNs});
+            }
         });
         QProcess storm;
         storm.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nelumo-agent"),
@@ -213,19 +294,48 @@ int main(int argc, char** argv) {
         const double cpuBefore = CpuSeconds();
         wall.start();
         sinceTick.start();
+        atTick = ThreadSchedTimes();
         watch.start();
-        std::optional<ReferenceSleeper> sleeper(std::in_place, wall);
+        std::vector<std::unique_ptr<ReferenceSleeper>> sleepers;
+        for (int cpu = 0; cpu < CPU_SETSIZE && cpu < get_nprocs(); ++cpu)
+            sleepers.push_back(std::make_unique<ReferenceSleeper>(wall, cpu));
         WaitUntil([&] { return storm.state() == QProcess::NotRunning; }, (seconds + 30) * 1000);
-        const double cpu = CpuSeconds() - cpuBefore;
+        double instrumentSeconds = double(instrumentNs) / 1e9;
+        for (const auto& sleeper : sleepers)
+            instrumentSeconds += sleeper->OwnCpuSeconds();
+        // The program's threads alone: the sleepers and the watch's readings taken out.
+        const double cpu = CpuSeconds() - cpuBefore - instrumentSeconds;
         const double elapsed = double(wall.nsecsElapsed()) / 1e9;
         const std::string reply = storm.readAllStandardOutput().trimmed().toStdString();
         const int stormSent = reply.rfind("ok ", 0) == 0 ? std::atoi(reply.c_str() + 3) : -1;
         WaitUntil([&] { return dialog.parts().trapStore.trapCount >= stormSent; }, 30000);
         WaitUntil([] { return false; }, 500);
         watch.stop();
-        const double sleeperGapMs = sleeper->LongestGapMs();
-        const std::string sleeperStalls = sleeper->Stalls();
-        sleeper.reset();
+        std::string sleeperReport;
+        std::vector<std::vector<Stall>> sleeperStalls;
+        for (const auto& sleeper : sleepers) {
+            sleeperStalls.push_back(sleeper->Stalls());
+            char text[64];
+            std::snprintf(text, sizeof text,
+                          "; processor %d: longest %.1f ms, over 20 ms:", sleeper->Cpu(),
+                          sleeper->LongestGapMs());
+            sleeperReport += text;
+            for (const Stall& stall : sleeperStalls.back())
+                NoteStall(sleeperReport, stall.gapNs, stall.endMs);
+        }
+        sleepers.clear();
+        // The window's own: stalls that no sleeper shared. A sleeper wakes ahead of the
+        // window's own work on its processor, so a stall of one of them at the same time is a
+        // stall of the machine (with two processors, the window's is one of the two).
+        qint64 longestOwnNs = 0;
+        for (const Stall& stall : windowStalls) {
+            bool shared = false;
+            for (const auto& ofSleeper : sleeperStalls)
+                for (const Stall& other : ofSleeper)
+                    shared = shared || stall.Overlaps(other);
+            if (!shared)
+                longestOwnNs = std::max(longestOwnNs, stall.gapNs);
+        }
         dialog.parts().eventLog.Flush();
         const int logged = CountTrapLines(cfg + "/syslog.log");
         const bool kept =
@@ -237,8 +347,11 @@ int main(int argc, char** argv) {
                     kept ? "none lost" : "LOST SOME", 100.0 * cpu / elapsed,
                     double(longestGapNs) / 1e6, boxes.shown.size());
         std::printf("  stalls over 20 ms and poll cycles (ms from the start):%s\n", stalls.c_str());
-        std::printf("  a bare sleeping thread meanwhile: longest gap %.1f ms; over 20 ms:%s\n",
-                    sleeperGapMs, sleeperStalls.c_str());
+        std::printf("  sleeping threads bound to each processor meanwhile%s\n",
+                    sleeperReport.c_str());
+        std::printf("  the window's own stalls over 20 ms (no sleeper stalled meanwhile): "
+                    "longest %.1f ms%s\n",
+                    double(longestOwnNs) / 1e6, longestOwnNs == 0 ? " (none)" : "");
         std::fflush(stdout);
     }
     dialog.Shutdown();

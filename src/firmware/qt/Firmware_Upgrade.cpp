@@ -36,7 +36,7 @@ TransferSocket::OpenResult WatchedTransferSocket::Open(uint16_t localPort) {
     }
     socket_ = std::move(socket);
     notifier_ = new QSocketNotifier(socket_->Handle(), QSocketNotifier::Read, owner_);
-    QObject::connect(notifier_, &QSocketNotifier::activated, owner_, [this] { ReadAll(); });
+    QObject::connect(notifier_, &QSocketNotifier::activated, owner_, [this] { ReadOne(); });
     return OpenResult::Ok;
 }
 
@@ -54,10 +54,12 @@ void WatchedTransferSocket::Close() {
     socket_.reset();
 }
 
-void WatchedTransferSocket::ReadAll() {
-    // A bound on each wake-up keeps the window responsive under a flood.
+void WatchedTransferSocket::ReadOne() {
+    // The transfer is lock-step: the next acknowledgement is never there yet when a block
+    // has just gone out, so a second read per wake-up would only fail. Anything else still
+    // waiting wakes the notifier again, one event-loop pass per datagram even under a flood.
     ReceivedDatagram datagram;
-    for (int i = 0; i < 64 && socket_ && socket_->Receive(datagram); ++i) {
+    if (socket_ && socket_->Receive(datagram)) {
         const size_t n = std::min(size_t(std::max(datagram.length, 0)), kTransferReceiveSize);
         onDatagram_(datagram.bytes, n, datagram.sender);
     }
@@ -149,8 +151,12 @@ void CFirmware_Upgrade::OnStart() {
 }
 
 void CFirmware_Upgrade::UpdateStart() {
+    // Called after every datagram and tick: the button is touched only when that changes.
     const bool busy = starting_ || upgrade_.transfer.socketOpen || engine_.Finishing();
-    Control(IDC_FIRMWARE_START)->setEnabled(!busy);
+    if (busy != startBusy_) {
+        startBusy_ = busy;
+        Control(IDC_FIRMWARE_START)->setEnabled(!busy);
+    }
 }
 
 void CFirmware_Upgrade::reject() {
@@ -172,25 +178,24 @@ void CFirmware_Upgrade::ShowState(const QString& text) {
 }
 
 void CFirmware_Upgrade::ShowPendingProgress() {
-    if (pendingProgress_.isEmpty()) {
+    if (pendingProgress_.empty()) {
         return;
     }
-    ShowState(pendingProgress_);
+    ShowState(QString::fromStdString(pendingProgress_));
     pendingProgress_.clear();
     progressTimer_->start(kProgressIntervalMs);
 }
 
 void CFirmware_Upgrade::SetUpgradeState(std::string_view text) {
-    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
     // Laying the text out again costs far more than sending a block: progress is shown at
     // the pace of the eye, every other state as it comes.
     if (!text.starts_with(kUpgradingPrefix)) {
         pendingProgress_.clear();
         progressTimer_->stop();
-        ShowState(value);
+        ShowState(QString::fromUtf8(text.data(), qsizetype(text.size())));
         return;
     }
-    pendingProgress_ = value;
+    pendingProgress_.assign(text);
     if (!progressTimer_->isActive()) {
         ShowPendingProgress();
     }

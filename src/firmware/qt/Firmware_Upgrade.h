@@ -15,6 +15,7 @@
 #include <map>
 
 #include <memory>
+#include <string>
 
 class QSocketNotifier;
 class QTimer;
@@ -34,7 +35,7 @@ public:
     void Close() override;
 
 private:
-    void ReadAll();
+    void ReadOne();
 
     QObject* owner_;
     Receiver onDatagram_;
@@ -95,11 +96,13 @@ private:
     FileFirmwareReader reader_;
     TftpEngine engine_;
     bool starting_ = false;
+    // What the Start button shows: disabled while busy.
+    bool startBusy_ = false;
     // Progress texts come with every block, thousands a second: the box shows the latest
     // one at most every kProgressIntervalMs; every other text at once.
     static constexpr int kProgressIntervalMs = 40;
     QTimer* progressTimer_ = nullptr;
-    QString pendingProgress_;
+    std::string pendingProgress_;
 };
 
 } // namespace nelumo

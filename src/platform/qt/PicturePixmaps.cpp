@@ -7,11 +7,13 @@ namespace nelumo {
 QImage PictureImage(int resourceId, int size) {
     const ui::Picture picture = ui::MakePicture(resourceId, size);
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height; ++y)
+    for (int y = 0; y < picture.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < picture.width; ++x) {
-            int8_t index = picture.At(x, y);
-            image.setPixel(x, y, index < 0 ? 0u : (0xFF000000u | ui::kPalette16[index]));
+            const int8_t index = picture.At(x, y);
+            line[x] = index < 0 ? 0u : (0xFF000000u | ui::kPalette16[index]);
         }
+    }
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -56,6 +57,8 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
         return columns[size_t(section)].header;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(ToQt(columns[size_t(section)].alignment));
+    if (role == Qt::SizeHintRole && headerHeight > 0)
+        return QSize(columns[size_t(section)].width, headerHeight);
     return {};
 }
 
@@ -104,6 +107,13 @@ QtListView::QtListView(QTreeView* view) : view_(view) {
     view_->header()->setStretchLastSection(false);
     view_->header()->setSectionsMovable(false);
     view_->setIconSize(QSize(16, 16));
+    // Every header is one line of text in the header's font, so its height follows from
+    // the font and the style. Left to itself, the header would lay out every section's text
+    // (in bold, a font of its own) to find the tallest, at every start.
+    const QHeaderView* header = view_->header();
+    model_.headerHeight =
+        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+        header->fontMetrics().size(0, QStringLiteral("Xg")).height();
 }
 
 void QtListView::SetImageList(std::vector<QIcon> images) {

@@ -35,6 +35,9 @@ public:
     std::vector<Column> columns;
     std::vector<Row> rows;
     std::vector<QIcon> images;
+    // The height of the header, from its font and style; 0 lets the header measure every
+    // section's text.
+    int headerHeight = 0;
 
     void InsertColumn(int column, Column c);
     int InsertRow(int index, Row row);
