@@ -8,6 +8,7 @@
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtTimers.h"
+#include "platform/qt/WindowStyle.h"
 #include "settings/CfgFolder.h"
 #include "ui/ControlIds.h"
 
@@ -20,6 +21,7 @@ CPelloraApp::CPelloraApp(int& argc, char** argv) : QApplication(argc, argv) {
     // The task bar finds the desktop entry, and with it the icon, by this name.
     setDesktopFileName(QStringLiteral("org.nelumo.Nelumo"));
     setWindowIcon(PictureIcon(ui::IDI_PROGRAM));
+    setStyle(new WindowStyle);
 }
 
 int RunMainWindow(CPelloraDlg& dialog) {
