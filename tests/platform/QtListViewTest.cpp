@@ -12,7 +12,8 @@ namespace nelumo {
 namespace {
 
 // The list's header is as tall as the one Qt finds by measuring every section's text, in
-// each font the windows use and with texts of every kind (empty, short, long, symbols).
+// each font the windows use, with texts of every kind (empty, short, long, symbols), and
+// after the font changes.
 TEST(QtListView, HeaderHeightMatchesTheMeasuredOne) {
     const std::vector<std::string> headers = {
         "No.", "", "IP Address", "MAC Address", "Trap :", "Firmware Version ()", "gjpqy"};
@@ -32,6 +33,11 @@ TEST(QtListView, HeaderHeightMatchesTheMeasuredOne) {
                   measured.header()->sizeHint().height())
             << family;
         EXPECT_GT(list.view()->header()->sizeHint().height(), 0) << family;
+        // A font changed later (another screen's scale, say) is followed.
+        window.setFont(TemplateFont(family, points * 2));
+        EXPECT_EQ(list.view()->header()->sizeHint().height(),
+                  measured.header()->sizeHint().height())
+            << family << " doubled";
     }
 }
 

@@ -57,9 +57,24 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
         return columns[size_t(section)].header;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(ToQt(columns[size_t(section)].alignment));
-    if (role == Qt::SizeHintRole && headerHeight > 0)
-        return QSize(columns[size_t(section)].width, headerHeight);
+    if (role == Qt::SizeHintRole && header != nullptr)
+        return QSize(columns[size_t(section)].width, HeaderHeight());
     return {};
+}
+
+int ListModel::HeaderHeight() const {
+    // Every header is one line of text in the header's font, so its height follows from
+    // the font and the style. Left to itself, the header would lay out every section's text
+    // (in bold, a font of its own) to find the tallest, at every start.
+    const QFont font = header->font();
+    const QStyle* style = header->style();
+    if (headerHeight_ == 0 || font != headerFont_ || style != headerStyle_) {
+        headerFont_ = font;
+        headerStyle_ = style;
+        headerHeight_ = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                        QFontMetrics(font).size(0, QStringLiteral("Xg")).height();
+    }
+    return headerHeight_;
 }
 
 void ListModel::InsertColumn(int column, Column c) {
@@ -107,13 +122,7 @@ QtListView::QtListView(QTreeView* view) : view_(view) {
     view_->header()->setStretchLastSection(false);
     view_->header()->setSectionsMovable(false);
     view_->setIconSize(QSize(16, 16));
-    // Every header is one line of text in the header's font, so its height follows from
-    // the font and the style. Left to itself, the header would lay out every section's text
-    // (in bold, a font of its own) to find the tallest, at every start.
-    const QHeaderView* header = view_->header();
-    model_.headerHeight =
-        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
-        header->fontMetrics().size(0, QStringLiteral("Xg")).height();
+    model_.header = view_->header();
 }
 
 void QtListView::SetImageList(std::vector<QIcon> images) {

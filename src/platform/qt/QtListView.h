@@ -3,6 +3,8 @@
 #include "platform/ListView.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QHeaderView>
 #include <QIcon>
 #include <QTreeView>
 
@@ -35,9 +37,9 @@ public:
     std::vector<Column> columns;
     std::vector<Row> rows;
     std::vector<QIcon> images;
-    // The height of the header, from its font and style; 0 lets the header measure every
-    // section's text.
-    int headerHeight = 0;
+    // The header whose height the model answers from its font and style; without one, the
+    // header measures every section's text.
+    const QHeaderView* header = nullptr;
 
     void InsertColumn(int column, Column c);
     int InsertRow(int index, Row row);
@@ -45,6 +47,14 @@ public:
     void Reset();
     void CellChanged(int row, int column);
     void Reorder(const std::vector<int>& order);
+
+private:
+    int HeaderHeight() const;
+
+    // The last height worked out, and the font and style it was worked out for.
+    mutable int headerHeight_ = 0;
+    mutable QFont headerFont_;
+    mutable const QStyle* headerStyle_ = nullptr;
 };
 
 // A ListView shown by a QTreeView without a tree: full-row selection, several rows
