@@ -39,15 +39,15 @@ QPixmap ChevronPixmap(int size, bool vertical, const QColor& colour) {
 
 WindowStyle::WindowStyle() : QProxyStyle(nullptr) {}
 
-bool WindowStyle::overDefaultStyle() const {
-    // Other styles draw both without image files, in their own way.
+bool WindowStyle::baseIsFusion() const {
+    // Other styles (a desktop's own) keep their own way of drawing both.
     return baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
 void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                 QPainter* painter, const QWidget* widget) const {
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-    if (element != PE_FrameGroupBox || frame == nullptr || !overDefaultStyle()) {
+    if (element != PE_FrameGroupBox || frame == nullptr || !baseIsFusion()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
@@ -67,7 +67,7 @@ void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 QIcon WindowStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                 const QWidget* widget) const {
     const bool horizontal = icon == SP_ToolBarHorizontalExtensionButton;
-    if ((!horizontal && icon != SP_ToolBarVerticalExtensionButton) || !overDefaultStyle())
+    if ((!horizontal && icon != SP_ToolBarVerticalExtensionButton) || !baseIsFusion())
         return QProxyStyle::standardIcon(icon, option, widget);
     const QColor colour =
         (option != nullptr ? option->palette : QPalette()).color(QPalette::WindowText);

@@ -20,7 +20,7 @@ public:
                        const QWidget* widget = nullptr) const override;
 
 private:
-    bool overDefaultStyle() const;
+    bool baseIsFusion() const;
 };
 
 } // namespace nelumo
