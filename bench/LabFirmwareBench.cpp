@@ -2,6 +2,8 @@
 //   - a 4 MiB image through the program's own transfer (the main window and its Firmware
 //     Upgrade window) and, in turns, through Debian's standard client (tftp-hpa's `tftp`,
 //     `put` in octet mode), to the same switch; throughput of each;
+//   - a bare lock-step client in this process, the least any client can do, with the file
+//     reopened for every block as ours must and kept open as Debian's client does;
 //   - the longest gap between two 10 ms timer events of the main window while its upgrade
 //     window is open.
 //
@@ -29,13 +31,19 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +117,79 @@ ClientRun PutWithTftp(const std::string& file, const char* name) {
              WEXITSTATUS(status) == 0;
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    return run;
+}
+
+// A bare lock-step client, the least any client can do, for comparison: a blocking loop on one
+// socket that sends each block as soon as the previous one is acknowledged, from local port 64517
+// to port 69 as ours does. With reopenEachBlock, it reads each block as ours must (the file opened,
+// its size taken, the block read, the file closed); otherwise from a file kept open. Timed from the
+// write request to the final acknowledgement.
+ClientRun PutWithBareClient(const std::string& file, const char* name, bool reopenEachBlock) {
+    ClientRun run;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(64517);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(69);
+    ::inet_pton(AF_INET, kSwitch, &target.sin_addr);
+    const timeval patience{2, 0};
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return run;
+    }
+    const auto send = [&](const uint8_t* bytes, size_t n) {
+        return ::sendto(fd, bytes, n, 0, reinterpret_cast<const sockaddr*>(&target),
+                        sizeof target) == ssize_t(n);
+    };
+    const auto awaitAck = [&](uint16_t block) {
+        uint8_t reply[516];
+        for (;;) {
+            const ssize_t n = ::recv(fd, reply, sizeof reply, 0);
+            if (n < 0)
+                return false;
+            if (n >= 4 && reply[1] == 4 && (reply[2] << 8 | reply[3]) == block)
+                return true;
+        }
+    };
+    const int kept = reopenEachBlock ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    QElapsedTimer clock;
+    clock.start();
+    uint8_t packet[516] = {0, 2};
+    const size_t nameLength = std::strlen(name);
+    std::memcpy(packet + 2, name, nameLength + 1);
+    std::memcpy(packet + 3 + nameLength, "octet", 6);
+    bool ok = send(packet, 9 + nameLength) && awaitAck(0);
+    for (uint16_t block = 1; ok; ++block) {
+        ssize_t count = -1;
+        const off_t offset = off_t(block - 1) * 512;
+        if (reopenEachBlock) {
+            const int each = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status {};
+            if (each >= 0 && ::fstat(each, &status) == 0)
+                count = ::pread(each, packet + 4, 512, offset);
+            if (each >= 0)
+                ::close(each);
+        } else {
+            count = ::pread(kept, packet + 4, 512, offset);
+        }
+        packet[1] = 3;
+        packet[2] = uint8_t(block >> 8);
+        packet[3] = uint8_t(block);
+        ok = count >= 0 && send(packet, 4 + size_t(count)) && awaitAck(block);
+        if (count < 512) {
+            run.ok = ok;
+            break;
+        }
+    }
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (kept >= 0)
+        ::close(kept);
+    ::close(fd);
     return run;
 }
 
@@ -245,7 +326,7 @@ int main(int argc, char** argv) {
     watch.Stop();
     const qint64 longestIdleNs = watch.longestNs;
     watch.longestNs = 0;
-    std::vector<double> ours, theirs, oursCpus, theirsCpus;
+    std::vector<double> ours, theirs, oursCpus, theirsCpus, leastReopenings, leastKeepings;
     qint64 longestOpenNs = 0, longestTransferNs = 0;
     bool allWhole = true;
     for (int round = 1; round <= rounds; ++round) {
@@ -280,6 +361,11 @@ int main(int argc, char** argv) {
         // Debian's client, to the same switch.
         const ClientRun tftp = PutWithTftp(image, "image-4m.hex");
         const bool theirsWhole = tftp.ok && SwitchHolds(sha);
+        // A bare client, with and without the file reopened for every block.
+        const ClientRun leastReopening = PutWithBareClient(image, "image-4m.hex", true);
+        const bool leastReopeningWhole = leastReopening.ok && SwitchHolds(sha);
+        const ClientRun leastKeeping = PutWithBareClient(image, "image-4m.hex", false);
+        const bool leastKeepingWhole = leastKeeping.ok && SwitchHolds(sha);
 
         const double oursCpu = window.endCpu - window.startCpu;
         // Where the window's longest gap fell, from the moment the window opened.
@@ -299,8 +385,16 @@ int main(int argc, char** argv) {
                     MegabytesPerSecond(tftp.seconds), tftp.cpuSeconds,
                     theirsWhole ? "" : " IMAGE NOT WHOLE",
                     boxes.shown.empty() ? "none" : boxes.shown.back().text.c_str());
+        std::printf("round %d: a bare client %.3f s reopening the file for every block%s, "
+                    "%.3f s keeping it open%s\n",
+                    round, leastReopening.seconds, leastReopeningWhole ? "" : " IMAGE NOT WHOLE",
+                    leastKeeping.seconds, leastKeepingWhole ? "" : " IMAGE NOT WHOLE");
         std::fflush(stdout);
-        allWhole = allWhole && oursWhole && theirsWhole;
+        allWhole = allWhole && oursWhole && theirsWhole && leastReopeningWhole && leastKeepingWhole;
+        if (leastReopeningWhole)
+            leastReopenings.push_back(leastReopening.seconds);
+        if (leastKeepingWhole)
+            leastKeepings.push_back(leastKeeping.seconds);
         if (complete) {
             ours.push_back(oursSeconds);
             oursCpus.push_back(oursCpu);
@@ -327,6 +421,13 @@ int main(int argc, char** argv) {
                 "us)\n",
                 Best(ours) / kExchanges * 1e6, Median(oursCpus) / kExchanges * 1e6,
                 Best(theirs) / kExchanges * 1e6, Median(theirsCpus) / kExchanges * 1e6);
+    std::printf("a bare client: reopening the file for every block best %.3f s, median %.3f s "
+                "(tftp / it: best %.3f, median %.3f); keeping the file open best %.3f s, median "
+                "%.3f s (tftp / it: best %.3f, median %.3f)\n",
+                Best(leastReopenings), Median(leastReopenings),
+                Best(theirs) / Best(leastReopenings), Median(theirs) / Median(leastReopenings),
+                Best(leastKeepings), Median(leastKeepings), Best(theirs) / Best(leastKeepings),
+                Median(theirs) / Median(leastKeepings));
     std::printf("tftp of an empty file (client start-up and one round trip): %.1f ms\n",
                 empty.seconds * 1e3);
     std::printf("main window: longest gap between 10 ms timer events while the upgrade window "
