@@ -12,6 +12,7 @@
 #include "platform/qt/TemplateDialog.h"
 
 #include <QString>
+#include <functional>
 #include <map>
 
 #include <memory>
