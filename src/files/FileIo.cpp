@@ -7,10 +7,6 @@
 
 namespace nelumo::files {
 
-namespace {
-
-// Opens a regular file for reading without blocking, and gives its status; -1 for anything
-// else.
 int OpenRegularFile(const std::string& path, struct stat& status) {
     int fd;
     do {
@@ -26,7 +22,6 @@ int OpenRegularFile(const std::string& path, struct stat& status) {
     return fd;
 }
 
-// Reads up to n bytes at offset, going on after short reads, until the end of the file.
 size_t ReadFullyAt(int fd, uint64_t offset, uint8_t* out, size_t n) {
     size_t count = 0;
     while (count < n) {
@@ -41,6 +36,8 @@ size_t ReadFullyAt(int fd, uint64_t offset, uint8_t* out, size_t n) {
     }
     return count;
 }
+
+namespace {
 
 // Reads until n bytes or the end of the file; false on a read error.
 bool ReadFully(int fd, uint8_t* out, size_t n, size_t& count) {
@@ -108,7 +105,6 @@ ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
 }
 
 BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n) {
-    // Called for every block of a firmware upload: one opening, one status, the reads.
     BlockRead result;
     struct stat status {};
     const int fd = OpenRegularFile(path, status);

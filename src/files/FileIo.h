@@ -4,7 +4,16 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace nelumo::files {
+
+// Opens a regular file for reading without blocking and gives its status; -1 for a folder, a
+// pipe, a device or a file that does not open.
+int OpenRegularFile(const std::string& path, struct stat& status);
+
+// Reads up to n bytes at offset, going on after short reads, until the end of the file.
+size_t ReadFullyAt(int fd, uint64_t offset, uint8_t* out, size_t n);
 
 // What a bounded read found.
 struct ReadResult {

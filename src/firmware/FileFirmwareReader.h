@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/BlockReader.h"
 #include "firmware/FirmwareReader.h"
 
 namespace nelumo {
@@ -9,6 +10,10 @@ namespace nelumo {
 class FileFirmwareReader : public FirmwareReader {
 public:
     FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) override;
+    void Release() override;
+
+private:
+    files::BlockReader file_;
 };
 
 } // namespace nelumo

@@ -13,12 +13,15 @@ struct FirmwareRead {
     size_t count = 0;      // bytes read; fewer than asked at the end of the file
 };
 
-// Reads the firmware file a block at a time: each read opens the file, takes its size,
-// reads up to n bytes at offset and closes it again.
+// Reads the firmware file a block at a time, each read as if the file were opened anew: it
+// takes the file's size then and reads up to n bytes at offset, so that a file changed or
+// replaced during an upload is read as it is at each block.
 class FirmwareReader {
 public:
     virtual ~FirmwareReader() = default;
     virtual FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) = 0;
+    // The transfer is over: nothing of the file is held until the next read.
+    virtual void Release() {}
 };
 
 } // namespace nelumo

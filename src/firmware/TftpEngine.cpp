@@ -271,6 +271,7 @@ void TftpEngine::StopTimers() {
 void TftpEngine::CloseSocket() {
     if (!transfer_.socketOpen)
         return;
+    reader_.Release();
     socket_.Close();
     transfer_.socketOpen = false;
 }
