@@ -11,6 +11,7 @@
 //   scripts/lab --switches 1 -- build-bench/bin/bench_lab_firmware [ROUNDS]
 #include "app/PelloraDlg.h"
 
+#include "files/BlockReader.h"
 #include "firmware/qt/Firmware_Upgrade.h"
 #include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
@@ -122,10 +123,11 @@ ClientRun PutWithTftp(const std::string& file, const char* name) {
 
 // A bare lock-step client, the least any client can do, for comparison: a blocking loop on one
 // socket that sends each block as soon as the previous one is acknowledged, from local port 64517
-// to port 69 as ours does. With reopenEachBlock, it reads each block as ours must (the file opened,
-// its size taken, the block read, the file closed); otherwise from a file kept open. Timed from the
-// write request to the final acknowledgement.
-ClientRun PutWithBareClient(const std::string& file, const char* name, bool reopenEachBlock) {
+// to port 69 as ours does. With readAsOurs, it reads each block as ours does (the upload's own
+// files::BlockReader: the path looked up and the size taken for every block); otherwise from a
+// file kept open, as Debian's client does. Timed from the write request to the final
+// acknowledgement.
+ClientRun PutWithBareClient(const std::string& file, const char* name, bool readAsOurs) {
     ClientRun run;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
@@ -156,7 +158,8 @@ ClientRun PutWithBareClient(const std::string& file, const char* name, bool reop
                 return true;
         }
     };
-    const int kept = reopenEachBlock ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int kept = readAsOurs ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    files::BlockReader blocks;
     QElapsedTimer clock;
     clock.start();
     uint8_t packet[516] = {0, 2};
@@ -167,13 +170,9 @@ ClientRun PutWithBareClient(const std::string& file, const char* name, bool reop
     for (uint16_t block = 1; ok; ++block) {
         ssize_t count = -1;
         const off_t offset = off_t(block - 1) * 512;
-        if (reopenEachBlock) {
-            const int each = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat status {};
-            if (each >= 0 && ::fstat(each, &status) == 0)
-                count = ::pread(each, packet + 4, 512, offset);
-            if (each >= 0)
-                ::close(each);
+        if (readAsOurs) {
+            const files::BlockRead read = blocks.Read(file, uint64_t(offset), packet + 4, 512);
+            count = read.opened ? ssize_t(read.count) : -1;
         } else {
             count = ::pread(kept, packet + 4, 512, offset);
         }
@@ -326,7 +325,7 @@ int main(int argc, char** argv) {
     watch.Stop();
     const qint64 longestIdleNs = watch.longestNs;
     watch.longestNs = 0;
-    std::vector<double> ours, theirs, oursCpus, theirsCpus, leastReopenings, leastKeepings;
+    std::vector<double> ours, theirs, oursCpus, theirsCpus, leastAsOursRuns, leastKeepings;
     qint64 longestOpenNs = 0, longestTransferNs = 0;
     bool allWhole = true;
     for (int round = 1; round <= rounds; ++round) {
@@ -361,9 +360,9 @@ int main(int argc, char** argv) {
         // Debian's client, to the same switch.
         const ClientRun tftp = PutWithTftp(image, "image-4m.hex");
         const bool theirsWhole = tftp.ok && SwitchHolds(sha);
-        // A bare client, with and without the file reopened for every block.
-        const ClientRun leastReopening = PutWithBareClient(image, "image-4m.hex", true);
-        const bool leastReopeningWhole = leastReopening.ok && SwitchHolds(sha);
+        // A bare client, reading the blocks as ours does and from a file kept open.
+        const ClientRun leastAsOurs = PutWithBareClient(image, "image-4m.hex", true);
+        const bool leastAsOursWhole = leastAsOurs.ok && SwitchHolds(sha);
         const ClientRun leastKeeping = PutWithBareClient(image, "image-4m.hex", false);
         const bool leastKeepingWhole = leastKeeping.ok && SwitchHolds(sha);
 
@@ -385,14 +384,14 @@ int main(int argc, char** argv) {
                     MegabytesPerSecond(tftp.seconds), tftp.cpuSeconds,
                     theirsWhole ? "" : " IMAGE NOT WHOLE",
                     boxes.shown.empty() ? "none" : boxes.shown.back().text.c_str());
-        std::printf("round %d: a bare client %.3f s reopening the file for every block%s, "
+        std::printf("round %d: a bare client %.3f s reading the blocks as ours does%s, "
                     "%.3f s keeping it open%s\n",
-                    round, leastReopening.seconds, leastReopeningWhole ? "" : " IMAGE NOT WHOLE",
+                    round, leastAsOurs.seconds, leastAsOursWhole ? "" : " IMAGE NOT WHOLE",
                     leastKeeping.seconds, leastKeepingWhole ? "" : " IMAGE NOT WHOLE");
         std::fflush(stdout);
-        allWhole = allWhole && oursWhole && theirsWhole && leastReopeningWhole && leastKeepingWhole;
-        if (leastReopeningWhole)
-            leastReopenings.push_back(leastReopening.seconds);
+        allWhole = allWhole && oursWhole && theirsWhole && leastAsOursWhole && leastKeepingWhole;
+        if (leastAsOursWhole)
+            leastAsOursRuns.push_back(leastAsOurs.seconds);
         if (leastKeepingWhole)
             leastKeepings.push_back(leastKeeping.seconds);
         if (complete) {
@@ -421,11 +420,11 @@ int main(int argc, char** argv) {
                 "us)\n",
                 Best(ours) / kExchanges * 1e6, Median(oursCpus) / kExchanges * 1e6,
                 Best(theirs) / kExchanges * 1e6, Median(theirsCpus) / kExchanges * 1e6);
-    std::printf("a bare client: reopening the file for every block best %.3f s, median %.3f s "
+    std::printf("a bare client: reading the blocks as ours does best %.3f s, median %.3f s "
                 "(tftp / it: best %.3f, median %.3f); keeping the file open best %.3f s, median "
                 "%.3f s (tftp / it: best %.3f, median %.3f)\n",
-                Best(leastReopenings), Median(leastReopenings),
-                Best(theirs) / Best(leastReopenings), Median(theirs) / Median(leastReopenings),
+                Best(leastAsOursRuns), Median(leastAsOursRuns),
+                Best(theirs) / Best(leastAsOursRuns), Median(theirs) / Median(leastAsOursRuns),
                 Best(leastKeepings), Median(leastKeepings), Best(theirs) / Best(leastKeepings),
                 Median(theirs) / Median(leastKeepings));
     std::printf("tftp of an empty file (client start-up and one round trip): %.1f ms\n",
