@@ -135,6 +135,7 @@ class FakeFirmwareReader : public FirmwareReader {
 public:
     FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) override {
         reads.push_back(offset);
+        holding = true;
         const auto file = files.find(std::string(path));
         if (file == files.end())
             return {};
@@ -147,7 +148,10 @@ public:
         return result;
     }
 
+    void Release() override { holding = false; }
+
     std::map<std::string, std::vector<uint8_t>> files;
+    bool holding = false;                   // read since the last release
     const uint32_t* reportedSize = nullptr; // a size to report instead of the real one
     std::vector<uint32_t> reads;            // offsets asked for
 };

@@ -106,6 +106,7 @@ public:
         EXPECT_FALSE(socket.open);
         EXPECT_FALSE(transfer.socketOpen);
         EXPECT_FALSE(timers.AnythingRunning());
+        EXPECT_FALSE(reader.holding); // nothing of the file is kept after the transfer
     }
 
     UpgradeContext context;
