@@ -1,5 +1,7 @@
 #include "files/FileIo.h"
 
+#include "files/BlockReader.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,17 +107,8 @@ ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
 }
 
 BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n) {
-    BlockRead result;
-    struct stat status {};
-    const int fd = OpenRegularFile(path, status);
-    if (fd < 0) {
-        return result;
-    }
-    result.opened = true;
-    result.fileSize = static_cast<uint64_t>(status.st_size);
-    result.count = ReadFullyAt(fd, offset, static_cast<uint8_t*>(buffer), n);
-    ::close(fd);
-    return result;
+    BlockReader once;
+    return once.Read(path, offset, buffer, n);
 }
 
 bool WriteAll(int fd, const void* bytes, size_t n) {

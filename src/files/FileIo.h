@@ -34,7 +34,7 @@ struct BlockRead {
     size_t count = 0;      // bytes read, fewer than asked at the end of the file
 };
 
-// Opens the regular file, takes its size, reads up to n bytes at offset and closes it.
+// Takes the regular file's size and reads up to n bytes at offset, keeping nothing open.
 BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n);
 
 // Writes all n bytes to a descriptor; false on any error.
