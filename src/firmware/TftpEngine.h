@@ -61,6 +61,10 @@ public:
 
     // The 5-second pause after the last acknowledgement is running.
     bool Finishing() const { return finishing_; }
+    // A block is out and its acknowledgement is due within a round trip.
+    bool AwaitingAck() const {
+        return transfer_.socketOpen && !finishing_ && !errorActive_ && transfer_.nextBlock != 0;
+    }
 
 private:
     void OnDataTick();

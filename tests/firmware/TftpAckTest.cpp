@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,35 @@ TEST_F(TftpFixture, CancelDuringThePauseMeansNoResultCheck) {
     EXPECT_EQ(window.resultChecks, 0);
     EXPECT_TRUE(window.endResults.empty());
     ExpectAllStopped();
+}
+
+// The window waits a moment for the next datagram only while a block is out.
+TEST(TftpAwaitingAck, OnlyWhileABlockIsOut) {
+    {
+        TftpRig rig;
+        rig.SetFile(test::FirmwareBytes(1000));
+        EXPECT_FALSE(rig.engine.AwaitingAck());
+        ASSERT_EQ(rig.engine.StartTransfer(), 0);
+        EXPECT_FALSE(rig.engine.AwaitingAck()); // the write request
+        rig.Ack(0);
+        EXPECT_TRUE(rig.engine.AwaitingAck());
+        rig.Ack(1);
+        EXPECT_TRUE(rig.engine.AwaitingAck()); // the last block
+        rig.Ack(2);
+        EXPECT_FALSE(rig.engine.AwaitingAck()); // the pause before finishing
+    }
+    const std::vector<std::function<void(TftpRig&)>> ends = {
+        [](TftpRig& rig) { rig.Error(2, "Disk full"); },
+        [](TftpRig& rig) { rig.At(34); },
+        [](TftpRig& rig) { rig.engine.Cancel(); },
+    };
+    for (size_t i = 0; i < ends.size(); ++i) {
+        TftpRig rig;
+        rig.SetFile(test::FirmwareBytes(2000));
+        rig.StartAndAcceptRequest();
+        ends[i](rig);
+        EXPECT_FALSE(rig.engine.AwaitingAck()) << i;
+    }
 }
 
 TEST(TftpPause, AnEngineGoneBeforeThePauseEndsIsNotCalled) {

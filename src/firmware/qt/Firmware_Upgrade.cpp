@@ -11,13 +11,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <algorithm>
+#include <chrono>
 
 namespace nelumo {
 
 using namespace ui;
 
-WatchedTransferSocket::WatchedTransferSocket(QObject* owner, Receiver onDatagram)
+WatchedTransferSocket::WatchedTransferSocket(QObject* owner, TransferDelivery onDatagram)
     : owner_(owner), onDatagram_(std::move(onDatagram)) {}
 
 WatchedTransferSocket::~WatchedTransferSocket() {
@@ -34,9 +34,12 @@ TransferSocket::OpenResult WatchedTransferSocket::Open(uint16_t localPort) {
         socket->Close();
         return OpenResult::BindFailed;
     }
+    socket->AllowWaiting(kLockStepWaitMs);
     socket_ = std::move(socket);
     notifier_ = new QSocketNotifier(socket_->Handle(), QSocketNotifier::Read, owner_);
-    QObject::connect(notifier_, &QSocketNotifier::activated, owner_, [this] { ReadOne(); });
+    QObject::connect(notifier_, &QSocketNotifier::activated, owner_, [this] {
+        ReadTransferSlice(*this, onDatagram_, std::chrono::steady_clock::now);
+    });
     return OpenResult::Ok;
 }
 
@@ -54,15 +57,12 @@ void WatchedTransferSocket::Close() {
     socket_.reset();
 }
 
-void WatchedTransferSocket::ReadOne() {
-    // The transfer is lock-step: the next acknowledgement is never there yet when a block
-    // has just gone out, so a second read per wake-up would only fail. Anything else still
-    // waiting wakes the notifier again, one event-loop pass per datagram even under a flood.
-    ReceivedDatagram datagram;
-    if (socket_ && socket_->Receive(datagram)) {
-        const size_t n = std::min(size_t(std::max(datagram.length, 0)), kTransferReceiveSize);
-        onDatagram_(datagram.bytes, n, datagram.sender);
-    }
+bool WatchedTransferSocket::Receive(ReceivedDatagram& datagram) {
+    return socket_ && socket_->Receive(datagram);
+}
+
+bool WatchedTransferSocket::ReceiveWithin(ReceivedDatagram& datagram) {
+    return socket_ && socket_->ReceiveWithin(datagram);
 }
 
 WindowTransferTimers::WindowTransferTimers(QObject* owner, std::function<void(int id)> onTick)
@@ -96,6 +96,7 @@ CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, 
                                          [this](const uint8_t* bytes, size_t n, uint32_t sender) {
                                              engine_.OnTransferReadable(bytes, n, sender);
                                              UpdateStart();
+                                             return engine_.AwaitingAck();
                                          }),
       timers_(this,
               [this](int id) {

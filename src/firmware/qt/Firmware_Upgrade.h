@@ -3,6 +3,7 @@
 #include "firmware/FileFirmwareReader.h"
 #include "firmware/FirmwareUpgrade.h"
 #include "firmware/TftpEngine.h"
+#include "firmware/TransferSlice.h"
 #include "firmware/TransferSocket.h"
 #include "firmware/TransferTimers.h"
 #include "firmware/UpgradeWindow.h"
@@ -24,11 +25,10 @@ class QTimer;
 namespace nelumo {
 
 // The transfer's UDP socket, watched by the window for datagrams.
-class WatchedTransferSocket : public TransferSocket {
+class WatchedTransferSocket : public TransferSocket, private TransferReceiver {
 public:
     // Each datagram read (cut to the engine's receive size) goes to onDatagram.
-    using Receiver = std::function<void(const uint8_t* bytes, size_t n, uint32_t sender)>;
-    WatchedTransferSocket(QObject* owner, Receiver onDatagram);
+    WatchedTransferSocket(QObject* owner, TransferDelivery onDatagram);
     ~WatchedTransferSocket() override;
 
     OpenResult Open(uint16_t localPort) override;
@@ -36,10 +36,11 @@ public:
     void Close() override;
 
 private:
-    void ReadOne();
+    bool Receive(ReceivedDatagram& datagram) override;
+    bool ReceiveWithin(ReceivedDatagram& datagram) override;
 
     QObject* owner_;
-    Receiver onDatagram_;
+    TransferDelivery onDatagram_;
     std::unique_ptr<UdpSocket> socket_;
     QSocketNotifier* notifier_ = nullptr;
 };
