@@ -10,9 +10,10 @@
 namespace nelumo {
 
 // The transfer is lock-step: once a block is out, its acknowledgement comes back within a
-// round trip. The window's thread waits that long for it rather than going round its event
-// loop for every block, but it returns to the event loop within one slice, so the window
-// never stalls for longer than that.
+// round trip. The window's thread waits for it in the socket's own receive, which spares a
+// pass of the event loop (and its poll) for every block, and goes back to the event loop
+// once a slice is used up. The kernel rounds the wait up to its clock tick (4 to 10 ms), so
+// the window's thread is away for at most a slice and a tick, whatever a host sends.
 inline constexpr int kLockStepWaitMs = 1;
 inline constexpr std::chrono::milliseconds kLockStepSlice{4};
 
@@ -22,7 +23,8 @@ public:
     virtual ~TransferReceiver() = default;
     // A datagram that is already waiting; false when none is.
     virtual bool Receive(ReceivedDatagram& datagram) = 0;
-    // The next datagram, waiting up to kLockStepWaitMs for it; false when none came.
+    // The next datagram, waiting up to kLockStepWaitMs (rounded up to the kernel's tick)
+    // for it; false when none came.
     virtual bool ReceiveWithin(ReceivedDatagram& datagram) = 0;
 };
 
@@ -33,8 +35,7 @@ using MonotonicNow = std::function<std::chrono::steady_clock::time_point()>;
 
 // What the window does when the transfer socket is readable: hands the waiting datagram to
 // the engine and, while the engine awaits an acknowledgement, the ones that follow within
-// the wait, until a wait comes back empty or the slice is used up. Whatever a host sends,
-// the window's thread is back in its event loop within a slice and a wait.
+// the wait, until a wait comes back empty or the slice is used up.
 void ReadTransferSlice(TransferReceiver& receiver, const TransferDelivery& deliver,
                        const MonotonicNow& now);
 

@@ -22,8 +22,8 @@ public:
     bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
                    int interfaceIndex) override;
     bool Receive(ReceivedDatagram& datagram) override;
-    // Lets ReceiveWithin wait up to milliseconds (at least 1) for a datagram; Receive and
-    // the sends still never wait.
+    // Lets ReceiveWithin wait up to milliseconds (at least 1; the kernel rounds them up to
+    // its clock tick) for a datagram. Receive and the sends still never wait.
     bool AllowWaiting(int milliseconds);
     // Like Receive, but waits up to the time AllowWaiting set (without it, none).
     bool ReceiveWithin(ReceivedDatagram& datagram);

@@ -46,7 +46,7 @@ TEST(UdpSocket, ReceiveWithinWaitsOnlyAsLongAsAllowed) {
     EXPECT_EQ(datagram.sender, kLoopback);
     EXPECT_EQ(datagram.senderPort, LocalPort(sender));
 
-    // Nothing comes: both reads give up, the waiting one after its millisecond.
+    // Nothing comes: both reads give up, the waiting one after its wait.
     EXPECT_FALSE(receiver.ReceiveWithin(datagram));
     EXPECT_FALSE(receiver.Receive(datagram));
 }
