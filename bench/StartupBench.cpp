@@ -1,11 +1,13 @@
 // Start-up and idle cost of Nelumo, beside the floor that Qt itself sets.
 //
 //   bench_startup [--runs N] [--idle-seconds S]     inside scripts/lab, with 256 switches
-//   bench_startup --child program|floor --quit      one start, for valgrind --tool=callgrind
+//   bench_startup --child program|floor|floor-big --quit
+//                                                    one start, for valgrind --tool=callgrind
 //
 // Start-up: the program is started N times, and so is a minimal Qt Widgets dialog of three
-// controls built from a template the same way, in turns, each as a new process of this
-// binary (same libraries, same loading). The time runs from starting the process to its
+// controls built from a template the same way (the floor), and the same dialog at the main
+// window's size (floor-big), in turns, each as a new process of this binary (same
+// libraries, same loading). The time runs from starting the process to its
 // window being shown (exposed and painted once); the resident memory (VmRSS) is read half a
 // second later. The program runs exactly as installed: CPelloraApp::InitInstance, with its
 // settings, sockets, poll thread and membership keeper.
@@ -84,8 +86,9 @@ int RunProgram(int argc, char** argv, bool quit) {
     return app.InitInstance();
 }
 
-// The floor: three controls from a template, built by the same code as every window.
-int RunFloor(int argc, char** argv, bool quit) {
+// The floor: three controls from a template, built by the same code as every window; in a
+// window of the floor's own size or of the main window's.
+int RunFloor(int argc, char** argv, bool quit, bool mainWindowSize) {
     QApplication app(argc, argv);
     ShownReporter reporter(QStringLiteral("Floor"), quit);
     app.installEventFilter(&reporter);
@@ -96,8 +99,12 @@ int RunFloor(int argc, char** argv, bool quit) {
         {ui::IDOK, K::Button, "OK", 14, 31, 50, 14, ui::kDefaultButton},
     };
     static const ui::DialogTemplate floor{1, "Floor", 153, 57, "Arial", 8, true, false, controls};
+    const ui::DialogTemplate& main = ui::MainWindowTemplate();
+    static const ui::DialogTemplate wide{1,           "Floor",       main.width,
+                                         main.height, main.fontName, main.fontPointSize,
+                                         true,        false,         controls};
     QDialog dialog;
-    BuildTemplateWindow(&dialog, floor);
+    BuildTemplateWindow(&dialog, mainWindowSize ? wide : floor);
     return dialog.exec();
 }
 
@@ -144,11 +151,14 @@ double Median(std::vector<double> values) {
 }
 
 void StartUp(int runs) {
-    std::vector<double> time[2], memory[2];
-    const char* modes[2] = {"floor", "program"};
-    StartOnce("floor"); // warms the page cache for both: they are one binary
+    constexpr int kModes = 3;
+    std::vector<double> time[kModes], memory[kModes];
+    // The floor of the target, then the same three controls in a window of the main
+    // window's size, then the program.
+    const char* modes[kModes] = {"floor", "floor-big", "program"};
+    StartOnce("floor"); // warms the page cache for all: they are one binary
     for (int i = 0; i < runs; ++i)
-        for (int m = 0; m < 2; ++m) {
+        for (int m = 0; m < kModes; ++m) {
             const Start s = StartOnce(modes[m]);
             if (s.milliseconds < 0) {
                 std::fprintf(stderr, "%s did not show its window\n", modes[m]);
@@ -158,14 +168,16 @@ void StartUp(int runs) {
             memory[m].push_back(double(s.residentKb) / 1024.0);
         }
     std::printf("start-up to the window shown, median of %d (min-max):\n", runs);
-    for (int m = 0; m < 2; ++m)
-        std::printf("  %-8s %6.1f ms (%.1f-%.1f)   resident %5.1f MB (%.1f-%.1f)\n", modes[m],
+    for (int m = 0; m < kModes; ++m)
+        std::printf("  %-9s %6.1f ms (%.1f-%.1f)   resident %5.1f MB (%.1f-%.1f)\n", modes[m],
                     Median(time[m]), *std::min_element(time[m].begin(), time[m].end()),
                     *std::max_element(time[m].begin(), time[m].end()), Median(memory[m]),
                     *std::min_element(memory[m].begin(), memory[m].end()),
                     *std::max_element(memory[m].begin(), memory[m].end()));
     std::printf("  program / floor: %.2f x the time, %+.1f MB resident\n",
-                Median(time[1]) / Median(time[0]), Median(memory[1]) - Median(memory[0]));
+                Median(time[2]) / Median(time[0]), Median(memory[2]) - Median(memory[0]));
+    std::printf("  program / floor-big: %.2f x the time, %+.1f MB resident\n",
+                Median(time[2]) / Median(time[1]), Median(memory[2]) - Median(memory[1]));
 }
 
 // Voluntary and involuntary context switches of every thread of this process: each
@@ -236,11 +248,12 @@ void Idle(const std::string& cfg, int seconds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // --child program|floor [--quit]: one start, as the parent runs it.
+    // --child program|floor|floor-big [--quit]: one start, as the parent runs it.
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         const bool quit = argc == 4 && std::strcmp(argv[3], "--quit") == 0;
-        return std::strcmp(argv[2], "program") == 0 ? nelumo::RunProgram(argc, argv, quit)
-                                                    : nelumo::RunFloor(argc, argv, quit);
+        if (std::strcmp(argv[2], "program") == 0)
+            return nelumo::RunProgram(argc, argv, quit);
+        return nelumo::RunFloor(argc, argv, quit, std::strcmp(argv[2], "floor-big") == 0);
     }
     int runs = 15, idleSeconds = 120;
     for (int i = 1; i + 1 < argc; i += 2) {
