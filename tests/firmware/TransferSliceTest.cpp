@@ -38,7 +38,6 @@ struct FakeReceiver : TransferReceiver {
         if (queue.empty())
             return false;
         datagram.length = queue.front();
-        datagram.sender = 0xC6336400u + static_cast<uint32_t>(queue.size());
         queue.pop_front();
         return true;
     }

@@ -34,6 +34,7 @@ TransferSocket::OpenResult WatchedTransferSocket::Open(uint16_t localPort) {
         socket->Close();
         return OpenResult::BindFailed;
     }
+    // Should this fail, the reads never wait and each block takes a pass of the event loop.
     socket->AllowWaiting(kLockStepWaitMs);
     socket_ = std::move(socket);
     notifier_ = new QSocketNotifier(socket_->Handle(), QSocketNotifier::Read, owner_);
