@@ -310,6 +310,10 @@ TEST_F(TrapTest, ClearAllEmptiesListAndTableButLeavesTheIndicator) {
     Trap(Host(10, 0, 0, 7), "c");
     EXPECT_STREQ(store.trapTable[0].eventText, "c");
     EXPECT_EQ(store.trapCount, 1);
+    // A second Clear all empties what came after the first.
+    info.ClearAll();
+    for (const TrapRecord& record : store.trapTable)
+        ASSERT_EQ(std::memcmp(&record, &zero, sizeof zero), 0);
 }
 
 TEST_F(TrapTest, TheDispatcherHandsTrapsOverThroughTheHook) {
