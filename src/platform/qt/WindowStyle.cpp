@@ -35,6 +35,56 @@ QPixmap ChevronPixmap(int size, bool vertical, const QColor& colour) {
     return pixmap;
 }
 
+// Qt draws a line of a one-pixel pen through its stroker, one span a row: the frame of a
+// list costs more than its contents, and every tall line is handed to the paint thread
+// pool. Where the painter maps pixels one to one, the same pixels are filled as
+// rectangles.
+bool PaintsDevicePixels(const QPainter* painter) {
+    return painter->device()->devicePixelRatio() == 1.0 &&
+           painter->transform().type() <= QTransform::TxTranslate;
+}
+
+// The one-pixel outline of rect, as QPainter::drawRect(rect.adjusted(0, 0, -1, -1)).
+void FillOutline(QPainter* painter, const QRect& rect, const QColor& colour) {
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter->fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
+    painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
+}
+
+// The pixels of qDrawShadeRect(painter, rect, palette, true, 1, 0): a dark outline one
+// pixel in from the right and bottom, a light one one pixel in from the top and left.
+// Smaller than 4 by 5 pixels, its inner lines run backwards; those are left to it.
+bool FillEtchedRect(QPainter* painter, const QRect& rect, const QPalette& palette) {
+    if (rect.width() < 4 || rect.height() < 5)
+        return false;
+    const QColor dark = palette.dark().color();
+    const QColor light = palette.light().color();
+    const int x1 = rect.left(), y1 = rect.top(), x2 = rect.right(), y2 = rect.bottom();
+    const auto fill = [painter](int left, int top, int right, int bottom, const QColor& colour) {
+        painter->fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), colour);
+    };
+    fill(x1, y1, x2 - 1, y1, dark);
+    fill(x1, y2 - 1, x2 - 1, y2 - 1, dark);
+    fill(x1, y1, x1, y2 - 1, dark);
+    fill(x2 - 1, y1, x2 - 1, y2 - 1, dark);
+    fill(x1 + 1, y1 + 1, x2 - 2, y1 + 1, light);
+    fill(x1 + 1, y1 + 2, x1 + 1, y2 - 2, light);
+    fill(x1, y2, x2, y2, light);
+    fill(x2, y1, x2, y2 - 1, light);
+    return true;
+}
+
+// Fusion's frame of a list or a styled panel: its outline colour, one pixel wide.
+bool DrawFusionFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) {
+    const QBrush& window = option->palette.window();
+    if (!PaintsDevicePixels(painter) || window.style() == Qt::TexturePattern ||
+        (widget != nullptr && widget->inherits("QComboBoxPrivateContainer")))
+        return false;
+    FillOutline(painter, option->rect, window.color().darker(140).lighter(108));
+    return true;
+}
+
 } // namespace
 
 WindowStyle::WindowStyle() : QProxyStyle(nullptr) {}
@@ -46,6 +96,8 @@ bool WindowStyle::baseIsFusion() const {
 
 void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                 QPainter* painter, const QWidget* widget) const {
+    if (element == PE_Frame && baseIsFusion() && DrawFusionFrame(option, painter, widget))
+        return;
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     if (element != PE_FrameGroupBox || frame == nullptr || !baseIsFusion()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -60,7 +112,7 @@ void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     const QRect rect = option->rect.adjusted(0, topMargin, 0, 0);
     if (frame->features & QStyleOptionFrame::Flat)
         qDrawShadeLine(painter, rect.topLeft(), rect.topRight(), option->palette, true, 1, 0);
-    else
+    else if (!PaintsDevicePixels(painter) || !FillEtchedRect(painter, rect, option->palette))
         qDrawShadeRect(painter, rect, option->palette, true, 1, 0);
 }
 
