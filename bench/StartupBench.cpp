@@ -1,6 +1,7 @@
 // Start-up and idle cost of Nelumo, beside the floor that Qt itself sets.
 //
 //   bench_startup [--runs N] [--idle-seconds S]     inside scripts/lab, with 256 switches
+//   scripts/x11 bench_startup --startup-only        the start-up alone, on an X server
 //   bench_startup --child program|floor|floor-big --quit
 //                                                    one start, for valgrind --tool=callgrind
 //
@@ -9,11 +10,12 @@
 // window's size (floor-big), in turns, each as a new process of this binary (same
 // libraries, same loading). The time runs from starting the process to its
 // window being shown (exposed and painted once); the resident memory (VmRSS) is read half a
-// second later. The program runs exactly as installed: CPelloraApp::InitInstance, with its
-// settings, sockets, poll thread and membership keeper.
-// Idle: the main window, in this process, discovers the 256 simulated switches and monitors
-// them all at the 15 s refresh; after a minute for the first polls to settle, the process's
-// CPU time and the context switches of all its threads are counted over S seconds.
+// second later. All start on the platform this process has: offscreen by default, or a
+// real display server (X, as under scripts/x11), which an operator's desktop has. The program runs
+// exactly as installed: CPelloraApp::InitInstance, with its settings, sockets, poll thread and
+// membership keeper. Idle: the main window, in this process, discovers the 256 simulated switches
+// and monitors them all at the 15 s refresh; after a minute for the first polls to settle, the
+// process's CPU time and the context switches of all its threads are counted over S seconds.
 #include "app/MainWindowParts.h"
 #include "app/Pellora.h"
 #include "app/PelloraDlg.h"
@@ -167,7 +169,8 @@ void StartUp(int runs) {
             time[m].push_back(s.milliseconds);
             memory[m].push_back(double(s.residentKb) / 1024.0);
         }
-    std::printf("start-up to the window shown, median of %d (min-max):\n", runs);
+    std::printf("start-up to the window shown on the %s platform, median of %d (min-max):\n",
+                qPrintable(QGuiApplication::platformName()), runs);
     for (int m = 0; m < kModes; ++m)
         std::printf("  %-9s %6.1f ms (%.1f-%.1f)   resident %5.1f MB (%.1f-%.1f)\n", modes[m],
                     Median(time[m]), *std::min_element(time[m].begin(), time[m].end()),
@@ -256,11 +259,14 @@ int main(int argc, char** argv) {
         return nelumo::RunFloor(argc, argv, quit, std::strcmp(argv[2], "floor-big") == 0);
     }
     int runs = 15, idleSeconds = 120;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--idle-seconds") == 0)
-            idleSeconds = std::max(10, std::atoi(argv[i + 1]));
+    bool startupOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--startup-only") == 0)
+            startupOnly = true;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--idle-seconds") == 0)
+            idleSeconds = std::max(10, std::atoi(argv[++i]));
     }
     QApplication app(argc, argv);
     if (!std::getenv("NELUMO_LAB")) {
@@ -278,6 +284,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove(QCoreApplication::applicationDirPath().toStdString() +
                             "/cfg/monitor.cfg");
     nelumo::StartUp(runs);
-    nelumo::Idle(cfg, idleSeconds);
+    if (!startupOnly)
+        nelumo::Idle(cfg, idleSeconds);
     return 0;
 }

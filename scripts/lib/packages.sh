@@ -4,7 +4,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev)
 RUN_PACKAGES=(fonts-liberation iproute2)
 TEST_PACKAGES=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev tftp-hpa desktop-file-utils
     appstream)
-BENCH_PACKAGES=(libbenchmark-dev)
+# Xvfb: the start-up is also measured on an X server, as on an operator's desktop.
+BENCH_PACKAGES=(libbenchmark-dev xvfb)
 # Packing the .deb: dpkg-shlibdeps computes its dependencies; the validators check the
 # desktop entry and the metainfo.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
