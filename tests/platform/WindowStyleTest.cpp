@@ -90,18 +90,29 @@ TEST(WindowStyle, FilledFramesKeepEveryPixel) {
                 QStyleOptionFrame frame;
                 frame.rect = QRect(QPoint(0, 0), size);
                 frame.palette = palette;
-                frame.state = QStyle::State_Enabled | QStyle::State_Sunken;
                 frame.frameShape = QFrame::StyledPanel;
                 frame.lineWidth = 1;
-                EXPECT_EQ(
-                    Painted(size, ratio,
-                            [&](QPainter* p) { ours.drawPrimitive(QStyle::PE_Frame, &frame, p); }),
-                    Painted(size, ratio, [&](QPainter* p) {
-                        fusion->drawPrimitive(QStyle::PE_Frame, &frame, p);
-                    }));
+                // A list as it is drawn with the focus, without it, and disabled.
+                for (QStyle::State state :
+                     {QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_HasFocus,
+                      QStyle::State_Enabled | QStyle::State_Sunken,
+                      QStyle::State(QStyle::State_None)}) {
+                    frame.state = state;
+                    frame.palette.setCurrentColorGroup(
+                        state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled);
+                    EXPECT_EQ(Painted(size, ratio,
+                                      [&](QPainter* p) {
+                                          ours.drawPrimitive(QStyle::PE_Frame, &frame, p);
+                                      }),
+                              Painted(size, ratio, [&](QPainter* p) {
+                                  fusion->drawPrimitive(QStyle::PE_Frame, &frame, p);
+                              }));
+                }
 
                 const QSize boxSize = size + QSize(0, 3);
                 frame.rect = QRect(QPoint(0, 0), boxSize);
+                frame.palette = palette;
+                frame.state = QStyle::State_Enabled;
                 frame.features = QStyleOptionFrame::None;
                 EXPECT_EQ(Painted(boxSize, ratio,
                                   [&](QPainter* p) {
