@@ -64,10 +64,7 @@ bool FillEtchedRect(QPainter* painter, const QRect& rect, const QPalette& palett
     const auto fill = [painter](int left, int top, int right, int bottom, const QColor& colour) {
         painter->fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), colour);
     };
-    fill(x1, y1, x2 - 1, y1, dark);
-    fill(x1, y2 - 1, x2 - 1, y2 - 1, dark);
-    fill(x1, y1, x1, y2 - 1, dark);
-    fill(x2 - 1, y1, x2 - 1, y2 - 1, dark);
+    FillOutline(painter, rect.adjusted(0, 0, -1, -1), dark);
     fill(x1 + 1, y1 + 1, x2 - 2, y1 + 1, light);
     fill(x1 + 1, y1 + 2, x1 + 1, y2 - 2, light);
     fill(x1, y2, x2, y2, light);
