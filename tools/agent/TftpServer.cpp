@@ -180,11 +180,11 @@ Datagram TftpAckPacket(uint16_t block) {
 }
 
 Datagram TftpErrorPacket(uint16_t code, std::string_view text) {
-    Datagram out(4);
+    // Sized once for the header, the text and its zero byte, then filled in place.
+    Datagram out(4 + text.size() + 1, 0);
     StoreBe16(out.data(), kTftpError);
     StoreBe16(out.data() + 2, code);
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
+    std::copy(text.begin(), text.end(), out.begin() + 4);
     return out;
 }
 
