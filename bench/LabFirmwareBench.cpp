@@ -124,8 +124,8 @@ ClientRun PutWithTftp(const std::string& file, const char* name) {
 // A bare lock-step client, the least any client can do, for comparison: a blocking loop on one
 // socket that sends each block as soon as the previous one is acknowledged, from local port 64517
 // to port 69 as ours does. With readAsOurs, it reads each block as ours does (the upload's own
-// files::BlockReader: the path looked up and the size taken for every block); otherwise from a
-// file kept open, as Debian's client does. Timed from the write request to the final
+// files::BlockReader: the path looked up and the file's status checked for every block); otherwise
+// from a file kept open, as Debian's client does. Timed from the write request to the final
 // acknowledgement.
 ClientRun PutWithBareClient(const std::string& file, const char* name, bool readAsOurs) {
     ClientRun run;
@@ -160,6 +160,11 @@ ClientRun PutWithBareClient(const std::string& file, const char* name, bool read
     };
     const int kept = readAsOurs ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     files::BlockReader blocks;
+    files::FileIdentity identity;
+    if (readAsOurs && !files::IdentifyRegularFile(file, identity)) {
+        ::close(fd);
+        return run;
+    }
     QElapsedTimer clock;
     clock.start();
     uint8_t packet[516] = {0, 2};
@@ -171,8 +176,9 @@ ClientRun PutWithBareClient(const std::string& file, const char* name, bool read
         ssize_t count = -1;
         const off_t offset = off_t(block - 1) * 512;
         if (readAsOurs) {
-            const files::BlockRead read = blocks.Read(file, uint64_t(offset), packet + 4, 512);
-            count = read.opened ? ssize_t(read.count) : -1;
+            const files::BlockRead read =
+                blocks.Read(file, identity, uint64_t(offset), packet + 4, 512);
+            count = read.status == files::BlockStatus::Read ? ssize_t(read.count) : -1;
         } else {
             count = ::pread(kept, packet + 4, 512, offset);
         }

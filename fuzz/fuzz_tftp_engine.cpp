@@ -1,8 +1,8 @@
 // The TFTP transfer engine driven through every state by a script of events: timer ticks,
 // datagrams from the switch and from other hosts, Start and Cancel, the pause before the end,
-// failing sends and a firmware file that goes missing, some of them while a message box of the
-// engine is open. Whatever comes, only one box is open at a time, nothing is sent after Cancel
-// or on a closed socket, and no more bytes count as sent than the file holds.
+// failing sends and a firmware file that goes missing or changes, some of them while a message box
+// of the engine is open. Whatever comes, only one box is open at a time, nothing is sent after
+// Cancel or on a closed socket, and no more bytes count as sent than the file holds.
 //
 // Input: three bytes of set-up, then one event per byte until the input ends.
 //   set-up: the file's size (16 bits, modulo 3000), then one byte of flags:
@@ -17,7 +17,8 @@
 //          4  the switch acknowledges the block sent last
 //          5  the switch sends an ERROR: 16-bit code, one byte of text length, the text
 //          6  Start   7  Cancel   8  the pause before finishing comes due
-//          9  sends fail from now on, or work again   10  the file goes missing, or comes back
+//          9  sends fail from now on, or work again
+//          10 the file goes missing, is changed on disk, or comes back (in turn)
 #include "FuzzInput.h"
 #include "Require.h"
 
@@ -91,14 +92,20 @@ public:
     size_t attempts = 0;
 };
 
-// The firmware file in memory; it may go missing.
+// The firmware file in memory; it may go missing or be changed on disk.
 class ScriptReader : public FirmwareReader {
 public:
-    FirmwareRead Read(std::string_view, uint32_t offset, uint8_t* out, size_t n) override {
-        if (missing) {
+    enum class State { There, Missing, Changed };
+
+    FirmwareRead Read(std::string_view, const files::FileIdentity&, uint32_t offset, uint8_t* out,
+                      size_t n) override {
+        if (state == State::Missing) {
             return {};
         }
-        FirmwareRead read{true, uint32_t(file.size()), 0};
+        if (state == State::Changed) {
+            return FirmwareRead{FirmwareRead::Status::Changed, 0, 0};
+        }
+        FirmwareRead read{FirmwareRead::Status::Read, uint32_t(file.size()), 0};
         if (offset < file.size()) {
             read.count = std::min(n, file.size() - offset);
             std::copy_n(file.begin() + offset, read.count, out);
@@ -107,7 +114,7 @@ public:
     }
 
     std::vector<uint8_t> file;
-    bool missing = false;
+    State state = State::There;
 };
 
 // The upgrade window: a box stays open while the script's next events marked for it happen.
@@ -189,7 +196,13 @@ private:
     }
 
     void Cancel() {
+        // After the last acknowledgement the switch has the whole image: the result check
+        // runs once, also when the window is closed during the pause.
+        const bool complete = engine_.Finishing();
+        const int resultChecksBefore = window_.resultChecks;
         engine_.Cancel();
+        Require(window_.resultChecks == resultChecksBefore + (complete ? 1 : 0),
+                "Cancel during the pause starts the result check, at no other time");
         cancelled_ = true;
         attemptsAtCancel_ = socket_.attempts;
         resultChecksAtCancel_ = window_.resultChecks;
@@ -233,7 +246,10 @@ private:
             socket_.failSends = !socket_.failSends;
             break;
         case 10:
-            reader_.missing = !reader_.missing;
+            reader_.state =
+                reader_.state == ScriptReader::State::There     ? ScriptReader::State::Missing
+                : reader_.state == ScriptReader::State::Missing ? ScriptReader::State::Changed
+                                                                : ScriptReader::State::There;
             break;
         default:
             break;

@@ -1,7 +1,5 @@
 #include "files/FileIo.h"
 
-#include "files/BlockReader.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,9 +104,22 @@ ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
     return result;
 }
 
-BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n) {
-    BlockReader once;
-    return once.Read(path, offset, buffer, n);
+FileIdentity IdentityOf(const struct stat& status) {
+    return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                        static_cast<uint64_t>(status.st_size),
+                        static_cast<int64_t>(status.st_mtim.tv_sec),
+                        static_cast<int64_t>(status.st_mtim.tv_nsec)};
+}
+
+bool IdentifyRegularFile(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    const int fd = OpenRegularFile(path, status);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    identity = IdentityOf(status);
+    return true;
 }
 
 bool WriteAll(int fd, const void* bytes, size_t n) {

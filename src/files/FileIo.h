@@ -27,15 +27,21 @@ struct ReadResult {
 // not opened.
 ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit);
 
-// What a read at an offset found.
-struct BlockRead {
-    bool opened = false;
-    uint64_t fileSize = 0; // the file's size when it was read
-    size_t count = 0;      // bytes read, fewer than asked at the end of the file
+// Which file a path named when it was looked at: the file itself (device and inode) and, as
+// far as its status tells, its contents (size and time of the last change of its contents).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
+FileIdentity IdentityOf(const struct stat& status);
 
-// Takes the regular file's size and reads up to n bytes at offset, keeping nothing open.
-BlockRead ReadAt(const std::string& path, uint64_t offset, void* buffer, size_t n);
+// Opens the regular file at path, takes its identity and closes it again; false when the
+// path names no regular file that opens.
+bool IdentifyRegularFile(const std::string& path, FileIdentity& identity);
 
 // Writes all n bytes to a descriptor; false on any error.
 bool WriteAll(int fd, const void* bytes, size_t n);

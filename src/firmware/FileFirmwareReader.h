@@ -9,7 +9,8 @@ namespace nelumo {
 // opened without blocking, so a named pipe typed as the path cannot hang the window.
 class FileFirmwareReader : public FirmwareReader {
 public:
-    FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) override;
+    FirmwareRead Read(std::string_view path, const files::FileIdentity& file, uint32_t offset,
+                      uint8_t* out, size_t n) override;
     void Release() override;
 
 private:

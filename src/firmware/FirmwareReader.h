@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileIo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,18 +10,23 @@ namespace nelumo {
 
 // What one block read found.
 struct FirmwareRead {
-    bool opened = false;   // the file could be opened for reading
+    enum class Status {
+        Read,      // count bytes were read
+        NotOpened, // the file does not open for reading
+        Changed,   // the path no longer names the file the upgrade started with
+    };
+    Status status = Status::NotOpened;
     uint32_t fileSize = 0; // its size then (larger sizes reported as 0xFFFFFFFF)
     size_t count = 0;      // bytes read; fewer than asked at the end of the file
 };
 
-// Reads the firmware file a block at a time, each read as if the file were opened anew: it
-// takes the file's size then and reads up to n bytes at offset, so that a file changed or
-// replaced during an upload is read as it is at each block.
+// Reads the firmware file a block at a time, from the one file the upgrade started with:
+// each read looks the path up again and reads only while it names that file, unchanged.
 class FirmwareReader {
 public:
     virtual ~FirmwareReader() = default;
-    virtual FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) = 0;
+    virtual FirmwareRead Read(std::string_view path, const files::FileIdentity& file,
+                              uint32_t offset, uint8_t* out, size_t n) = 0;
     // The transfer is over: nothing of the file is held until the next read.
     virtual void Release() {}
 };

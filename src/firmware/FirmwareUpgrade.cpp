@@ -92,20 +92,21 @@ void FirmwareUpgrade::OnStart(const std::string& password, const std::string& pa
             steps.finished(false);
             return;
         }
-        uint8_t probe = 0;
-        const files::BlockRead file = files::ReadAt(path, 0, &probe, 0);
-        if (!file.opened) {
+        // The file as it is now is the one the transfer sends.
+        files::FileIdentity file;
+        if (!files::IdentifyRegularFile(path, file)) {
             boxes_.Error(kFirmwareNotFoundMessage);
             steps.finished(false);
             return;
         }
         // Block numbers are 16-bit: a larger file would wrap them.
-        if (file.fileSize >= kFirmwareSizeLimit) {
+        if (file.size >= kFirmwareSizeLimit) {
             boxes_.Error(kFirmwareTooLargeMessage);
             steps.finished(false);
             return;
         }
         context.SetFirmwarePath(path);
+        context.SetFirmwareFile(file);
         SendTrigger(password, steps);
     }));
 }

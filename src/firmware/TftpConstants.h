@@ -57,6 +57,9 @@ inline constexpr char kCompleteFormat[] = "Complete...%ld/%ld bytes";
 inline constexpr char kDeviceNotFoundText[] = "Device not found";
 inline constexpr char kTransferFailedFormat[] = "Firmware upgrade failed, translate %ld/%ld bytes";
 inline constexpr char kAfterErrorText[] = " ";
+// The firmware file changed on disk during the transfer: in the box and in the event log.
+inline constexpr char kFileChangedFormat[] =
+    "Firmware file changed on disk, upgrade stopped at %ld/%ld bytes";
 
 // Message boxes.
 inline constexpr char kErrorCaption[] = "Error";
@@ -65,6 +68,9 @@ inline constexpr char kBindSocketErrorText[] = "Bind tftps socket error";
 inline constexpr char kWriteRequestErrorText[] = "Write request send error";
 inline constexpr char kInvalidFirmwareText[] = "Invalid firmware file.";
 inline constexpr char kUpgradeFailedText[] = "Firmware upgrade failed.";
+inline constexpr char kFileChangedText[] =
+    "The firmware file changed on disk during the upgrade.\nThe upgrade was stopped, so that "
+    "the switch is sent no mixture of two files.";
 // An ERROR packet's text is shown under this caption.
 inline constexpr char kSwitchErrorCaption[] = "Firmware upgrade failed.";
 // Appended to a switch's error text when its capabilities say it reboots by itself.

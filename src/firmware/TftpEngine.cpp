@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace nelumo {
 
@@ -95,6 +96,7 @@ void TftpEngine::GiveUpData() {
     transfer_.lastBlock = kNoLastBlock;
     transfer_.dataRetries = 0;
     transfer_.nextBlock = 0;
+    transfer_.countedBlock = 0;
     EndRun();
 }
 
@@ -188,24 +190,32 @@ void TftpEngine::ShowPendingError() {
 
 void TftpEngine::SendBlock(uint16_t acknowledged) {
     const uint64_t run = run_;
+    const auto block = static_cast<uint16_t>(acknowledged + 1);
+    // The data timer runs from the first block on, also when that block cannot be read: its
+    // ticks count the retries that give such a file up. A retry asks for the same block.
+    if (acknowledged == 0)
+        timers_.Start(kDataTimerId, kDataTimerPeriodMs);
+    transfer_.nextBlock = block;
     uint8_t data[kTftpBlockSize];
     const FirmwareRead read =
-        reader_.Read(context_.FirmwarePath(), static_cast<uint32_t>(acknowledged) * kTftpBlockSize,
-                     data, sizeof data);
+        reader_.Read(context_.FirmwarePath(), context_.FirmwareFile(),
+                     static_cast<uint32_t>(acknowledged) * kTftpBlockSize, data, sizeof data);
+    if (read.status == FirmwareRead::Status::Changed) {
+        StopForChangedFile();
+        return;
+    }
     // A file too large for 16-bit block numbers is refused like one that does not open.
-    if (!read.opened || read.fileSize >= kFirmwareSizeLimit) {
+    if (read.status != FirmwareRead::Status::Read || read.fileSize >= kFirmwareSizeLimit) {
         ShowBox(kInvalidFirmwareText, kErrorCaption);
         return;
     }
     const size_t count = std::min(read.count, sizeof data);
     transfer_.fileSize = read.fileSize;
-    if (acknowledged == 0)
-        timers_.Start(kDataTimerId, kDataTimerPeriodMs);
-    // A resent block is not counted twice.
-    if (transfer_.dataRetries == 0)
+    // A block is counted once, however often it goes out.
+    if (transfer_.countedBlock != block) {
+        transfer_.countedBlock = block;
         context_.SetBytesSent(context_.BytesSent() + static_cast<uint32_t>(count));
-    const auto block = static_cast<uint16_t>(acknowledged + 1);
-    transfer_.nextBlock = block;
+    }
     SendDataPacket(data, count, block);
     if (run != run_)
         return; // the transfer ended while a send error box was open
@@ -224,6 +234,21 @@ void TftpEngine::SendBlock(uint16_t acknowledged) {
     // After the first full block the box keeps "Wait....".
 }
 
+void TftpEngine::StopForChangedFile() {
+    // Not one more block: the next would come from another file than the ones before it.
+    char text[kStateTextSize];
+    const uint64_t startSize = context_.FirmwareFile().size;
+    std::snprintf(text, sizeof text, kFileChangedFormat, AsLong(context_.BytesSent()),
+                  AsLong(static_cast<uint32_t>(
+                      std::min<uint64_t>(startSize, std::numeric_limits<uint32_t>::max()))));
+    window_.SetUpgradeState(text);
+    window_.LogUpgradeEvent(text);
+    context_.SetBytesSent(0);
+    ResetTransfer();
+    EndRun();
+    ShowBox(kFileChangedText, kErrorCaption);
+}
+
 void TftpEngine::SendDataPacket(const uint8_t* data, size_t length, uint16_t block) {
     uint8_t packet[kDataBufferSize];
     const size_t size = BuildDataPacket(block, data, length, packet);
@@ -236,6 +261,7 @@ void TftpEngine::SendDataPacket(const uint8_t* data, size_t length, uint16_t blo
 void TftpEngine::FinishTransfer() {
     transfer_.nextBlock = 0;
     transfer_.lastBlock = kNoLastBlock;
+    transfer_.countedBlock = 0;
     window_.StartResultCheck();
     EndRun();
     window_.EndDialog(0);
@@ -246,13 +272,20 @@ void TftpEngine::ResetTransfer() {
     transfer_.nextBlock = 0;
     transfer_.lastBlock = kNoLastBlock;
     transfer_.fileSize = 0;
+    transfer_.countedBlock = 0;
     transfer_.dataRetries = 0;
 }
 
 void TftpEngine::Cancel() {
+    // Once the switch has acknowledged the last block it has the whole image and restarts:
+    // closing the window during the pause does not keep the operator from learning how the
+    // upgrade ended.
+    const bool complete = finishing_;
     CloseSocket();
     context_.SetBytesSent(0);
     EndRun();
+    if (complete)
+        window_.StartResultCheck();
 }
 
 void TftpEngine::ShowBox(std::string_view text, std::string_view caption) {

@@ -56,7 +56,9 @@ public:
     // Clears the block state (not the socket, the timers or the write-request counters).
     void ResetTransfer();
     // What Cancel and the close box do: close the socket, clear bytesSent and stop the
-    // timers. The owner ends the window. Nothing is sent to the switch.
+    // timers. The owner ends the window. Nothing is sent to the switch. During the pause
+    // after the last acknowledgement the switch has the whole image: the result check is
+    // started then, as the end of the pause would have.
     void Cancel();
 
     // The 5-second pause after the last acknowledgement is running.
@@ -72,6 +74,8 @@ private:
     void OnAck(uint16_t block);
     void OnError(const uint8_t* bytes, size_t n);
     void GiveUpData();
+    // The file changed on disk: the transfer stops where it is, reported and logged.
+    void StopForChangedFile();
     void GiveUpRequest();
     void ShowPendingError();
     void ShowBox(std::string_view text, std::string_view caption);

@@ -20,6 +20,9 @@ struct TftpTransfer {
     uint16_t lastBlock = kNoLastBlock;
     // The firmware file's size, taken at every block read.
     uint32_t fileSize = 0;
+    // The block whose bytes bytesSent took last: a block counts once, however often it is
+    // resent or had to be read again; 0 before the first.
+    uint16_t countedBlock = 0;
     // Resends of the current block; cleared by every acknowledgement.
     uint32_t dataRetries = 0;
     // 0 until the first request-timer tick passed; cleared only by an acknowledgement of

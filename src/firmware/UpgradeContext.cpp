@@ -24,6 +24,7 @@ void UpgradeContext::Clear() {
     targetAddress.store(0);
     SetFieldText(targetMacText, {});
     SetFieldText(firmwarePath, {});
+    firmwareFile = {};
     triggerAcknowledged.store(0);
     bytesSent.store(0);
     rediscovered.store(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileIo.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,10 @@ public:
     std::string_view FirmwarePath() const;
     void SetFirmwarePath(std::string_view path);
 
+    // The file Start named: the transfer sends its bytes and no other's.
+    const files::FileIdentity& FirmwareFile() const { return firmwareFile; }
+    void SetFirmwareFile(const files::FileIdentity& identity) { firmwareFile = identity; }
+
     // 1 once the switch acknowledged the upgrade trigger.
     uint16_t TriggerAcknowledged() const { return triggerAcknowledged.load(); }
     void SetTriggerAcknowledged(uint16_t value) { triggerAcknowledged.store(value); }
@@ -57,6 +63,7 @@ private:
     std::atomic<uint32_t> targetAddress{0};
     char targetMacText[kMacTextSize] = {};
     char firmwarePath[kPathSize] = {};
+    files::FileIdentity firmwareFile;
     std::atomic<uint16_t> triggerAcknowledged{0};
     std::atomic<uint32_t> bytesSent{0};
     std::atomic<uint16_t> rediscovered{0};

@@ -21,7 +21,26 @@ int OpenOrCreate(const std::string& path) {
     return fd;
 }
 
+bool IsControlByte(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
 } // namespace
+
+std::string LogLineText(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsControlByte(byte)) {
+            line += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
 
 EventLog::EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock,
                    UiThread& uiThread, Writing writing)
@@ -190,7 +209,7 @@ int EventLog::AppendTrapLine(std::string_view timestamp, std::string_view ipText
                              std::string_view eventText) {
     std::string rest;
     rest.reserve(ipText.size() + eventText.size() + 12);
-    rest.append(" ").append(ipText).append(" Trap :").append(eventText).append("\r\n");
+    rest.append(" ").append(ipText).append(" Trap :").append(LogLineText(eventText)).append("\r\n");
     return AppendLog({timestamp, rest});
 }
 
@@ -198,7 +217,7 @@ int EventLog::AppendFirmwareLine(std::string_view timestamp, std::string_view ip
                                  std::string_view eventText) {
     std::string rest;
     rest.reserve(ipText.size() + eventText.size() + 6);
-    rest.append(" ").append(ipText).append(" ").append(eventText).append(" \r\n");
+    rest.append(" ").append(ipText).append(" ").append(LogLineText(eventText)).append(" \r\n");
     return AppendLog({timestamp, rest});
 }
 

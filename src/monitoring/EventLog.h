@@ -28,6 +28,11 @@ inline constexpr const char* kLogMissingMessage = "Syslog.log does not exist.";
 inline constexpr const char* kLogWriteFailedMessage =
     "Syslog.log could not be written.\nThe event is not in the log.";
 
+// A text from a datagram as it goes into a log line: one line whatever it holds. Every
+// control byte (0x00 to 0x1F and 0x7F) is written as \xHH, so that a host that sends CR LF
+// cannot start lines of its own and no escape sequence reaches whoever reads the file.
+std::string LogLineText(std::string_view text);
+
 // The event log syslog.log. Every write opens, writes and closes the file under one lock,
 // and a line made of pieces is written in one such write, so no other line comes between
 // its pieces and the file is free between writes. A failed write is reported with a
@@ -62,7 +67,8 @@ public:
     // stay together. A failure shows one box per piece, as separate appends would.
     int AppendLog(std::initializer_list<std::string_view> pieces);
 
-    // The three kinds of line. The timestamp is the text FormatLogTime wrote.
+    // The three kinds of line. The timestamp is the text FormatLogTime wrote; an event text
+    // is written as LogLineText makes it.
     // "TIMESTAMP IP Not alive \r\n", in one piece.
     int AppendNotAliveLine(std::string_view timestamp, std::string_view ipText);
     // "TIMESTAMP" and " IP Trap :TEXT\r\n", in two pieces.

@@ -54,14 +54,14 @@ TEST(ReadFiles, OnlyRegularFilesAreRead) {
     uint8_t buffer[16];
     for (const char* name : {"folder", "pipe", "missing"}) {
         EXPECT_FALSE(files::ReadAtMost(folder.file(name), buffer, sizeof buffer).opened) << name;
-        EXPECT_FALSE(files::ReadAt(folder.file(name), 0, buffer, sizeof buffer).opened) << name;
+        files::FileIdentity identity;
+        EXPECT_FALSE(files::IdentifyRegularFile(folder.file(name), identity)) << name;
     }
     WriteBytes(folder.file("data"), {1, 2, 3, 4, 5});
-    const files::BlockRead block = files::ReadAt(folder.file("data"), 3, buffer, sizeof buffer);
-    EXPECT_TRUE(block.opened);
-    EXPECT_EQ(block.fileSize, 5u);
-    EXPECT_EQ(block.count, 2u);
-    EXPECT_EQ(buffer[0], 4);
+    files::FileIdentity identity;
+    ASSERT_TRUE(files::IdentifyRegularFile(folder.file("data"), identity));
+    EXPECT_EQ(identity.size, 5u);
+    EXPECT_NE(identity.inode, 0u);
 }
 
 TEST(ReplaceFile, AFullDiskOrAReadOnlyFolderLeavesTheOldFileWhole) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,10 +22,27 @@ namespace {
 
 using test::TempFolder;
 
+using Status = FirmwareRead::Status;
+
+files::FileIdentity Identify(const std::string& path) {
+    files::FileIdentity identity;
+    EXPECT_TRUE(files::IdentifyRegularFile(path, identity)) << path;
+    return identity;
+}
+
+// A firmware file last written long ago, as a file an operator picks is: any change to it
+// now moves its modification time.
+void WriteOldFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    test::WriteBytes(path, bytes);
+    const timespec times[2] = {{1577836800, 0}, {1577836800, 0}}; // 2020-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST(FileFirmwareReader, ReadsBlocksAtOffsets) {
     TempFolder folder;
     const std::vector<uint8_t> file = test::FirmwareBytes(1100);
-    test::WriteBytes(folder.file("fw.hex"), file);
+    WriteOldFile(folder.file("fw.hex"), file);
+    const files::FileIdentity identity = Identify(folder.file("fw.hex"));
     FileFirmwareReader reader;
 
     struct Case {
@@ -34,8 +52,9 @@ TEST(FileFirmwareReader, ReadsBlocksAtOffsets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         uint8_t block[512] = {};
-        const FirmwareRead read = reader.Read(folder.file("fw.hex"), c.offset, block, sizeof block);
-        EXPECT_TRUE(read.opened);
+        const FirmwareRead read =
+            reader.Read(folder.file("fw.hex"), identity, c.offset, block, sizeof block);
+        EXPECT_EQ(read.status, Status::Read);
         EXPECT_EQ(read.fileSize, 1100u);
         ASSERT_EQ(read.count, c.count);
         if (c.count > 0) {
@@ -44,86 +63,83 @@ TEST(FileFirmwareReader, ReadsBlocksAtOffsets) {
     }
 }
 
-TEST(FileFirmwareReader, OnlyRegularFilesOpen) {
-    TempFolder folder;
-    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
-    std::filesystem::create_directory(folder.file("dir"));
-    FileFirmwareReader reader;
-    for (const std::string& path :
-         {folder.file("missing.hex"), folder.file("pipe"), folder.file("dir"), std::string()}) {
-        SCOPED_TRACE(path);
-        uint8_t block[512];
-        const FirmwareRead read = reader.Read(path, 0, block, sizeof block);
-        EXPECT_FALSE(read.opened);
-        EXPECT_EQ(read.count, 0u);
-    }
-}
-
 size_t OpenDescriptors() {
     const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
     return size_t(std::distance(begin(entries), end(entries)));
 }
 
-// Every block is read as the path names the file at that moment, as if it were opened anew:
-// changed, truncated, replaced, removed, made unreadable or replaced by a folder between two
-// blocks.
-TEST(FileFirmwareReader, EachBlockReadsTheFileAsThePathNamesItThen) {
-    TempFolder folder;
-    const std::string path = folder.file("fw.hex");
+// The blocks come from the file the upgrade started with, and from no other: once the path
+// names another file, or that file's contents changed, nothing more is read from it.
+TEST(FileFirmwareReader, ReadsOnlyTheFileTheUpgradeStartedWith) {
     const std::vector<uint8_t> first = test::FirmwareBytes(1100);
-    std::vector<uint8_t> second(700, 0xA5);
-    test::WriteBytes(path, first);
-    const size_t descriptorsBefore = OpenDescriptors();
-    FileFirmwareReader reader;
-
-    struct Step {
+    const std::vector<uint8_t> other(1100, 0xA5);
+    struct Case {
         const char* what;
-        std::function<void()> change;
-        bool opened;
-        uint32_t fileSize;
-        size_t count;
-        uint8_t firstByte;
-    };
-    const Step steps[] = {
-        {"unchanged", [] {}, true, 1100, 512, first[512]},
-        {"written over in place",
-         [&] {
-             std::ofstream(path, std::ios::binary | std::ios::in)
-                 .write(reinterpret_cast<const char*>(second.data()), 600);
+        std::function<void(TempFolder&, const std::string& path)> change;
+        Status status;
+    } cases[] = {
+        {"unchanged", [](TempFolder&, const std::string&) {}, Status::Read},
+        {"renamed away and back", // the same file, untouched
+         [](TempFolder& folder, const std::string& path) {
+             std::filesystem::rename(path, folder.file("away.hex"));
+             std::filesystem::rename(folder.file("away.hex"), path);
          },
-         true, 1100, 512, 0xA5},
-        {"truncated", [&] { ASSERT_EQ(::truncate(path.c_str(), 520), 0); }, true, 520, 8, 0xA5},
-        {"replaced by another file",
-         [&] {
-             test::WriteBytes(folder.file("new.hex"), second);
+         Status::Read},
+        {"written over in place",
+         [&](TempFolder&, const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::in)
+                 .write(reinterpret_cast<const char*>(other.data()), 600);
+         },
+         Status::Changed},
+        {"appended to",
+         [&](TempFolder&, const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app).write("x", 1);
+         },
+         Status::Changed},
+        {"truncated",
+         [](TempFolder&, const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 520), 0); },
+         Status::Changed},
+        {"replaced by another file of the same size and time",
+         [&](TempFolder& folder, const std::string& path) {
+             WriteOldFile(folder.file("new.hex"), other);
              std::filesystem::rename(folder.file("new.hex"), path);
          },
-         true, 700, 188, 0xA5},
-        {"removed", [&] { std::filesystem::remove(path); }, false, 0, 0, 0},
-        {"back again", [&] { test::WriteBytes(path, first); }, true, 1100, 512, first[512]},
+         Status::Changed},
+        {"removed", [](TempFolder&, const std::string& path) { std::filesystem::remove(path); },
+         Status::Changed},
         {"a folder in its place",
-         [&] {
+         [](TempFolder&, const std::string& path) {
              std::filesystem::remove(path);
              std::filesystem::create_directory(path);
          },
-         false, 0, 0, 0},
+         Status::Changed},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.change();
-        uint8_t block[512] = {};
-        const FirmwareRead read = reader.Read(path, 512, block, sizeof block);
-        EXPECT_EQ(read.opened, step.opened);
-        EXPECT_EQ(read.fileSize, step.fileSize);
-        ASSERT_EQ(read.count, step.count);
-        EXPECT_EQ(block[0], step.firstByte);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.file("fw.hex");
+        WriteOldFile(path, first);
+        const files::FileIdentity identity = Identify(path);
+        const size_t descriptorsBefore = OpenDescriptors();
+        {
+            FileFirmwareReader reader;
+            uint8_t block[512] = {};
+            ASSERT_EQ(reader.Read(path, identity, 0, block, sizeof block).status, Status::Read);
+            c.change(folder, path);
+            std::fill(std::begin(block), std::end(block), 0);
+            const FirmwareRead read = reader.Read(path, identity, 512, block, sizeof block);
+            EXPECT_EQ(read.status, c.status);
+            if (c.status == Status::Read) {
+                ASSERT_EQ(read.count, 512u);
+                EXPECT_TRUE(std::equal(block, block + 512, first.begin() + 512));
+            } else {
+                EXPECT_EQ(read.count, 0u);
+                EXPECT_EQ(block[0], 0); // not one byte of the new contents
+            }
+            reader.Release();
+            EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+        }
     }
-    std::filesystem::remove(path);
-    test::WriteBytes(path, first);
-    uint8_t block[512];
-    ASSERT_TRUE(reader.Read(path, 0, block, sizeof block).opened);
-    reader.Release();
-    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 }
 
 // Permissions do not stop the superuser, so as root the reading runs in a child that has
@@ -132,14 +148,18 @@ TEST(FileFirmwareReader, AFileMadeUnreadableBetweenBlocksIsNoLongerRead) {
     TempFolder folder;
     const std::string path = folder.file("fw.hex");
     test::WriteBytes(path, test::FirmwareBytes(1100));
-    const auto readThenRevoke = [&path]() -> int {
+    const files::FileIdentity identity = Identify(path);
+    // The same file, unchanged but no longer readable: it does not open, and is no change.
+    const auto readThenRevoke = [&path, &identity]() -> int {
         FileFirmwareReader reader;
         uint8_t block[512];
-        if (!reader.Read(path, 0, block, sizeof block).opened)
+        if (reader.Read(path, identity, 0, block, sizeof block).status != Status::Read)
             return 1;
         if (::chmod(path.c_str(), 0) != 0)
             return 2;
-        return reader.Read(path, 512, block, sizeof block).opened ? 3 : 0;
+        return reader.Read(path, identity, 512, block, sizeof block).status == Status::NotOpened
+                   ? 0
+                   : 3;
     };
     if (::geteuid() != 0) {
         EXPECT_EQ(readThenRevoke(), 0);

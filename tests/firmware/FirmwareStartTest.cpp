@@ -204,6 +204,11 @@ TEST_F(FirmwareStartTest, AnAcknowledgementStartsTheTransferAfterTheWait) {
     EXPECT_EQ(window.states, (std::vector<std::string>{"Wait....", "Wait...."}));
     EXPECT_EQ(window.finished, std::vector<bool>{true});
     EXPECT_EQ(timers.Pending(), 0u);
+    // The transfer sends the file as it was when Start looked at it.
+    files::FileIdentity file;
+    ASSERT_TRUE(files::IdentifyRegularFile(firmware, file));
+    EXPECT_EQ(upgrade.context.FirmwareFile(), file);
+    EXPECT_EQ(upgrade.context.FirmwarePath(), firmware);
 }
 
 TEST_F(FirmwareStartTest, ATransferThatCannotStartForgetsTheAcknowledgement) {

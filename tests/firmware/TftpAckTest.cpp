@@ -138,15 +138,19 @@ TEST_F(TftpFixture, CancelStopsEverything) {
     EXPECT_TRUE(window.logged.empty());
 }
 
-TEST_F(TftpFixture, CancelDuringThePauseMeansNoResultCheck) {
+// The switch has the whole image once it acknowledged the last block: closing the window in
+// the pause starts the result check at once, as the end of the pause would have.
+TEST_F(TftpFixture, CancelDuringThePauseStillChecksTheResult) {
     SetFile(test::FirmwareBytes(100));
     StartAndAcceptRequest();
     Ack(1);
+    At(2.0);
     engine.Cancel();
     EXPECT_FALSE(engine.Finishing());
+    EXPECT_EQ(window.resultChecks, 1);
     At(10.0);
-    EXPECT_EQ(window.resultChecks, 0);
-    EXPECT_TRUE(window.endResults.empty());
+    EXPECT_EQ(window.resultChecks, 1);
+    EXPECT_TRUE(window.endResults.empty()); // the owner ends the window
     ExpectAllStopped();
 }
 

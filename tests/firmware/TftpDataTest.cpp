@@ -171,7 +171,7 @@ TEST_F(TftpFixture, AFileThatNoLongerOpensSendsNothing) {
     EXPECT_EQ(window.boxes[0].caption, "Error");
     EXPECT_EQ(window.boxes[0].icon, MessageIcon::Error);
     EXPECT_TRUE(socket.sent.empty());
-    EXPECT_EQ(transfer.nextBlock, 1);
+    EXPECT_EQ(transfer.nextBlock, 2); // the block a retry reads again
     EXPECT_EQ(context.BytesSent(), 512u);
     EXPECT_TRUE(window.states.empty());
 
@@ -181,6 +181,77 @@ TEST_F(TftpFixture, AFileThatNoLongerOpensSendsNothing) {
     EXPECT_EQ(window.boxes.size(), 11u);
     EXPECT_EQ(window.State(), "Firmware upgrade failed, translate 512/1024 bytes");
     ExpectAllStopped();
+}
+
+// The first block too: the data timer runs from the acknowledgement of the write request on,
+// so a file that cannot be read then is given up, and one readable again goes out whole.
+TEST(TftpData, AFirstBlockThatCannotBeReadIsRetriedByTheDataTimer) {
+    for (const bool readableAgain : {false, true}) {
+        SCOPED_TRACE(readableAgain);
+        TftpRig rig;
+        const std::vector<uint8_t> file = test::FirmwareBytes(700);
+        ASSERT_EQ(rig.engine.StartTransfer(), 0);
+        rig.Ack(0);
+        EXPECT_TRUE(rig.timers.Running(kDataTimerId));
+        EXPECT_FALSE(rig.timers.Running(kRequestTimerId));
+        ASSERT_EQ(rig.window.boxes.size(), 1u);
+        EXPECT_EQ(rig.window.boxes[0].text, "Invalid firmware file.");
+        EXPECT_EQ(rig.transfer.nextBlock, 1);
+        if (!readableAgain) {
+            rig.At(40.0);
+            EXPECT_EQ(rig.window.boxes.size(), 11u);
+            EXPECT_EQ(rig.window.State(), "Firmware upgrade failed, translate 0/0 bytes");
+            EXPECT_EQ(rig.window.logged, Texts{"Firmware upgrade failed, translate 0/0 bytes"});
+            EXPECT_TRUE(rig.socket.sent.size() == 1u); // the write request alone
+            rig.ExpectAllStopped();
+            continue;
+        }
+        rig.SetFile(file);
+        rig.At(3.0); // the first retry
+        EXPECT_EQ(rig.TimesOfBlock(1), std::vector<int64_t>{3000});
+        rig.Ack(1);
+        EXPECT_EQ(rig.socket.sent.back().bytes, test::DataPacket(2, file));
+        EXPECT_EQ(rig.window.State(), "Complete...700/700 bytes");
+        EXPECT_EQ(rig.context.BytesSent(), 700u); // each block counted once
+    }
+}
+
+// A transfer sends the bytes of the one file Start named: when the path names another file
+// or the file changed, the transfer stops at once instead of sending a mixture of two.
+TEST(TftpData, AFileChangedOnDiskStopsTheTransfer) {
+    for (const uint16_t changedAt : {uint16_t(1), uint16_t(3)}) {
+        SCOPED_TRACE(changedAt);
+        TftpRig rig;
+        rig.SetFile(test::FirmwareBytes(2000));
+        files::FileIdentity started;
+        started.size = 2000;
+        started.inode = 77;
+        rig.context.SetFirmwareFile(started);
+        ASSERT_EQ(rig.engine.StartTransfer(), 0);
+        for (uint16_t block = 0; block + 1 < changedAt; ++block)
+            rig.Ack(block);
+        rig.reader.changed.insert(test::kFirmwarePath);
+        const size_t sent = rig.socket.sent.size();
+        rig.Ack(uint16_t(changedAt - 1));
+        const std::string text = "Firmware file changed on disk, upgrade stopped at " +
+                                 std::to_string((changedAt - 1) * 512) + "/2000 bytes";
+        EXPECT_EQ(rig.socket.sent.size(), sent);
+        EXPECT_EQ(rig.window.State(), text);
+        EXPECT_EQ(rig.window.logged, Texts{text});
+        ASSERT_EQ(rig.window.boxes.size(), 1u);
+        EXPECT_EQ(rig.window.boxes[0].text,
+                  "The firmware file changed on disk during the upgrade.\nThe upgrade was "
+                  "stopped, so that the switch is sent no mixture of two files.");
+        EXPECT_EQ(rig.window.boxes[0].caption, "Error");
+        EXPECT_EQ(rig.window.boxes[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(rig.window.endResults.empty()); // the window stays open for a new Start
+        EXPECT_EQ(rig.context.BytesSent(), 0u);
+        for (const files::FileIdentity& asked : rig.reader.identities)
+            EXPECT_EQ(asked, started);
+        rig.ExpectAllStopped();
+        rig.At(60.0);
+        EXPECT_EQ(rig.socket.sent.size(), sent);
+    }
 }
 
 TEST(TftpData, FilesTooLargeForBlockNumbersAreRefused) {

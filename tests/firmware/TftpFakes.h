@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,17 +131,26 @@ private:
     const int64_t& clock_;
 };
 
-// Files by path; a path that is not there does not open.
+// Files by path; a path that is not there does not open, and one listed in `changed` no
+// longer names the file the upgrade started with.
 class FakeFirmwareReader : public FirmwareReader {
 public:
-    FirmwareRead Read(std::string_view path, uint32_t offset, uint8_t* out, size_t n) override {
+    FirmwareRead Read(std::string_view path, const files::FileIdentity& file, uint32_t offset,
+                      uint8_t* out, size_t n) override {
         reads.push_back(offset);
+        identities.push_back(file);
         holding = true;
-        const auto file = files.find(std::string(path));
-        if (file == files.end())
-            return {};
-        const std::vector<uint8_t>& bytes = file->second;
-        FirmwareRead result{true, reportedSize ? *reportedSize : uint32_t(bytes.size()), 0};
+        FirmwareRead result;
+        if (changed.count(std::string(path)) != 0) {
+            result.status = FirmwareRead::Status::Changed;
+            return result;
+        }
+        const auto found = files.find(std::string(path));
+        if (found == files.end())
+            return result;
+        const std::vector<uint8_t>& bytes = found->second;
+        result.status = FirmwareRead::Status::Read;
+        result.fileSize = reportedSize ? *reportedSize : uint32_t(bytes.size());
         if (offset < bytes.size()) {
             result.count = std::min(n, bytes.size() - offset);
             std::copy_n(bytes.begin() + offset, result.count, out);
@@ -151,9 +161,11 @@ public:
     void Release() override { holding = false; }
 
     std::map<std::string, std::vector<uint8_t>> files;
-    bool holding = false;                   // read since the last release
-    const uint32_t* reportedSize = nullptr; // a size to report instead of the real one
-    std::vector<uint32_t> reads;            // offsets asked for
+    std::set<std::string> changed;
+    bool holding = false;                        // read since the last release
+    const uint32_t* reportedSize = nullptr;      // a size to report instead of the real one
+    std::vector<uint32_t> reads;                 // offsets asked for
+    std::vector<files::FileIdentity> identities; // the file each read asked for
 };
 
 // The upgrade window: records what the engine shows, logs and ends.

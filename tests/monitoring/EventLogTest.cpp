@@ -54,6 +54,35 @@ TEST_F(EventLogTest, AnEmptyTrapTextEndsTheLineRightAfterTheColon) {
     EXPECT_EQ(LogText(), "07/04/2006 18:05:09 10.0.0.8 Trap :\r\n");
 }
 
+TEST_F(EventLogTest, ATextFromTheWireStaysOneLineWithItsControlBytesShown) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        // A forged line: CR LF and a timestamp of its own.
+        {"up\r\n12/13/2026 09:00:00 198.51.100.99 Not alive ",
+         "up\\x0d\\x0a12/13/2026 09:00:00 198.51.100.99 Not alive "},
+        {"\x1b[2J\x1b]0;owned\x07"
+         "bell",
+         "\\x1b[2J\\x1b]0;owned\\x07bell"},
+        {std::string("a\0b\tc\x7f\x1f", 7), "a\\x00b\\x09c\\x7f\\x1f"},
+        {"lone\rCR and lone\nLF", "lone\\x0dCR and lone\\x0aLF"},
+        // Printable bytes, bytes over 0x7F and backslashes stay as they are.
+        {"Port 3 \\ \xc3\xa9t\xe9 ~", "Port 3 \\ \xc3\xa9t\xe9 ~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogLineText(c.text), c.shown);
+        log.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.8", c.text);
+        log.AppendFirmwareLine("07/04/2006 18:05:09", "10.0.0.9", c.text);
+    }
+    std::string expected;
+    for (const auto& c : cases) {
+        expected += "07/04/2006 18:05:09 10.0.0.8 Trap :" + c.shown + "\r\n";
+        expected += "07/04/2006 18:05:09 10.0.0.9 " + c.shown + " \r\n";
+    }
+    EXPECT_EQ(LogText(), expected);
+}
+
 TEST_F(EventLogTest, PiecesAreWrittenInOrder) {
     EXPECT_EQ(log.AppendLog({"one", "", "two"}), 0);
     EXPECT_EQ(LogText(), "onetwo");

@@ -157,7 +157,12 @@ void CFirmware_Upgrade::UpdateStart() {
     const bool busy = starting_ || upgrade_.transfer.socketOpen || engine_.Finishing();
     if (busy != startBusy_) {
         startBusy_ = busy;
-        Control(IDC_FIRMWARE_START)->setEnabled(!busy);
+        // What Start took stays as it was until the transfer ends: the file it names, the
+        // password it sent.
+        for (const int id :
+             {IDC_FIRMWARE_START, IDC_FIRMWARE_BROWSE, IDC_FIRMWARE_PATH, IDC_FIRMWARE_PASSWORD}) {
+            Control(id)->setEnabled(!busy);
+        }
     }
 }
 

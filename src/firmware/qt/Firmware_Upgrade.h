@@ -85,7 +85,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Start is available whenever no trigger or transfer is under way.
+    // Start, Browse, the path and the password are available whenever no trigger or
+    // transfer is under way.
     void UpdateStart();
     void ShowState(const QString& text);
     void ShowPendingProgress();

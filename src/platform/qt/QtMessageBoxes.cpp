@@ -48,6 +48,9 @@ MessageResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
     }
     QMessageBox box(icon, QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), buttons, owner);
+    // A text may come from a datagram (a switch's error text): it is shown as it stands,
+    // never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setAccessibleName(QString::fromStdString(request.caption));
     box.setAccessibleDescription(QString::fromStdString(request.text));
     switch (box.exec()) {

@@ -10,6 +10,26 @@ TemplateDialog::TemplateDialog(QWidget* parent, const ui::DialogTemplate& dialog
                                bool inertKeys)
     : QDialog(parent), inertKeys_(inertKeys) {
     controls_ = BuildTemplateWindow(this, dialogTemplate);
+    if (inertKeys_) {
+        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+            button->installEventFilter(this);
+        }
+    }
+}
+
+namespace {
+
+bool IsEnterKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && IsEnterKey(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TemplateDialog::OnClicked(int id, std::function<void()> handler) {
@@ -31,16 +51,9 @@ std::function<void()> TemplateDialog::ResumeAfterWait(std::function<void()> step
 }
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
-    if (inertKeys_) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            break;
-        }
+    if (inertKeys_ && (IsEnterKey(*event) || event->key() == Qt::Key_Escape)) {
+        event->accept();
+        return;
     }
     QDialog::keyPressEvent(event);
 }

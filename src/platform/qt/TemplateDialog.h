@@ -26,6 +26,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // With inertKeys, Enter on a focused push button does not click it either (a default
+    // button would take it); Space still does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TemplateControls controls_;

@@ -133,27 +133,44 @@ TEST_F(FirmwareWindowTest, EnterAndEscapeNeitherStartNorClose) {
     for (QWidget* target :
          {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(Field(IDC_FIRMWARE_PASSWORD)),
           static_cast<QWidget*>(Field(IDC_FIRMWARE_PATH)),
-          static_cast<QWidget*>(Button(IDC_FIRMWARE_START))}) {
+          static_cast<QWidget*>(Button(IDC_FIRMWARE_START)),
+          static_cast<QWidget*>(Button(IDC_FIRMWARE_BROWSE))}) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(target, key);
             EXPECT_TRUE(window->isVisible()) << key;
         }
     }
     timers.RunAll();
-    EXPECT_TRUE(shared.log.empty()); // no re-join: Start was not pressed
+    EXPECT_TRUE(shared.log.empty());        // no re-join: Start was not pressed
+    EXPECT_TRUE(fileDialogs.asked.empty()); // Browse (the default button) was not pressed
     EXPECT_EQ(Text(IDC_FIRMWARE_STATE), "");
     EXPECT_EQ(window->result(), 0);
+
+    // Space presses a focused button, Browse included.
+    QTest::keyClick(Button(IDC_FIRMWARE_BROWSE), Qt::Key_Space);
+    EXPECT_EQ(fileDialogs.asked.size(), 1u);
 }
 
+// Start, Browse, the path and the password: what Start takes cannot change under a transfer.
 TEST_F(FirmwareWindowTest, StartIsDisabledUntilTheTriggerFailedOrTheTransferEnded) {
+    const auto startControlsEnabled = [this] {
+        std::vector<bool> enabled;
+        for (const int id :
+             {IDC_FIRMWARE_START, IDC_FIRMWARE_BROWSE, IDC_FIRMWARE_PATH, IDC_FIRMWARE_PASSWORD})
+            enabled.push_back(window->Control(id)->isEnabled());
+        return enabled;
+    };
+    const std::vector<bool> allEnabled(4, true);
+    const std::vector<bool> allDisabled(4, false);
     TargetOnLoopback();
     Open();
+    EXPECT_EQ(startControlsEnabled(), allEnabled);
     Start();
-    EXPECT_FALSE(Button(IDC_FIRMWARE_START)->isEnabled());
+    EXPECT_EQ(startControlsEnabled(), allDisabled);
     EXPECT_EQ(Text(IDC_FIRMWARE_STATE), "Wait....");
     timers.RunAll(); // the switch stays silent
     EXPECT_EQ(Text(IDC_FIRMWARE_STATE), "Trigger failed");
-    EXPECT_TRUE(Button(IDC_FIRMWARE_START)->isEnabled());
+    EXPECT_EQ(startControlsEnabled(), allEnabled);
 
     // A refused password ends the start at once.
     Start("");
@@ -170,7 +187,7 @@ TEST_F(FirmwareWindowTest, StartIsDisabledUntilTheTriggerFailedOrTheTransferEnde
     EXPECT_TRUE(upgrade.transfer.socketOpen);
     EXPECT_FALSE(PortIsFree(64517));
     EXPECT_EQ(Text(IDC_FIRMWARE_STATE), "Wait....");
-    EXPECT_FALSE(Button(IDC_FIRMWARE_START)->isEnabled());
+    EXPECT_EQ(startControlsEnabled(), allDisabled);
 
     Button(IDCANCEL)->click();
     EXPECT_FALSE(window->isVisible());
