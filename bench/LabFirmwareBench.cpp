@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         // Ours: what OnDeviceCommand does after the launcher's checks, with the window
         // timed.
         boxes.shown.clear();
-        if (firmware.PrepareUpgrade(TargetRef{ListOrigin::Monitor, 0}) != 1)
+        if (firmware.PrepareUpgrade(TargetRef{ListOrigin::Monitor, 0, {}}) != 1)
             return 1;
         TimedUpgradeWindow window(&dialog, firmware, dialog.parts().boxes, fileDialogs, runClock);
         QTimer::singleShot(0, &window, [&] {

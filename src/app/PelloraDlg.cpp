@@ -271,7 +271,7 @@ void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
         break;
     }
     case DeviceCommand::DhcpRefresh: {
-        CDHCP_Refresh dialog(this, configuration);
+        CDHCP_Refresh dialog(this, configuration, parts_->boxes);
         dialog.exec();
         break;
     }

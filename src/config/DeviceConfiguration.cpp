@@ -16,25 +16,70 @@ DeviceConfiguration::DeviceConfiguration(DeviceTables& tables, DeviceLists& list
       password(sender), dhcpRefresh(sender), tables_(tables), sockets_(sockets),
       protocolState_(protocolState), settings_(settings), cfgFolder_(std::move(cfgFolder)) {}
 
-DeviceEntry DeviceConfiguration::TargetEntry() {
-    const TargetRef& target = selection.Target();
-    if (target.origin == ListOrigin::Discovery) {
-        const DeviceEntry* entry = tables_.discoveryTable.Slot(target.index);
-        return entry != nullptr ? *entry : DeviceEntry{};
+std::optional<DeviceConfiguration::CurrentTarget> DeviceConfiguration::FindTarget() {
+    const std::optional<int> slot = selection.FindTarget();
+    if (!slot) {
+        return std::nullopt;
     }
-    const std::lock_guard lock(tables_.monitorLock);
-    const DeviceEntry* entry = tables_.monitorTable.Slot(target.index);
-    return entry != nullptr ? *entry : DeviceEntry{};
+    CurrentTarget current{selection.Target(), {}};
+    current.target.index = *slot;
+    if (current.target.origin == ListOrigin::Discovery) {
+        current.entry = tables_.discoveryTable.slots[size_t(*slot)];
+    } else {
+        const std::lock_guard lock(tables_.monitorLock);
+        current.entry = tables_.monitorTable.slots[size_t(*slot)];
+    }
+    return current;
 }
+
+DeviceEntry DeviceConfiguration::TargetEntry() {
+    const std::optional<CurrentTarget> current = FindTarget();
+    return current ? current->entry : DeviceEntry{};
+}
+
+namespace {
+
+Refusal TargetGone(const TargetRef& target) {
+    return Refusal{TargetGoneMessage(target.origin)};
+}
+
+} // namespace
 
 std::optional<Refusal> DeviceConfiguration::SetConfiguration(const ConfigurationForm& form) {
-    const DuplicateScope scope{tables_, selection.Target(), selection.StoredMonitorRows(),
+    const std::optional<CurrentTarget> current = FindTarget();
+    if (!current) {
+        return TargetGone(selection.Target());
+    }
+    const DuplicateScope scope{tables_, current->target, selection.StoredMonitorRows(),
                                selection.StoredDiscoveryRows()};
-    return configuration.Set(form, settings_, TargetEntry(), scope, protocolState_);
+    return configuration.Set(form, settings_, current->entry, scope, protocolState_);
 }
 
-void DeviceConfiguration::RefreshDhcp(const std::string& text) {
-    dhcpRefresh.Apply(selection.Target(), TargetEntry(), text, protocolState_);
+std::optional<Refusal> DeviceConfiguration::CheckPassword(const PasswordForm& form) {
+    const std::optional<CurrentTarget> current = FindTarget();
+    if (!current) {
+        return TargetGone(selection.Target());
+    }
+    return password.Check(form, current->entry);
+}
+
+std::optional<Refusal> DeviceConfiguration::SendPassword() {
+    const std::optional<CurrentTarget> current = FindTarget();
+    if (!current) {
+        password.Wipe();
+        return TargetGone(selection.Target());
+    }
+    password.Send(current->target, current->entry);
+    return std::nullopt;
+}
+
+std::optional<Refusal> DeviceConfiguration::RefreshDhcp(const std::string& text) {
+    const std::optional<CurrentTarget> current = FindTarget();
+    if (!current) {
+        return TargetGone(selection.Target());
+    }
+    dhcpRefresh.Apply(current->target, current->entry, text, protocolState_);
+    return std::nullopt;
 }
 
 std::optional<Refusal>

@@ -15,6 +15,7 @@
 #include "settings/EcfSettings.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,28 @@ public:
                         ListView& monitorList, Sockets& sockets, ProtocolState& protocolState,
                         EcfSettings& settings, MessageBoxes& boxes, std::string cfgFolder);
 
-    // The target's entry as it stands now (a copy, read under the table's lock).
+    // The recorded target found again by its identity, with its entry as it stands now (a
+    // copy, read under the table's lock); nothing when the switch has left its list.
+    struct CurrentTarget {
+        TargetRef target; // with the slot it holds now
+        DeviceEntry entry;
+    };
+    std::optional<CurrentTarget> FindTarget();
+    // The target's entry as it stands now; an empty entry when it has left its list.
     DeviceEntry TargetEntry();
     // Renews the group membership, then runs the next step (half a second later).
     void RejoinThen(std::function<void()> step) { sockets_.RejoinGroup(std::move(step)); }
 
+    // Each dialog's request goes to the switch that was chosen, found again when it is sent;
+    // a switch that has left its list is refused (the dialog stays open) and nothing is sent.
+
     // The Configuration setting dialog's Set, after the re-join.
     std::optional<Refusal> SetConfiguration(const ConfigurationForm& form);
+    // The Password_change dialog's Set: the checks, then (after the re-join) the request.
+    std::optional<Refusal> CheckPassword(const PasswordForm& form);
+    std::optional<Refusal> SendPassword();
     // The DHCP Refresh dialog's Apply, after the re-join.
-    void RefreshDhcp(const std::string& password);
+    std::optional<Refusal> RefreshDhcp(const std::string& password);
     // The Group Interval dialog's OK, after the re-join: the refusal, or the boxes that
     // report the save (none when it went well).
     std::optional<Refusal> SetGroupInterval(const std::string& text,

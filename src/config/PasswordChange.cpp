@@ -50,12 +50,18 @@ std::optional<Refusal> PasswordChange::Check(const PasswordForm& form, const Dev
     return refusal;
 }
 
-void PasswordChange::Send(const TargetRef& target, uint32_t address) {
-    sender_.Send(
-        target, FieldText(request_.macText), address, SetRequestKind::Setting,
-        [this](uint8_t* out) { return EncodePasswordChange(out, request_); },
-        kPasswordUnicastFailure);
+void PasswordChange::Send(const TargetRef& target, const DeviceEntry& entry) {
+    // The switch as it stands now, with the passwords that were checked.
+    DeviceEntry request = entry;
+    std::memcpy(request.password, request_.password, sizeof request.password);
+    std::memcpy(request.newPassword, request_.newPassword, sizeof request.newPassword);
     Wipe();
+    sender_.Send(
+        target, FieldText(request.macText), request.ipAddress, SetRequestKind::Setting,
+        [&request](uint8_t* out) { return EncodePasswordChange(out, request); },
+        kPasswordUnicastFailure);
+    explicit_bzero(request.password, sizeof request.password);
+    explicit_bzero(request.newPassword, sizeof request.newPassword);
 }
 
 } // namespace nelumo

@@ -31,11 +31,12 @@ public:
 
     // The checks; the caller renews the group membership between them and Send.
     std::optional<Refusal> Check(const PasswordForm& form, const DeviceEntry& target);
-    void Send(const TargetRef& target, uint32_t address);
-
-private:
+    // Sends the checked passwords to the switch, with its entry as it stands now.
+    void Send(const TargetRef& target, const DeviceEntry& entry);
+    // Forgets the checked passwords without sending them.
     void Wipe();
 
+private:
     SetRequestSender& sender_;
     DeviceEntry request_{};
 };

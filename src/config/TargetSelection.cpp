@@ -49,29 +49,34 @@ int VersionVerdict(const DeviceEntry& entry) {
     return kVersionSupported;
 }
 
+const char* TargetGoneMessage(ListOrigin origin) {
+    return origin == ListOrigin::Discovery ? kTargetGoneDiscoveryMessage
+                                           : kTargetGoneMonitorMessage;
+}
+
 GateResult VersionGate(ListOrigin origin, DeviceTables& tables, const DeviceLists& lists,
                        const ListView& discoveryList, const ListView& monitorList) {
     SlotLookup lookup;
     DeviceEntry entry{};
+    std::string identity;
     if (origin == ListOrigin::Discovery) {
-        const std::string mac =
-            discoveryList.Text(discoveryList.FirstSelectedRow(), kDiscoveryMacColumn);
-        lookup = lists.FindDiscoverySlot(mac, MatchBy::Mac);
+        identity = discoveryList.Text(discoveryList.FirstSelectedRow(), kDiscoveryMacColumn);
+        lookup = lists.FindDiscoverySlot(identity, MatchBy::Mac);
         if (lookup.found) {
             entry = tables.discoveryTable.slots[size_t(lookup.slot)];
         }
     } else {
-        const std::string ip = monitorList.Text(monitorList.FirstSelectedRow(), kMonitorIpColumn);
-        lookup = lists.FindMonitorSlot(ip, MatchBy::Ip);
+        identity = monitorList.Text(monitorList.FirstSelectedRow(), kMonitorIpColumn);
+        lookup = lists.FindMonitorSlot(identity, MatchBy::Ip);
         if (lookup.found) {
             const std::lock_guard lock(tables.monitorLock);
             entry = tables.monitorTable.slots[size_t(lookup.slot)];
         }
     }
     if (!lookup.found) {
-        return GateResult{std::min(lookup.slot, kMaxDevices - 1), kVersionOtherProtocol};
+        return GateResult{std::min(lookup.slot, kMaxDevices - 1), kVersionOtherProtocol, identity};
     }
-    return GateResult{lookup.slot, VersionVerdict(entry)};
+    return GateResult{lookup.slot, VersionVerdict(entry), identity};
 }
 
 const CommandTexts& TextsOf(DeviceCommand command) {
@@ -99,6 +104,16 @@ const DeviceEntry& TargetSelection::EntryOf(ListOrigin origin, int index) const 
         origin == ListOrigin::Discovery ? tables_.discoveryTable : tables_.monitorTable;
     const DeviceEntry* entry = table.Slot(index);
     return entry != nullptr ? *entry : kUnknownEntry;
+}
+
+std::optional<int> TargetSelection::FindTarget() const {
+    const SlotLookup lookup = target_.origin == ListOrigin::Discovery
+                                  ? lists_.FindDiscoverySlot(target_.identity, MatchBy::Mac)
+                                  : lists_.FindMonitorSlot(target_.identity, MatchBy::Ip);
+    if (!lookup.found || target_.identity.empty()) {
+        return std::nullopt;
+    }
+    return lookup.slot;
 }
 
 std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
@@ -131,7 +146,7 @@ std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
         boxes_.Error(texts.interfaceNotSupported);
         return std::nullopt;
     }
-    target_ = TargetRef{origin, gate.index};
+    target_ = TargetRef{origin, gate.index, gate.identity};
     if (texts.refusesNotConfigurable) {
         uint16_t firmwareState;
         {

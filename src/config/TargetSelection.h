@@ -7,6 +7,7 @@
 #include "protocol/DeviceEntry.h"
 
 #include <optional>
+#include <string>
 
 namespace nelumo {
 
@@ -17,11 +18,22 @@ enum class DeviceCommand { ConfigureSettings, ChangePassword, DhcpRefresh, Upgra
 // monitored switch, by MAC through broadcast and group to a discovered one.
 enum class ListOrigin { Discovery, Monitor };
 
-// The switch a dialog acts on: its list and its slot in that list's table.
+// The switch a dialog acts on: its list, its slot in that list's table when it was chosen,
+// and who it is: its MAC text in the Discovery List, its address text in the Monitor List.
+// The slots change while a dialog is open (a discovery refills its table, a report adds a
+// row), so a dialog finds its switch again by identity when it sends.
 struct TargetRef {
     ListOrigin origin = ListOrigin::Discovery;
     int index = 0;
+    std::string identity;
 };
+
+// A dialog's switch is no longer in the list it was chosen in: nothing is sent.
+inline constexpr const char* kTargetGoneDiscoveryMessage =
+    "The switch is no longer in the Discovery List.\nNothing was sent.";
+inline constexpr const char* kTargetGoneMonitorMessage =
+    "The switch is no longer in the Monitor List.\nNothing was sent.";
+const char* TargetGoneMessage(ListOrigin origin);
 
 // What the two lists' selections say, tested in this order.
 enum SelectionStates {
@@ -42,6 +54,7 @@ enum VersionVerdicts {
 struct GateResult {
     int index = 0;
     int verdict = kVersionOtherProtocol;
+    std::string identity; // the MAC or address text the row showed
 };
 // Finds the switch of the first selected row of one list (by its MAC in the Discovery
 // List, by its address in the Monitor List) and judges its versions. A row whose switch
@@ -78,6 +91,9 @@ public:
 
     // The target recorded last; it stays until a launcher records another.
     const TargetRef& Target() const { return target_; }
+    // The recorded target's slot as the tables stand now, found by its identity; nothing when
+    // the switch is no longer in its list.
+    std::optional<int> FindTarget() const;
     // The row counts stored by the last "Configure settings": how many entries of each
     // table the configuration dialog's duplicate-address test scans.
     int StoredMonitorRows() const { return monitorRows_; }

@@ -32,7 +32,7 @@ FirmwareUpgrade::FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceL
                                  ProtocolState& protocolState, const EcfSettings& settings,
                                  EventLog& log, MessageBoxes& boxes, Timers& timers,
                                  InterfaceList listInterfaces)
-    : resultCheck(context, sockets, lists, settings, boxes, timers), tables_(tables),
+    : resultCheck(context, sockets, lists, settings, boxes, timers), tables_(tables), lists_(lists),
       sockets_(sockets), protocolState_(protocolState), settings_(settings), log_(log),
       boxes_(boxes), timers_(timers), listInterfaces_(std::move(listInterfaces)) {}
 
@@ -72,7 +72,7 @@ int FirmwareUpgrade::PrepareUpgrade(const TargetRef& target) {
             return 0;
         }
     }
-    target_ = target;
+    targetCapabilityWord3_ = entry.capabilities[3];
     context.SetTargetMacText(FieldText(entry.macText));
     context.SetTargetAddress(entry.ipAddress);
     return 1;
@@ -158,9 +158,16 @@ void FirmwareUpgrade::LogUpgradeEvent(std::string_view text) {
 }
 
 uint32_t FirmwareUpgrade::TargetCapabilityWord3() {
+    // The switch is found by its address: the Monitor List may have changed since the window
+    // opened. One that has left it is judged by what it reported when the upgrade began.
+    char ipText[kDottedTextSize];
+    FormatIpText(context.TargetAddress(), ipText);
+    const SlotLookup lookup = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
+    if (!lookup.found) {
+        return targetCapabilityWord3_;
+    }
     const std::lock_guard lock(tables_.monitorLock);
-    const DeviceEntry* entry = tables_.monitorTable.Slot(target_.index);
-    return entry != nullptr ? entry->capabilities[3] : 0;
+    return tables_.monitorTable.slots[size_t(lookup.slot)].capabilities[3];
 }
 
 } // namespace nelumo

@@ -70,7 +70,8 @@ public:
 
     // One firmware line in the event log, about the switch being upgraded.
     void LogUpgradeEvent(std::string_view text);
-    // The fourth capability word of the target's record as it stands now.
+    // The fourth capability word of the target's record as it stands now, found by the
+    // target's address.
     uint32_t TargetCapabilityWord3();
     // The receive dispatcher's part of the upgrade.
     std::string TargetMacText() const { return std::string(context.TargetMacText()); }
@@ -84,6 +85,7 @@ private:
     void AfterTriggerWait(StartSteps steps);
 
     DeviceTables& tables_;
+    DeviceLists& lists_;
     Sockets& sockets_;
     ProtocolState& protocolState_;
     const EcfSettings& settings_;
@@ -91,7 +93,7 @@ private:
     MessageBoxes& boxes_;
     Timers& timers_;
     InterfaceList listInterfaces_;
-    TargetRef target_;
+    uint32_t targetCapabilityWord3_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

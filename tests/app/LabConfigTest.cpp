@@ -73,9 +73,31 @@ struct LabConfig : test::LabWindow {
         dialog->show();
     }
 
+    // Every switch of tests/data/lab/config.conf.
+    const std::vector<std::string> kSwitches{"198.51.100.41", "198.51.100.42", "198.51.100.45",
+                                             "198.51.100.46", "198.51.100.47", "198.51.100.48"};
+
     void DiscoverAll() {
         Discover();
-        ASSERT_TRUE(Settle([&] { return dialog->discoveryList().RowCount() >= 4; }));
+        ASSERT_TRUE(Settle([&] { return dialog->discoveryList().RowCount() >= 6; }));
+    }
+    // A new discovery (as a press of Discover does, also under an open dialog) to which only
+    // the given switches answer: the Discovery List and its table are refilled with them.
+    void RediscoverOnly(const std::vector<std::string>& answering) {
+        std::vector<std::string> silenced;
+        for (const std::string& ip : kSwitches)
+            if (std::find(answering.begin(), answering.end(), ip) == answering.end())
+                silenced.push_back(ip);
+        for (const std::string& ip : silenced)
+            ASSERT_EQ(Control({"silent", QString::fromStdString(ip)}), "ok");
+        dialog->parts().discovery.OnDiscover();
+        EXPECT_TRUE(Settle([&] {
+            return dialog->discoveryList().RowCount() == int(answering.size()) &&
+                   std::all_of(answering.begin(), answering.end(),
+                               [&](const std::string& ip) { return DiscoveryRow(ip) >= 0; });
+        }));
+        for (const std::string& ip : silenced)
+            ASSERT_EQ(Control({"answer", QString::fromStdString(ip)}), "ok");
     }
     int MonitorRow(const std::string& ip) {
         for (int row = 0; row < dialog->monitorList().RowCount(); ++row)
@@ -276,6 +298,89 @@ TEST_F(LabConfig, AFailedDhcpRefreshIsShownAndItsAnswerStillUpdatesTheRow) {
                      Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") +
                      Address(5, "00 00 00 00") + "00 0a 00 06 00 01")));
     EXPECT_EQ(dialog->discoveryList().Text(DiscoveryRow("198.51.100.46"), 4), "renamed-46");
+}
+
+// The dialogs name their switch by its identity: the Discovery List refilled while a dialog is
+// open moves the chosen switch to another row and slot, and its request still goes to it; a
+// switch no longer listed gets nothing, and the operator is told.
+TEST_F(LabConfig, DialogsSendToTheSwitchChosenOrToNone) {
+    const std::string chosen = "198.51.100.48", gone = "198.51.100.47";
+    const char* chosenMac = "02 4e 4c 00 02 48";
+    const auto inDialog = [this](int button, const std::function<void(TemplateDialog*)>& fill,
+                                 int press, const std::string& refill) {
+        auto ran = WhenModalOpen<TemplateDialog>([=, this](TemplateDialog* d) {
+            RediscoverOnly({refill});
+            fill(d);
+            test::CancelIfStillOpen(d, 3000);
+            d->Get<QAbstractButton>(press)->click();
+        });
+        Click(button);
+        EXPECT_TRUE(*ran) << "the dialog did not open";
+    };
+    const auto configure = [](TemplateDialog* d) {
+        d->Get<QLineEdit>(ui::IDC_CONFIG_PASSWORD)->setText("admin");
+        d->Get<QLineEdit>(ui::IDC_CONFIG_SYSTEM_NAME)->setText("moved-48");
+    };
+    const auto refresh = [](TemplateDialog* d) {
+        d->Get<QLineEdit>(ui::IDC_DHCP_PASSWORD)->setText("admin");
+    };
+    const auto password = [](TemplateDialog* d) {
+        d->Get<QLineEdit>(ui::IDC_PASSWORD_NEW)->setText("n3w");
+        d->Get<QLineEdit>(ui::IDC_PASSWORD_CONFIRM)->setText("n3w");
+        d->Get<QLineEdit>(ui::IDC_PASSWORD_ORIGINAL)->setText("admin");
+    };
+    const struct {
+        const char* name;
+        int button, press;
+        std::function<void(TemplateDialog*)> fill;
+        std::string request; // what the chosen switch receives after the header
+    } dialogs[] = {
+        {"Configuration setting", ui::IDC_CONFIGURE, ui::IDC_CONFIG_SET, configure,
+         Text(9, "admin") + kProduct + Text(2, "moved-48") + Text(3, "") +
+             Address(4, "c6 33 64 30") + Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
+             Address(5, "ff ff ff 00")},
+        {"DHCP Refresh", ui::IDC_DHCP_REFRESH, ui::IDC_DHCP_APPLY, refresh,
+         Text(9, "admin") + kProduct + Text(2, "moved-48") + Text(3, "") +
+             Address(4, "00 00 00 00") + Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") +
+             Address(5, "00 00 00 00") + "00 0a 00 06 00 01"},
+        {"Password_change", ui::IDC_CHANGE_PASSWORD, ui::IDC_PASSWORD_SET, password,
+         Text(9, "admin") + Text(8, "n3w")},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        // The chosen switch answers alone: it moves to slot 0 of the refilled table.
+        boxes.shown.clear();
+        DiscoverAll();
+        SelectDiscovered(chosen);
+        const DeviceEntry* before = DiscoverySlot(chosen);
+        ASSERT_NE(before, nullptr);
+        // Answering alone, the switch moves to slot 0.
+        ASSERT_NE(before, &dialog->parts().tables.discoveryTable.slots[0]);
+        const uint16_t sequence = dialog->parts().protocolState.SequenceCounter();
+        inDialog(d.button, d.fill, d.press, chosen);
+        ASSERT_TRUE(WaitForBox("Set successful"));
+        EXPECT_EQ(test::Shown(boxes),
+                  std::vector<std::string>{"Information [information] Set successful"});
+        EXPECT_EQ(LastRequest(chosen, CMD_SET_BROADCAST),
+                  LowerHex(Hex(Header(CMD_SET_BROADCAST, chosenMac, sequence,
+                                      d.button == ui::IDC_DHCP_REFRESH) +
+                               d.request)));
+        EXPECT_EQ(Control({"last-request", QString::fromStdString(gone), "3"}),
+                  "error: " + gone + " has taken no request with command 3");
+
+        // The switch chosen has left the list by the time Set is pressed.
+        boxes.shown.clear();
+        DiscoverAll();
+        SelectDiscovered(gone);
+        const int broadcastBefore = Stat("set-broadcast");
+        inDialog(d.button, d.fill, d.press, chosen);
+        EXPECT_EQ(test::Shown(boxes),
+                  std::vector<std::string>{"Error [error] The switch is no longer in the "
+                                           "Discovery List.\nNothing was sent."});
+        EXPECT_EQ(Stat("set-broadcast"), broadcastBefore);
+        EXPECT_EQ(Control({"last-request", QString::fromStdString(gone), "3"}),
+                  "error: " + gone + " has taken no request with command 3");
+    }
 }
 
 TEST_F(LabConfig, TheGroupIntervalIsStoredAndReadAtTheNextStart) {

@@ -23,11 +23,9 @@ struct PasswordChangeTest : ::testing::Test, test::ConfigFixture {
     }
     // Set as the dialog runs it: the checks, then (after the re-join) the send.
     std::optional<Refusal> Set(const PasswordForm& form) {
-        const DeviceEntry target = configuration.TargetEntry();
-        if (auto refusal = configuration.password.Check(form, target))
+        if (auto refusal = configuration.CheckPassword(form))
             return refusal;
-        configuration.password.Send(configuration.selection.Target(), target.ipAddress);
-        return std::nullopt;
+        return configuration.SendPassword();
     }
 };
 
@@ -113,12 +111,12 @@ TEST_F(PasswordChangeTest, NoPasswordStaysInTheRequestRecord) {
     ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Monitor, 0));
     ASSERT_EQ(Set({"secret", "secret", "admin"}), std::nullopt);
     // Sending the record again shows what it holds now: empty passwords.
-    configuration.password.Send(configuration.selection.Target(), Ip("198.51.100.11"));
+    configuration.password.Send(configuration.selection.Target(), configuration.TargetEntry());
     // A refusal after both passwords were taken wipes them too.
     ASSERT_EQ(
         configuration.password.Check({"secret", "Secret", "admin"}, configuration.TargetEntry()),
         Refusal{"Confirm password fail"});
-    configuration.password.Send(configuration.selection.Target(), Ip("198.51.100.11"));
+    configuration.password.Send(configuration.selection.Target(), configuration.TargetEntry());
     ASSERT_EQ(Unicast().sent.size(), 3u);
     for (size_t i : {1u, 2u}) {
         const std::vector<uint8_t>& bytes = Unicast().sent[i].bytes;

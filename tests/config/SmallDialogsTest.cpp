@@ -117,7 +117,7 @@ struct DhcpRefreshDialog : DialogTest<CDHCP_Refresh> {
         a.dhcpState = kDhcpStateOn;
         Monitor(a);
         ASSERT_TRUE(Launch(DeviceCommand::DhcpRefresh, ListOrigin::Monitor, 0));
-        dialog = std::make_unique<CDHCP_Refresh>(&window, configuration);
+        dialog = std::make_unique<CDHCP_Refresh>(&window, configuration, boxes);
         dialog->show();
     }
 };

@@ -152,7 +152,7 @@ struct UpgradeFixture {
     void PrepareTarget() {
         Monitor("02005e000006", "198.51.100.6");
         const int slot = Monitor(kTargetMac, kTargetIp);
-        upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot});
+        upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot, kTargetIp});
     }
 
     // A reply from a switch, as it arrives at the window.

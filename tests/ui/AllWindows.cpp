@@ -31,7 +31,7 @@ AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs) {
     add(IDD_ABOUT, new CAboutDlg(&main));
     add(IDD_PASSWORD, new CChange_Password(&main, configuration, parts.boxes));
     add(IDD_FIRMWARE, new CFirmware_Upgrade(&main, parts.firmware, parts.boxes, fileDialogs));
-    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration));
+    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, parts.boxes));
     add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, parts.boxes));
 }
 

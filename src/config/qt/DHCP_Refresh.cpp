@@ -10,8 +10,10 @@ namespace nelumo {
 
 using namespace ui;
 
-CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration)
-    : TemplateDialog(parent, DhcpRefreshTemplate(), false), configuration_(configuration) {
+CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration,
+                             MessageBoxes& boxes)
+    : TemplateDialog(parent, DhcpRefreshTemplate(), false), configuration_(configuration),
+      boxes_(boxes) {
     Get<QLineEdit>(IDC_DHCP_PASSWORD)->setMaxLength(int(kMaxFieldLength));
     Get<QPushButton>(IDC_DHCP_APPLY)->setDefault(true);
     OnClicked(IDC_DHCP_APPLY, [this] { OnApply(); });
@@ -20,7 +22,11 @@ CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration
 
 void CDHCP_Refresh::OnApply() {
     configuration_.RejoinThen(ResumeAfterWait([this] {
-        configuration_.RefreshDhcp(Get<QLineEdit>(IDC_DHCP_PASSWORD)->text().toStdString());
+        if (auto refusal = configuration_.RefreshDhcp(
+                Get<QLineEdit>(IDC_DHCP_PASSWORD)->text().toStdString())) {
+            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            return;
+        }
         accept();
     }));
 }

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "config/DeviceConfiguration.h"
+#include "platform/MessageBoxes.h"
 #include "platform/qt/TemplateDialog.h"
 
 namespace nelumo {
 
 // The DHCP Refresh dialog: the switch's password. Apply renews the group membership, asks
-// the switch to renew its DHCP lease and closes the dialog.
+// the switch to renew its DHCP lease and closes the dialog (it stays open, with a box, when
+// the switch has left its list meanwhile).
 class CDHCP_Refresh : public TemplateDialog {
 public:
-    CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration);
+    CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
     void OnApply();
 
 private:
     DeviceConfiguration& configuration_;
+    MessageBoxes& boxes_;
 };
 
 } // namespace nelumo

@@ -24,13 +24,15 @@ void CChange_Password::OnSet() {
     const PasswordForm form{Get<QLineEdit>(IDC_PASSWORD_NEW)->text().toStdString(),
                             Get<QLineEdit>(IDC_PASSWORD_CONFIRM)->text().toStdString(),
                             Get<QLineEdit>(IDC_PASSWORD_ORIGINAL)->text().toStdString()};
-    if (auto refusal = configuration_.password.Check(form, configuration_.TargetEntry())) {
+    if (auto refusal = configuration_.CheckPassword(form)) {
         boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
         return;
     }
     configuration_.RejoinThen(ResumeAfterWait([this] {
-        configuration_.password.Send(configuration_.selection.Target(),
-                                     configuration_.TargetEntry().ipAddress);
+        if (auto refusal = configuration_.SendPassword()) {
+            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            return;
+        }
         accept();
     }));
 }
