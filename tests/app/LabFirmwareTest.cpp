@@ -220,5 +220,56 @@ TEST_F(LabFirmware, ASwitchThatRefusesABlockIsHeardAndLogged) {
     EXPECT_EQ(Control({"image", "198.51.100.14"}), "error: 198.51.100.14 holds no image");
 }
 
+// A transfer sends the one file Start named: rewritten on disk while the transfer waits for
+// an acknowledgement, it stops with a box and a log line, and the switch takes no image.
+TEST_F(LabFirmware, AFileRewrittenDuringTheTransferStopsIt) {
+    const size_t size = 64 * 1024;
+    WriteFirmware(size);
+    MonitorAndSelect("198.51.100.15");
+    const std::string stalled = "Upgrading...10240/" + std::to_string(size) + " bytes";
+    const std::string stopped = "Firmware file changed on disk, upgrade stopped at 10240/" +
+                                std::to_string(size) + " bytes";
+    ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) {
+        PressStart(window, "admin");
+        // Block 20 is out and its acknowledgement lost: the block will be resent.
+        ASSERT_TRUE(WaitUntil([&] { return Count(stalled) == 1; }, 20000));
+        EXPECT_FALSE(window.Get<QPushButton>(IDC_FIRMWARE_BROWSE)->isEnabled());
+        EXPECT_FALSE(window.Get<QLineEdit>(IDC_FIRMWARE_PATH)->isEnabled());
+        std::vector<uint8_t> other(size, 0x5a);
+        test::WriteBytes(firmware, other);
+        ASSERT_TRUE(WaitUntil([&] { return Count(stopped) == 1; }, 10000));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.Get<QPushButton>(IDC_FIRMWARE_START)->isEnabled());
+        EXPECT_TRUE(window.Get<QPushButton>(IDC_FIRMWARE_BROWSE)->isEnabled());
+    }));
+    EXPECT_EQ(Shown(boxes),
+              std::vector<std::string>{"Error [error] The firmware file changed on disk during "
+                                       "the upgrade.\nThe upgrade was stopped, so that the "
+                                       "switch is sent no mixture of two files."});
+    EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.15 " + stopped + " \r\n");
+    EXPECT_EQ(Control({"image", "198.51.100.15"}), "error: 198.51.100.15 holds no image");
+    // Not one byte of the new file reached the switch: it stored blocks 1 to 20 only.
+    EXPECT_NE(Control({"tftp-stats", "198.51.100.15"}).find("blocks=20 "), std::string::npos);
+}
+
+// Once the switch acknowledged the last block it has the whole image: the operator who closes
+// the window in the pause that follows still learns how the upgrade ended.
+TEST_F(LabFirmware, CancelInThePauseAfterTheLastBlockStillReportsTheResult) {
+    const size_t size = 20 * 1024 + 7;
+    const std::string sha = WriteFirmware(size);
+    MonitorAndSelect("198.51.100.16");
+    ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) {
+        PressStart(window, "admin");
+        ASSERT_TRUE(WaitUntil([&] { return Count("Complete...20487/20487 bytes") == 1; }, 20000));
+        window.Get<QPushButton>(IDCANCEL)->click();
+        EXPECT_FALSE(window.isVisible());
+    }));
+    EXPECT_EQ(Control({"image", "198.51.100.16"}),
+              "ok " + std::to_string(size) + " " + sha + " " + firmware);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.shown.empty(); }, 40000));
+    EXPECT_EQ(Shown(boxes),
+              std::vector<std::string>{"Information [information] Firmware upgrade successful."});
+}
+
 } // namespace
 } // namespace nelumo

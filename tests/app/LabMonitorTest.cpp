@@ -2,6 +2,8 @@
 #include "LabFixture.h"
 
 #include "monitoring/qt/Trap_Info.h"
+#include "protocol/Commands.h"
+#include "support/Datagrams.h"
 
 #include <QTimer>
 
@@ -74,6 +76,28 @@ TEST_F(LabMonitor, TrapsOfMonitoredSwitchesAreLoggedAndStored) {
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :port 1 down\r\n");
     EXPECT_EQ(dialog->trapIndicator(), 131);
     EXPECT_EQ(FieldText(dialog->parts().trapStore.trapTable[0].eventText), "port 1 down");
+}
+
+// Traps are not authenticated: any host on the segment can send one, with any text. Its text
+// stays one line of the log, its control bytes shown, and no line of its own is forged.
+TEST_F(LabMonitor, AHostileTrapTextCannotForgeLogLines) {
+    AddByHand(kSwitchA);
+    const std::string forged =
+        "up\r\n12/13/2026 09:00:00 198.51.100.99 Not alive \r\n\x1b]0;owned\x07\x1b[2J";
+    // A host of the lab sends it, from an address of its own, as a switch would.
+    UdpSocket host;
+    ASSERT_TRUE(host.Open());
+    ASSERT_TRUE(host.Bind(0));
+    test::Bytes trap = test::ReplyHeader(CMD_TRAP, dialog->parts().settings.headerTag,
+                                         {0x02, 0x00, 0x5e, 0x00, 0x00, 0x0b});
+    trap.u32(kSwitchA);
+    trap.data.insert(trap.data.end(), forged.begin(), forged.end());
+    ASSERT_TRUE(host.SendTo(test::Ip("198.51.100.1"), dialog->parts().settings.groupPort,
+                            trap.data.data(), trap.data.size()));
+    ASSERT_TRUE(Settle([&] { return dialog->parts().trapStore.trapCount >= 1; }));
+    EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :up\\x0d\\x0a12/13/2026 09:00:00 "
+                     "198.51.100.99 Not alive \\x0d\\x0a\\x1b]0;owned\\x07\\x1b[2J\r\n");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(LabMonitor, The1500thTrapDropsTheOldest) {
