@@ -16,7 +16,9 @@ const char* const kNoSubnetText = "No address of this workstation is in the swit
 struct FirmwarePrepareTest : ::testing::Test, test::UpgradeFixture {
     FirmwarePrepareTest() { Monitor("02005e000006", "198.51.100.6"); }
 
-    int Prepare(int slot) { return upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot, {}}); }
+    int Prepare(int slot) {
+        return upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot, {}});
+    }
     void ExpectNoTarget() {
         EXPECT_EQ(upgrade.context.TargetMacText(), "");
         EXPECT_EQ(upgrade.context.TargetAddress(), 0u);
