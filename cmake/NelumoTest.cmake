@@ -42,8 +42,12 @@ function(nelumo_add_lab_test name executable)
                 $<TARGET_FILE:${executable}> ${filter})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "NELUMO_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
-        # scripts/lab exits 77 when the machine grants it no network namespace.
+        # scripts/lab exits 77 when the machine grants it no network namespace, and a case
+        # skipped inside counts as skipped too: ./scripts/test fails on either unless told.
         SKIP_RETURN_CODE 77
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+        # A filter that matches no case is a mistake, not a pass.
+        FAIL_REGULAR_EXPRESSION "Running 0 tests"
         # Each lab has its own network and each test its own cfg folder, so they run side
         # by side.
         TIMEOUT 180)

@@ -43,6 +43,8 @@ public:
 
     // The record of the datagram dispatched last.
     const DeviceEntry& parseRecord() const { return parseRecord_; }
+    // Datagrams read from the sockets so far, whatever became of them.
+    uint64_t DatagramsRead() const { return datagramsRead_; }
 
 private:
     bool IsUpgradeTarget(const DeviceEntry& record) const;
@@ -54,6 +56,7 @@ private:
     SerialMessageBoxes& boxes_;
     DispatchHooks hooks_;
     DeviceEntry parseRecord_{};
+    uint64_t datagramsRead_ = 0;
 };
 
 } // namespace nelumo

@@ -9,6 +9,7 @@
 
 #include "ecftool/EcfTool.h"
 #include "protocol/Commands.h"
+#include "support/EventLoopWait.h"
 #include "support/Hex.h"
 #include "support/ListHelpers.h"
 #include "support/ModalDialogs.h"
@@ -429,8 +430,13 @@ TEST_F(LabConfig, TheKeeperReportsToTheGroupAtTheStoredInterval) {
     test::WriteBytes(cfg.file("define.ecf"), ecftool::Encode(plain));
     ASSERT_EQ(Control({"igmp-capture", "start"}), "ok");
     Restart();
-    QTest::qWait(7500);
-    const std::string answer = Control({"igmp-reports"});
+    // Three reports two seconds apart: the capture holds them about six seconds on.
+    std::string answer;
+    const auto captured = [&] {
+        answer = Control({"igmp-reports"});
+        return answer.rfind("ok ", 0) == 0 && std::stoi(answer.substr(3)) >= 3;
+    };
+    EXPECT_TRUE(test::WaitUntil(captured, 30000, 250)) << answer;
     Control({"igmp-capture", "stop"});
     std::istringstream words(answer);
     std::string ok;

@@ -26,6 +26,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace nelumo::test {
 
@@ -39,9 +40,13 @@ struct LabWindow : ::testing::Test {
     FakeAddressPrompt prompt;
     std::unique_ptr<CPelloraDlg> dialog;
 
+    // What the simulated switches had sent before this test's window opened.
+    long sentBefore = 0;
+
     void SetUp() override {
         if (!std::getenv("NELUMO_LAB"))
             GTEST_SKIP() << "runs only inside scripts/lab";
+        sentBefore = SwitchDatagramsSent();
         // Each test has a cfg folder of its own, with the shipped settings and no log or
         // saved list yet, so that tests in other labs run beside it.
         test::WriteBytes(cfg.file("define.ecf"), test::ReadBytes(GetCfgFolder() + "/define.ecf"));
@@ -60,11 +65,41 @@ struct LabWindow : ::testing::Test {
         prompt.answers.push_back(address);
         Click(ui::IDC_ADD_ITEM);
     }
-    // Waits for the condition, then lets late and repeated replies arrive too.
+    // Waits for the condition, then until every reply and trap the switches have sent so far
+    // has been read: what a test then finds missing (a second row, a second box) will not
+    // come later.
     bool Settle(const std::function<bool()>& done, int timeoutMs = 10000) {
-        bool ok = QTest::qWaitFor(done, timeoutMs);
-        QTest::qWait(700);
-        return ok;
+        const bool ok = QTest::qWaitFor(done, timeoutMs);
+        return CaughtUp(timeoutMs) && ok;
+    }
+    // Waits until the window has read as many datagrams as the switches sent since it opened,
+    // and the switches sent no more meanwhile.
+    bool CaughtUp(int timeoutMs = 10000) {
+        for (;;) {
+            const long sent = SwitchDatagramsSent() - sentBefore;
+            const auto read = [&] { return long(dialog->parts().dispatcher.DatagramsRead()); };
+            if (!QTest::qWaitFor([&] { return read() >= sent; }, timeoutMs)) {
+                ADD_FAILURE() << "the window read " << read() << " of the " << sent
+                              << " datagrams the switches sent";
+                return false;
+            }
+            if (SwitchDatagramsSent() - sentBefore == sent)
+                return true;
+        }
+    }
+    // Replies and traps the simulated switches have sent since the agent started: the sum of
+    // the counters of its "stats" line.
+    long SwitchDatagramsSent() {
+        std::istringstream words(Control({"stats"}));
+        std::string word;
+        words >> word; // "ok"
+        long total = 0;
+        while (words >> word) {
+            const size_t equals = word.find('=');
+            if (equals != std::string::npos)
+                total += std::stol(word.substr(equals + 1));
+        }
+        return total;
     }
     // Tells the simulated switches what to do; the agent answers "ok…".
     std::string Control(const QStringList& command) {

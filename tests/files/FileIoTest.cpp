@@ -86,8 +86,8 @@ TEST(ReplaceFile, AFullDiskOrAReadOnlyFolderLeavesTheOldFileWhole) {
                    ? 0
                    : 13;
     });
-    if (full < 0) {
-        GTEST_SKIP() << "no mount namespace here";
+    if (full == test::kNoPrivateMounts) {
+        GTEST_SKIP() << "this machine grants no mount namespace";
     }
     EXPECT_EQ(full, 0);
     const int readOnly = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {

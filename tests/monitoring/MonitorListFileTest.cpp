@@ -3,6 +3,7 @@
 #include "monitoring/ListSort.h"
 #include "monitoring/MonitorListFile.h"
 #include "support/FakePlatform.h"
+#include "support/PrivateMount.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -436,9 +437,6 @@ TEST(MonitorListFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     const Bytes old = FileOfSwitches(100, 2);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        if (c.failure == Failure::ReadOnlyFolder && ::geteuid() == 0) {
-            continue; // permissions do not stop root; the other cases cover a refused create
-        }
         TempFolder outer;
         WriteBytes(outer.file("plain"), Bytes(1));
         const std::string cfgFolder =
@@ -458,10 +456,22 @@ TEST(MonitorListFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
             const FileSizeLimit limit(500);
             f->file.Save();
         } else if (c.failure == Failure::ReadOnlyFolder) {
-            std::filesystem::permissions(outer.path(), std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::owner_exec);
-            f->file.Save();
-            std::filesystem::permissions(outer.path(), std::filesystem::perms::owner_all);
+            // A read-only view of the folder, in a mount namespace of the test's own: unlike
+            // file modes it holds for root too. The save and what it leaves are looked at there.
+            const int status = test::InPrivateMounts([&] {
+                if (!test::BindReadOnly(outer.path()))
+                    return 77;
+                f->file.Save();
+                if (Shown(f->boxes) != std::vector<std::string>{kSaveFailedBox})
+                    return 10;
+                if (FolderNames(outer.path()) != std::vector<std::string>{"monitor.cfg", "plain"})
+                    return 11;
+                return ReadBytes(target) == old ? 0 : 12;
+            });
+            if (status == test::kNoPrivateMounts)
+                GTEST_SKIP() << "this machine grants no mount namespace";
+            EXPECT_EQ(status, 0);
+            continue;
         } else {
             f->file.Save();
         }

@@ -11,14 +11,16 @@
 
 namespace nelumo::test {
 
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+// A condition that costs something to look at (a question to the simulated switches) is
+// looked at every pollMs instead.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 5) {
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         if (done())
             loop.quit();
     });
-    check.start(5);
+    check.start(pollMs);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (!done())
         loop.exec();
