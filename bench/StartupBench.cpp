@@ -17,7 +17,7 @@
 // and monitors them all at the 15 s refresh; after a minute for the first polls to settle, the
 // process's CPU time and the context switches of all its threads are counted over S seconds.
 #include "app/MainWindowParts.h"
-#include "app/Pellora.h"
+#include "app/PelloraApp.h"
 #include "app/PelloraDlg.h"
 #include "net/UdpSocket.h"
 #include "platform/qt/QtTimers.h"

@@ -185,7 +185,6 @@ struct Window : fuzz::ListsCore {
     void Check() const {
         fuzz::CheckDiscovery(tables, discoveryList);
         fuzz::CheckMonitor(tables, monitorList);
-        fuzz::CheckTexts(dispatcher.parseRecord());
         Require(!boxes.IsOpen() && boxes.WaitingCount() == 0, "every box shown and closed");
         for (int i = 0; i < trapStore.StoredCount(); ++i) {
             const TrapRecord& trap = trapStore.trapTable[size_t(i)];

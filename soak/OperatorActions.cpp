@@ -1,6 +1,6 @@
 #include "OperatorActions.h"
 
-#include "config/qt/onfiguration_Set.h"
+#include "config/qt/Configuration_Set.h"
 #include "firmware/qt/Firmware_Upgrade.h"
 #include "support/ModalDialogs.h"
 #include "ui/ControlIds.h"

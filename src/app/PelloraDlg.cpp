@@ -1,14 +1,15 @@
 #include "app/PelloraDlg.h"
 
 #include "app/AboutDlg.h"
+#include "config/qt/Change_Password.h"
+#include "config/qt/Configuration_Set.h"
 #include "config/qt/DHCP_Refresh.h"
 #include "config/qt/GroupTimer.h"
-#include "config/qt/hange_Password.h"
-#include "config/qt/onfiguration_Set.h"
 #include "devices/DeviceColumns.h"
 #include "firmware/qt/Firmware_Upgrade.h"
 #include "monitoring/qt/Add_remoteIP.h"
 #include "monitoring/qt/Trap_Info.h"
+#include "platform/qt/InertKeys.h"
 #include "platform/qt/PicturePixmaps.h"
 #include "platform/qt/QtUiThread.h"
 #include "ui/ControlIds.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -61,6 +61,8 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
                            [this](int bitmapId) { SetTrapIndicator(bitmapId); }});
     ConnectControls();
     ConnectLists();
+    // Enter and Escape neither press a button nor close the window.
+    InertKeys::Install(this);
 }
 
 CPelloraDlg::~CPelloraDlg() {
@@ -328,19 +330,6 @@ void CPelloraDlg::OnFileExit() {
 void CPelloraDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
-}
-
-void CPelloraDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape neither press a button nor close the window.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void CPelloraDlg::closeEvent(QCloseEvent* event) {

@@ -51,9 +51,8 @@ public:
 
 protected:
     // No paint handler of its own: the controls paint themselves, and a minimised window is
-    // drawn by the window manager, which shows the window's icon (icon 128) in the task bar
+    // drawn by the window manager, which shows the program's icon (IDI_PROGRAM) in the task bar
     // and while the window is dragged.
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,4 +1,4 @@
-#include "app/Pellora.h"
+#include "app/PelloraApp.h"
 
 int main(int argc, char** argv) {
     nelumo::CPelloraApp app(argc, argv);

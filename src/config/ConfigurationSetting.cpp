@@ -83,7 +83,7 @@ std::optional<Refusal> CheckAddresses(const ConfigurationForm& form, const Dupli
         return Refusal{"Invalid IP address."};
     }
     if (IsDuplicate(form.ip, scope)) {
-        return Refusal{"Duplicate IP address.", "Setting fail"};
+        return Refusal{kDuplicateIpMessage, "Setting fail"};
     }
     if (FirstOctet(form.mask) == 0 || LastOctet(form.mask) == 255) {
         return Refusal{"Invalid subnet mask."};

@@ -54,7 +54,7 @@ int FirmwareUpgrade::PrepareUpgrade(const TargetRef& target) {
         }
     }
     if (sharing >= 2) {
-        boxes_.Error("Duplicate IP address.");
+        boxes_.Error(kDuplicateIpMessage);
         return 0;
     }
     std::vector<LocalInterface> interfaces;

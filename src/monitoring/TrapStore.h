@@ -3,7 +3,7 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
-#include "monitoring/TrapTable.h"
+#include "monitoring/RollingTable.h"
 #include "protocol/DeviceEntry.h"
 
 #include <array>
@@ -51,11 +51,13 @@ public:
 
     // The trap handler. payload = the bytes after the 40-byte header. A trap about an
     // address that is not in the Monitor List, and a payload shorter than 4 bytes, are
-    // dropped without a trace. Otherwise: indicator 131; the switch marked alive and its
-    // row redrawn; the trap line logged; the trap stored (the oldest dropped when full).
+    // dropped without a trace. Otherwise: the trap indicator turns red (IDB_TRAP); the switch
+    // is marked alive and its row redrawn; the trap line logged; the trap stored (the oldest
+    // dropped when full).
     void OnTrap(const uint8_t* payload, size_t payloadLength);
 
-    // "View trap": run before the Trap information window opens; shows bitmap 130.
+    // "View trap": run before the Trap information window opens; the indicator turns green
+    // (IDB_NO_TRAP).
     void OnViewTrap();
 
     // Zeroes every record and trapCount (start-up and "Clear all"). The indicator and the

@@ -75,7 +75,6 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     }
     FormatIpText(sender, record.ipText);
     record.ipAddress = sender;
-    parseRecord_ = record;
 
     if (header.protocolVersion != kProtocolVersion) {
         lists_.RecordBareReply(record, kBareReplyOtherProtocol);
@@ -94,7 +93,6 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     const uint16_t status = StatusCode(header.status);
     if (status != STATUS_OK) {
         DecodeAttributes(payload.data(), payload.size(), record);
-        parseRecord_ = record;
         ShowStatus(status, record);
         return;
     }
@@ -106,7 +104,6 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     }
     // Only a reply that gets this far names its command in the record.
     record.lastCommand = header.command;
-    parseRecord_ = record;
     if (header.command == CMD_TRAP) {
         if (hooks_.onTrap) {
             hooks_.onTrap(payload.data(), payload.size());
@@ -114,7 +111,6 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
         return;
     }
     DecodeAttributes(payload.data(), payload.size(), record);
-    parseRecord_ = record;
     lists_.OnDeviceReport(record);
 }
 

@@ -41,8 +41,6 @@ public:
     // cut to it) from sender (host order).
     void DispatchDatagram(const uint8_t* datagram, size_t length, uint32_t sender);
 
-    // The record of the datagram dispatched last.
-    const DeviceEntry& parseRecord() const { return parseRecord_; }
     // Datagrams read from the sockets so far, whatever became of them.
     uint64_t DatagramsRead() const { return datagramsRead_; }
 
@@ -55,7 +53,6 @@ private:
     DeviceLists& lists_;
     SerialMessageBoxes& boxes_;
     DispatchHooks hooks_;
-    DeviceEntry parseRecord_{};
     uint64_t datagramsRead_ = 0;
 };
 

@@ -2,10 +2,10 @@
 // what a switch receives, what it answers and what the operator sees.
 #include "LabFixture.h"
 
+#include "config/qt/Change_Password.h"
+#include "config/qt/Configuration_Set.h"
 #include "config/qt/DHCP_Refresh.h"
 #include "config/qt/GroupTimer.h"
-#include "config/qt/hange_Password.h"
-#include "config/qt/onfiguration_Set.h"
 
 #include "ecftool/EcfTool.h"
 #include "protocol/Commands.h"

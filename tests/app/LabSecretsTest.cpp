@@ -3,9 +3,9 @@
 // file the program wrote and everything it printed is searched for them.
 #include "LabFixture.h"
 
+#include "config/qt/Change_Password.h"
+#include "config/qt/Configuration_Set.h"
 #include "config/qt/DHCP_Refresh.h"
-#include "config/qt/hange_Password.h"
-#include "config/qt/onfiguration_Set.h"
 #include "firmware/qt/Firmware_Upgrade.h"
 #include "support/ModalDialogs.h"
 

@@ -2,7 +2,7 @@
 // same switches on one segment, with the real main window.
 #include "LabFixture.h"
 
-#include "config/qt/onfiguration_Set.h"
+#include "config/qt/Configuration_Set.h"
 
 #include <QApplication>
 #include <QLineEdit>

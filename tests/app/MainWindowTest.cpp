@@ -1,6 +1,6 @@
 #include "app/PelloraDlg.h"
 
-#include "app/Pellora.h"
+#include "app/PelloraApp.h"
 #include "protocol/FieldText.h"
 
 #include "ecftool/EcfTool.h"

@@ -1,6 +1,6 @@
 // The Configuration setting dialog on screen (offscreen): what it shows for a switch, how
 // its controls behave, and when it sends and closes.
-#include "config/qt/onfiguration_Set.h"
+#include "config/qt/Configuration_Set.h"
 
 #include "config/ConfigFixture.h"
 #include "platform/qt/IpAddressField.h"

@@ -1,7 +1,7 @@
 // The Password_change, DHCP Refresh and Group Interval dialogs on screen (offscreen).
+#include "config/qt/Change_Password.h"
 #include "config/qt/DHCP_Refresh.h"
 #include "config/qt/GroupTimer.h"
-#include "config/qt/hange_Password.h"
 
 #include "config/ConfigFixture.h"
 #include "settings/EcfFile.h"

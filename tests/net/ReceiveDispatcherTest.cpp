@@ -133,7 +133,7 @@ TEST_F(DispatcherTest, ReportsFillTheDiscoveryList) {
     EXPECT_EQ(discoveryList.Text(0, 2), "2.001.003");
     EXPECT_EQ(discoveryList.Text(0, 3), "GS-108");
     EXPECT_EQ(discoveryList.Text(0, 5), "enable");
-    EXPECT_EQ(dispatcher.parseRecord().lastCommand, CMD_DISCOVER_REPLY);
+    EXPECT_EQ(tables.discoveryTable.slots[0].lastCommand, CMD_DISCOVER_REPLY);
 }
 
 TEST_F(DispatcherTest, DhcpRefreshFailureUpdatesTheTablesFromItsOwnDatagram) {

@@ -1,10 +1,10 @@
 #include "ui/AllWindows.h"
 
 #include "app/AboutDlg.h"
+#include "config/qt/Change_Password.h"
+#include "config/qt/Configuration_Set.h"
 #include "config/qt/DHCP_Refresh.h"
 #include "config/qt/GroupTimer.h"
-#include "config/qt/hange_Password.h"
-#include "config/qt/onfiguration_Set.h"
 #include "firmware/qt/Firmware_Upgrade.h"
 #include "monitoring/qt/Add_remoteIP.h"
 #include "monitoring/qt/Trap_Info.h"

@@ -8,7 +8,7 @@
 #include "ui/AllWindows.h"
 
 #include "app/MainWindowParts.h"
-#include "app/Pellora.h"
+#include "app/PelloraApp.h"
 #include "app/PelloraDlg.h"
 #include "net/UdpSocket.h"
 #include "platform/qt/PicturePixmaps.h"

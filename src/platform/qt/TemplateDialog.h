@@ -24,15 +24,8 @@ public:
     // re-joined), then runs the step if the dialog is still open.
     std::function<void()> ResumeAfterWait(std::function<void()> step);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    // With inertKeys, Enter on a focused push button does not click it either (a default
-    // button would take it); Space still does.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TemplateControls controls_;
-    bool inertKeys_;
 };
 
 } // namespace nelumo

@@ -1,4 +1,4 @@
-#include "app/Pellora.h"
+#include "app/PelloraApp.h"
 
 #include "app/PelloraDlg.h"
 #include "net/LocalInterfaces.h"
@@ -13,8 +13,6 @@
 #include "ui/ControlIds.h"
 
 namespace nelumo {
-
-CPelloraDlg* CPelloraApp::mainWindow = nullptr;
 
 CPelloraApp::CPelloraApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Nelumo"));
@@ -46,10 +44,7 @@ int CPelloraApp::InitInstance() {
     boxes.SetOwner(&dialog);
     fileDialogs.SetOwner(&dialog);
     timers.SetContext(&dialog);
-    mainWindow = &dialog;
-    const int result = RunMainWindow(dialog);
-    mainWindow = nullptr;
-    return result;
+    return RunMainWindow(dialog);
 }
 
 } // namespace nelumo

@@ -15,9 +15,6 @@ class CPelloraApp : public QApplication {
 public:
     CPelloraApp(int& argc, char** argv);
     int InitInstance();
-
-    // The main window while it runs.
-    static CPelloraDlg* mainWindow;
 };
 
 } // namespace nelumo

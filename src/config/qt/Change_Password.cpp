@@ -1,4 +1,4 @@
-#include "config/qt/hange_Password.h"
+#include "config/qt/Change_Password.h"
 
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"

@@ -1,4 +1,4 @@
-#include "config/qt/onfiguration_Set.h"
+#include "config/qt/Configuration_Set.h"
 
 #include "platform/qt/IpAddressField.h"
 #include "ui/ControlIds.h"
