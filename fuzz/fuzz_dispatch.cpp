@@ -92,8 +92,9 @@ struct Window : fuzz::ListsCore {
     test::FakeClock clock;
     test::DirectUiThread uiThread;
     EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
-    int trapIndicator = 0;
-    TrapStore trapStore{tables, lists, eventLog, [this](int bitmap) { trapIndicator = bitmap; }};
+    TrapIndicator trapIndicator = TrapIndicator::Quiet;
+    TrapStore trapStore{tables, lists, eventLog,
+                        [this](TrapIndicator shown) { trapIndicator = shown; }};
     int rediscovered = 0;
     int triggerAcknowledged = 0;
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes, Hooks()};
@@ -131,7 +132,7 @@ struct Window : fuzz::ListsCore {
         tables.monitorTable = start.monitorTable;
         discoveryList = start.discoveryList;
         monitorList = start.monitorList;
-        trapIndicator = 0;
+        trapIndicator = TrapIndicator::Quiet;
         rediscovered = 0;
         triggerAcknowledged = 0;
     }

@@ -28,7 +28,6 @@
 #include "support/FakeListView.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
-#include "ui/ControlIds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +48,9 @@ struct Monitor : fuzz::ListsCore {
     test::FakeClock clock;
     test::DirectUiThread uiThread;
     EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
-    int indicator = 0;
-    TrapStore trapStore{tables, lists, eventLog, [this](int bitmap) { indicator = bitmap; }};
+    TrapIndicator indicator = TrapIndicator::Quiet;
+    TrapStore trapStore{tables, lists, eventLog,
+                        [this](TrapIndicator shown) { indicator = shown; }};
 
     DeviceTable startTable;
     test::FakeListView startList;
@@ -69,7 +69,7 @@ struct Monitor : fuzz::ListsCore {
         if (setup & kNearlyFull) {
             trapStore.trapCount = kMaxTraps - 2;
         }
-        indicator = 0;
+        indicator = TrapIndicator::Quiet;
     }
 
     // Gives back what the input took, so that every input leaves the heap as it found it (a
@@ -105,7 +105,7 @@ struct Monitor : fuzz::ListsCore {
         if (!monitored) {
             return;
         }
-        Require(indicator == ui::IDB_TRAP, "a stored trap lights the indicator");
+        Require(indicator == TrapIndicator::TrapArrived, "a stored trap lights the indicator");
         const TrapRecord& latest = trapStore.trapTable[size_t(trapStore.StoredCount() - 1)];
         Require(FieldText(latest.ipText) == ipText, "the latest record names its switch");
         Require(FieldText(latest.eventText) == event, "the latest record holds its text");

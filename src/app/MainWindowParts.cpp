@@ -25,7 +25,12 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
       liveness(tables, lists, sockets, settings, eventLog, boxes),
       configuration(tables, lists, controls.discoveryList, controls.monitorList, sockets,
                     protocolState, settings, boxes, services.cfgFolder),
-      firmware(tables, sockets, lists, protocolState, settings, eventLog, boxes, services.timers),
+      firmware(
+          tables, sockets, lists, protocolState, settings,
+          [this](std::string_view ipText, std::string_view text) {
+              eventLog.AppendFirmwareLine(ipText, text);
+          },
+          boxes, services.timers),
       membershipKeeper(settings, igmpSender, services.interfaces), cfgFolder_(services.cfgFolder),
       uiThread_(controls.uiThread) {}
 

@@ -58,7 +58,7 @@ struct MainWindowControls {
     AddressPrompt& addressPrompt;
     UiThread& uiThread;
     std::function<void(bool enabled)> setDhcpRefreshEnabled;
-    std::function<void(int bitmapId)> setTrapIndicator;
+    std::function<void(TrapIndicator)> setTrapIndicator;
 };
 
 // Every subsystem of the main window, built and wired in one place. The window runs the

@@ -56,9 +56,12 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     }
     parts_ = std::make_unique<MainWindowParts>(
         services_,
-        MainWindowControls{*discoveryList_, *monitorList_, *prompt, *uiThread_,
-                           [this](bool enabled) { Control(IDC_DHCP_REFRESH)->setEnabled(enabled); },
-                           [this](int bitmapId) { SetTrapIndicator(bitmapId); }});
+        MainWindowControls{
+            *discoveryList_, *monitorList_, *prompt, *uiThread_,
+            [this](bool enabled) { Control(IDC_DHCP_REFRESH)->setEnabled(enabled); },
+            [this](TrapIndicator indicator) {
+                SetTrapIndicator(indicator == TrapIndicator::TrapArrived ? IDB_TRAP : IDB_NO_TRAP);
+            }});
     ConnectControls();
     ConnectLists();
     // Enter and Escape neither press a button nor close the window.
@@ -145,7 +148,7 @@ void CPelloraDlg::OnRefreshTime(int commandId) {
     for (int id : kRefreshTimeItems) {
         MenuItem(id)->setChecked(id == commandId);
     }
-    parts_->SetRefreshSeconds(RefreshSecondsForCommand(commandId));
+    parts_->SetRefreshSeconds(RefreshSecondsOf(commandId));
 }
 
 void CPelloraDlg::CreateStatusImageList() {

@@ -5,6 +5,7 @@
 #include "devices/DeviceTable.h"
 #include "protocol/Attributes.h"
 #include "protocol/DeviceEntry.h"
+#include "protocol/FieldLimits.h"
 #include "settings/EcfSettings.h"
 
 #include <cstdint>
@@ -20,9 +21,7 @@ struct Refusal {
     bool operator==(const Refusal&) const = default;
 };
 
-inline constexpr const char* kPasswordLengthMessage = "Password must be 1-20 characters long.";
 inline constexpr const char* kGroupIntervalDigitsMessage = "Group Interval only includes 0-9";
-inline constexpr size_t kMaxFieldLength = 20; // names, location and passwords
 inline constexpr size_t kMaxGroupIntervalLength = 4;
 
 // The Configuration setting dialog's fields, as shown or as the operator left them.

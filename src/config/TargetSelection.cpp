@@ -49,11 +49,6 @@ int VersionVerdict(const DeviceEntry& entry) {
     return kVersionSupported;
 }
 
-const char* TargetGoneMessage(ListOrigin origin) {
-    return origin == ListOrigin::Discovery ? kTargetGoneDiscoveryMessage
-                                           : kTargetGoneMonitorMessage;
-}
-
 GateResult VersionGate(ListOrigin origin, DeviceTables& tables, const DeviceLists& lists,
                        const ListView& discoveryList, const ListView& monitorList) {
     SlotLookup lookup;

@@ -1,10 +1,10 @@
 #include "firmware/FirmwareUpgrade.h"
 
-#include "config/ConfigurationSetting.h"
 #include "files/FileIo.h"
 #include "firmware/TftpConstants.h"
 #include "protocol/AttributeCodec.h"
 #include "protocol/Commands.h"
+#include "protocol/FieldLimits.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
 #include "protocol/PacketHeader.h"
@@ -30,11 +30,12 @@ std::function<void()> Guarded(const std::shared_ptr<int>& alive, Step step) {
 
 FirmwareUpgrade::FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
                                  ProtocolState& protocolState, const EcfSettings& settings,
-                                 EventLog& log, MessageBoxes& boxes, Timers& timers,
+                                 LogLine logLine, MessageBoxes& boxes, Timers& timers,
                                  InterfaceList listInterfaces)
     : resultCheck(context, sockets, lists, settings, boxes, timers), tables_(tables), lists_(lists),
-      sockets_(sockets), protocolState_(protocolState), settings_(settings), log_(log),
-      boxes_(boxes), timers_(timers), listInterfaces_(std::move(listInterfaces)) {}
+      sockets_(sockets), protocolState_(protocolState), settings_(settings),
+      logLine_(std::move(logLine)), boxes_(boxes), timers_(timers),
+      listInterfaces_(std::move(listInterfaces)) {}
 
 int FirmwareUpgrade::PrepareUpgrade(const TargetRef& target) {
     DeviceEntry entry{};
@@ -154,7 +155,7 @@ void FirmwareUpgrade::AfterTriggerWait(StartSteps steps) {
 void FirmwareUpgrade::LogUpgradeEvent(std::string_view text) {
     char address[kDottedTextSize];
     FormatIpText(context.TargetAddress(), address);
-    log_.AppendFirmwareLine(address, text);
+    logLine_(address, text);
 }
 
 uint32_t FirmwareUpgrade::TargetCapabilityWord3() {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "config/TargetSelection.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
+#include "devices/TargetRef.h"
 #include "firmware/TftpTransfer.h"
 #include "firmware/UpgradeContext.h"
 #include "firmware/UpgradeResultCheck.h"
-#include "monitoring/EventLog.h"
 #include "net/LocalInterfaces.h"
 #include "net/Sockets.h"
 #include "platform/MessageBoxes.h"
@@ -40,9 +39,11 @@ inline constexpr int kTriggerWaitMs = 2000;
 class FirmwareUpgrade {
 public:
     using InterfaceList = std::function<bool(std::vector<LocalInterface>& out, int& errorCode)>;
+    // Appends a firmware line to the event log: the switch's address and the event's text.
+    using LogLine = std::function<void(std::string_view ipText, std::string_view text)>;
 
     FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
-                    ProtocolState& protocolState, const EcfSettings& settings, EventLog& log,
+                    ProtocolState& protocolState, const EcfSettings& settings, LogLine logLine,
                     MessageBoxes& boxes, Timers& timers,
                     InterfaceList listInterfaces = ListLocalInterfaces);
 
@@ -89,7 +90,7 @@ private:
     Sockets& sockets_;
     ProtocolState& protocolState_;
     const EcfSettings& settings_;
-    EventLog& log_;
+    LogLine logLine_;
     MessageBoxes& boxes_;
     Timers& timers_;
     InterfaceList listInterfaces_;

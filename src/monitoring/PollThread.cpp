@@ -1,28 +1,10 @@
 #include "monitoring/PollThread.h"
 
 #include "protocol/Commands.h"
-#include "ui/ControlIds.h"
 
 #include <chrono>
 
 namespace nelumo {
-
-int RefreshSecondsForCommand(int commandId) {
-    switch (commandId) {
-    case ui::ID_REFRESH_15S:
-        return 15;
-    case ui::ID_REFRESH_30S:
-        return 30;
-    case ui::ID_REFRESH_1MIN:
-        return 60;
-    case ui::ID_REFRESH_2MIN:
-        return 120;
-    case ui::ID_REFRESH_5MIN:
-        return 300;
-    default:
-        return 0;
-    }
-}
 
 void BuildPollRequest(uint8_t (&out)[kHeaderSize], const EcfSettings& settings) {
     BuildHeader(out, CMD_POLL, settings.headerTag);

@@ -18,10 +18,6 @@ namespace nelumo {
 inline constexpr int kDefaultRefreshSeconds = 15;
 inline constexpr const char* kPollFailedMessage = "Unable to poll device in Monitor List";
 
-// The refresh period chosen by one of the five Refresh time commands (32778 to 32782:
-// 15, 30, 60, 120, 300 seconds), or 0 for any other command id.
-int RefreshSecondsForCommand(int commandId);
-
 // Writes the 40-byte CMD_POLL request with the settings' tag into out.
 void BuildPollRequest(uint8_t (&out)[kHeaderSize], const EcfSettings& settings);
 

@@ -4,7 +4,6 @@
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
 #include "protocol/PacketHeader.h"
-#include "ui/ControlIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +29,7 @@ bool ParseTrapPayload(const uint8_t* payload, size_t payloadLength, TrapPayload&
 }
 
 TrapStore::TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
-                     std::function<void(int bitmapId)> setIndicator)
+                     std::function<void(TrapIndicator)> setIndicator)
     : tables_(tables), lists_(lists), log_(log), setIndicator_(std::move(setIndicator)) {}
 
 void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
@@ -45,7 +44,7 @@ void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
         return;
     }
     if (setIndicator_) {
-        setIndicator_(ui::IDB_TRAP);
+        setIndicator_(TrapIndicator::TrapArrived);
     }
     {
         const std::lock_guard lock(tables_.monitorLock);
@@ -79,7 +78,7 @@ void TrapStore::Store(const char* timestamp, std::string_view ipText, std::strin
 
 void TrapStore::OnViewTrap() {
     if (setIndicator_) {
-        setIndicator_(ui::IDB_NO_TRAP);
+        setIndicator_(TrapIndicator::Quiet);
     }
 }
 

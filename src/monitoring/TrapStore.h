@@ -41,23 +41,26 @@ struct TrapPayload {
 // false when the payload is shorter than its 4-byte address.
 bool ParseTrapPayload(const uint8_t* payload, size_t payloadLength, TrapPayload& out);
 
+// What the trap indicator beside "View trap" shows: no trap since the Trap information window
+// was last opened (a green disc), or a trap that arrived since (a red one).
+enum class TrapIndicator { Quiet, TrapArrived };
+
 // The trap table and the trap handler, on the UI thread. Also holds the sort
 // state of the Trap information window, which lives for the whole run.
 class TrapStore {
 public:
-    // setIndicator shows a bitmap (ui::IDB_NO_TRAP or ui::IDB_TRAP) in the trap indicator.
+    // setIndicator sets the trap indicator.
     TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
-              std::function<void(int bitmapId)> setIndicator);
+              std::function<void(TrapIndicator)> setIndicator);
 
     // The trap handler. payload = the bytes after the 40-byte header. A trap about an
     // address that is not in the Monitor List, and a payload shorter than 4 bytes, are
-    // dropped without a trace. Otherwise: the trap indicator turns red (IDB_TRAP); the switch
+    // dropped without a trace. Otherwise: the trap indicator shows TrapArrived; the switch
     // is marked alive and its row redrawn; the trap line logged; the trap stored (the oldest
     // dropped when full).
     void OnTrap(const uint8_t* payload, size_t payloadLength);
 
-    // "View trap": run before the Trap information window opens; the indicator turns green
-    // (IDB_NO_TRAP).
+    // "View trap": run before the Trap information window opens; the indicator turns Quiet.
     void OnViewTrap();
 
     // Zeroes every record and trapCount (start-up and "Clear all"). The indicator and the
@@ -80,7 +83,7 @@ private:
     DeviceTables& tables_;
     DeviceLists& lists_;
     EventLog& log_;
-    std::function<void(int)> setIndicator_;
+    std::function<void(TrapIndicator)> setIndicator_;
 };
 
 } // namespace nelumo

@@ -61,6 +61,25 @@ inline constexpr int ID_ABOUT = 32783;
 inline constexpr int ID_CLEAR_LOG = 32791;
 inline constexpr int ID_GROUP_INTERVAL = 32793;
 
+// The refresh period a "Refresh time" item chooses ("15 secs" to "5 mins"), in seconds; 0 for
+// any other menu command.
+constexpr int RefreshSecondsOf(int commandId) {
+    switch (commandId) {
+    case ID_REFRESH_15S:
+        return 15;
+    case ID_REFRESH_30S:
+        return 30;
+    case ID_REFRESH_1MIN:
+        return 60;
+    case ID_REFRESH_2MIN:
+        return 120;
+    case ID_REFRESH_5MIN:
+        return 300;
+    default:
+        return 0;
+    }
+}
+
 // Remote IP (133).
 inline constexpr int IDC_REMOTE_IP_LABEL = 1115;
 inline constexpr int IDC_REMOTE_IP_ADDRESS = 1010;

@@ -7,6 +7,7 @@
 // wired to the upgrade as the main window wires it.
 #include "devices/DeviceColumns.h"
 #include "firmware/FirmwareUpgrade.h"
+#include "monitoring/EventLog.h"
 #include "net/ReceiveDispatcher.h"
 #include "platform/SerialMessageBoxes.h"
 #include "protocol/FieldText.h"
@@ -103,7 +104,9 @@ struct UpgradeFixture {
                             lists,
                             protocolState,
                             settings,
-                            eventLog,
+                            [this](std::string_view ipText, std::string_view text) {
+                                eventLog.AppendFirmwareLine(ipText, text);
+                            },
                             serialBoxes,
                             timers,
                             [this](std::vector<LocalInterface>& out, int& errorCode) {

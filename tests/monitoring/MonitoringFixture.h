@@ -4,6 +4,7 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
+#include "monitoring/TrapStore.h"
 #include "net/Sockets.h"
 #include "platform/SerialMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
@@ -132,7 +133,7 @@ struct MonitoringFixture {
     FakeTimers timers;
     Sockets sockets{[this] { return std::make_unique<FakeSocket>(socketShared); }, boxes, settings,
                     timers};
-    std::vector<int> indicator; // every bitmap the trap indicator was set to
+    std::vector<TrapIndicator> indicator; // every state the trap indicator was set to
     // The unicast socket of `sockets`, which polls and resends go out from.
     FakeSocket& socket = UnicastSocket();
 

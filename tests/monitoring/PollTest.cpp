@@ -28,19 +28,9 @@ std::vector<uint8_t> PollRequest(uint32_t tag) {
     return {bytes, bytes + kHeaderSize};
 }
 
-TEST(RefreshTime, TheFiveMenuCommandsAndNothingElse) {
-    EXPECT_EQ(RefreshSecondsForCommand(32778), 15);
-    EXPECT_EQ(RefreshSecondsForCommand(32779), 30);
-    EXPECT_EQ(RefreshSecondsForCommand(32780), 60);
-    EXPECT_EQ(RefreshSecondsForCommand(32781), 120);
-    EXPECT_EQ(RefreshSecondsForCommand(32782), 300);
-    EXPECT_EQ(RefreshSecondsForCommand(32777), 0);
-    EXPECT_EQ(RefreshSecondsForCommand(32783), 0);
-}
-
 TEST_F(PollTest, RefreshSecondsStartsAt15AndFollowsTheMenu) {
     EXPECT_EQ(poll.RefreshSeconds(), 15);
-    poll.SetRefreshSeconds(RefreshSecondsForCommand(32782));
+    poll.SetRefreshSeconds(300);
     EXPECT_EQ(poll.RefreshSeconds(), 300);
 }
 

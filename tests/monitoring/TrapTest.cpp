@@ -27,7 +27,8 @@ std::vector<uint8_t> Payload(uint32_t address, std::string_view text, bool zero 
 
 class TrapTest : public ::testing::Test, public test::MonitoringFixture {
 protected:
-    TrapStore store{tables, lists, log, [this](int bitmap) { indicator.push_back(bitmap); }};
+    TrapStore store{tables, lists, log,
+                    [this](TrapIndicator shown) { indicator.push_back(shown); }};
     test::FakeListView window;
     TrapInfoList info{store, window};
 
@@ -49,7 +50,7 @@ TEST_F(TrapTest, ATrapFromAMonitoredSwitchIsShownLoggedAndStored) {
     const std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 7), "Port 3 link down");
     store.OnTrap(payload.data(), payload.size());
 
-    EXPECT_EQ(indicator, (std::vector<int>{131}));
+    EXPECT_EQ(indicator, (std::vector<TrapIndicator>{TrapIndicator::TrapArrived}));
     const DeviceEntry entry = Entry(slot);
     EXPECT_EQ(entry.statusIcon, -1);
     EXPECT_EQ(entry.rowState, 1);
@@ -207,9 +208,11 @@ TEST_F(TrapTest, OpeningTheWindowTurnsTheIndicatorGreenFirst) {
     AddByHand(Host(10, 0, 0, 7));
     Trap(Host(10, 0, 0, 7), "x");
     store.OnViewTrap();
-    EXPECT_EQ(indicator, (std::vector<int>{131, 130}));
+    EXPECT_EQ(indicator,
+              (std::vector<TrapIndicator>{TrapIndicator::TrapArrived, TrapIndicator::Quiet}));
     store.OnViewTrap();
-    EXPECT_EQ(indicator, (std::vector<int>{131, 130, 130}));
+    EXPECT_EQ(indicator, (std::vector<TrapIndicator>{TrapIndicator::TrapArrived,
+                                                     TrapIndicator::Quiet, TrapIndicator::Quiet}));
 }
 
 TEST_F(TrapTest, AClickMarksTheFirstSelectedRowRead) {
@@ -305,7 +308,8 @@ TEST_F(TrapTest, ClearAllEmptiesListAndTableButLeavesTheIndicator) {
     const TrapRecord zero{};
     for (const TrapRecord& record : store.trapTable)
         ASSERT_EQ(std::memcmp(&record, &zero, sizeof zero), 0);
-    EXPECT_EQ(indicator, (std::vector<int>{131, 131}));
+    EXPECT_EQ(indicator,
+              (std::vector<TrapIndicator>{TrapIndicator::TrapArrived, TrapIndicator::TrapArrived}));
     // Numbering starts again at record 0.
     Trap(Host(10, 0, 0, 7), "c");
     EXPECT_STREQ(store.trapTable[0].eventText, "c");

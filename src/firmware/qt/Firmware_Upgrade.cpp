@@ -1,6 +1,6 @@
 #include "firmware/qt/Firmware_Upgrade.h"
 
-#include "config/ConfigurationSetting.h"
+#include "protocol/FieldLimits.h"
 #include "protocol/IpText.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
