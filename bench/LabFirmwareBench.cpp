@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,33 +203,32 @@ double MegabytesPerSecond(double seconds) {
     return double(kImageSize) / 1e6 / seconds;
 }
 
-// The Firmware Upgrade window, noting when the transfer began (the state text shown right
-// after the write request went out) and when the final block went out.
+// The Firmware Upgrade window, noting when the transfer began (its thread started, the write
+// request out) and when the final block went out (on the transfer's thread).
 class TimedUpgradeWindow final : public CFirmware_Upgrade {
 public:
-    TimedUpgradeWindow(QWidget* parent, FirmwareUpgrade& upgrade, MessageBoxes& boxes,
+    TimedUpgradeWindow(QWidget* parent, FirmwareUpgrade& upgrade, Notices& notices,
                        FileDialogs& fileDialogs, const QElapsedTimer& clock)
-        : CFirmware_Upgrade(parent, upgrade, boxes, fileDialogs), upgrade_(upgrade), clock_(clock) {
-    }
+        : CFirmware_Upgrade(parent, upgrade, notices, fileDialogs), clock_(clock) {}
 
-    void SetUpgradeState(std::string_view text) override {
-        CFirmware_Upgrade::SetUpgradeState(text);
-        if (text == "Wait...." && upgrade_.transfer.socketOpen) {
-            startNs = clock_.nsecsElapsed();
-            startCpu = OwnCpuSeconds();
-        } else if (text.rfind("Complete...", 0) == 0) {
+    void TransferStarted() override {
+        startNs = clock_.nsecsElapsed();
+        startCpu = OwnCpuSeconds();
+    }
+    void ShowProgress(const TransferProgress& progress) override {
+        CFirmware_Upgrade::ShowProgress(progress);
+        if (progress.complete) {
             endNs = clock_.nsecsElapsed();
             endCpu = OwnCpuSeconds();
         }
     }
 
-    qint64 startNs = -1;
-    qint64 endNs = -1;
-    double startCpu = 0;
-    double endCpu = 0;
+    std::atomic<qint64> startNs{-1};
+    std::atomic<qint64> endNs{-1};
+    std::atomic<double> startCpu{0};
+    std::atomic<double> endCpu{0};
 
 private:
-    FirmwareUpgrade& upgrade_;
     const QElapsedTimer& clock_;
 };
 
@@ -338,9 +338,11 @@ int main(int argc, char** argv) {
         // Ours: what OnDeviceCommand does after the launcher's checks, with the window
         // timed.
         boxes.shown.clear();
-        if (firmware.PrepareUpgrade(TargetRef{ListOrigin::Monitor, 0, {}}) != 1)
+        const TargetRef target{ListOrigin::Monitor, 0, {}};
+        if (firmware.CheckUpgrade(target) != UpgradeCheck::Ready)
             return 1;
-        TimedUpgradeWindow window(&dialog, firmware, dialog.parts().boxes, fileDialogs, runClock);
+        firmware.BeginUpgrade(target);
+        TimedUpgradeWindow window(&dialog, firmware, dialog.parts().notices, fileDialogs, runClock);
         QTimer::singleShot(0, &window, [&] {
             window.Get<QLineEdit>(ui::IDC_FIRMWARE_PASSWORD)->setText(QStringLiteral("admin"));
             window.Get<QLineEdit>(ui::IDC_FIRMWARE_PATH)->setText(QString::fromStdString(image));

@@ -6,33 +6,30 @@ namespace nelumo {
 
 MainWindowParts::MainWindowParts(const MainWindowServices& services,
                                  const MainWindowControls& controls)
-    : boxes(services.boxes),
-      lists(tables, controls.discoveryList, controls.monitorList, boxes, settings, protocolState),
-      sockets(services.socketFactory, boxes, settings, services.timers, services.interfaces),
-      eventLog(services.cfgFolder, boxes, services.clock, controls.uiThread,
-               EventLog::Writing::Background),
+    : notices(controls.notices),
+      lists(tables, controls.discoveryList, controls.monitorList, notices, settings, protocolState),
+      sockets(services.socketFactory, notices, settings, services.timers, services.interfaces),
+      eventLog(services.cfgFolder, notices, services.clock, EventLog::Writing::Background),
       trapStore(tables, lists, eventLog, controls.setTrapIndicator),
-      dispatcher(settings, protocolState, lists, boxes, Hooks()),
-      discovery(sockets, lists, boxes, settings),
-      editing(tables, lists, controls.monitorList, boxes, controls.addressPrompt),
-      monitorFile(tables, lists, controls.monitorList, boxes, services.fileDialogs,
-                  services.cfgFolder),
+      dispatcher(settings, protocolState, lists, notices, Hooks()),
+      discovery(sockets, lists, notices, settings),
+      editing(tables, lists, controls.monitorList, notices),
+      monitorFile(tables, lists, controls.monitorList, notices, services.cfgFolder),
       sorting(controls.discoveryList, controls.monitorList),
       selection(tables, lists, controls.discoveryList, controls.monitorList,
                 controls.setDhcpRefreshEnabled),
-      webAccess(tables, lists, controls.discoveryList, controls.monitorList, boxes,
+      webAccess(tables, lists, controls.discoveryList, controls.monitorList, notices,
                 services.desktop),
-      liveness(tables, lists, sockets, settings, eventLog, boxes),
+      liveness(tables, lists, sockets, settings, eventLog, notices),
       configuration(tables, lists, controls.discoveryList, controls.monitorList, sockets,
-                    protocolState, settings, boxes, services.cfgFolder),
+                    protocolState, settings, notices, services.cfgFolder),
       firmware(
           tables, sockets, lists, protocolState, settings,
           [this](std::string_view ipText, std::string_view text) {
               eventLog.AppendFirmwareLine(ipText, text);
           },
-          boxes, services.timers),
-      membershipKeeper(settings, igmpSender, services.interfaces), cfgFolder_(services.cfgFolder),
-      uiThread_(controls.uiThread) {}
+          notices, services.timers),
+      membershipKeeper(settings, igmpSender, services.interfaces), cfgFolder_(services.cfgFolder) {}
 
 MainWindowParts::~MainWindowParts() {
     Shutdown();
@@ -53,8 +50,9 @@ DispatchHooks MainWindowParts::Hooks() {
 
 void MainWindowParts::LoadSettings() {
     if (nelumo::LoadSettings(cfgFolder_, settings) != 0) {
-        boxes.Show(kEcfChecksumErrorMessage, kEcfChecksumErrorCaption, MessageIcon::Error);
-        boxes.Error("This will cause the application to fail.");
+        notices.Post(
+            Notice{kEcfChecksumErrorMessage, kEcfChecksumErrorCaption, MessageIcon::Error});
+        notices.Error("This will cause the application to fail.");
     }
 }
 
@@ -71,8 +69,7 @@ bool MainWindowParts::CreateSockets() {
 }
 
 void MainWindowParts::StartPolling() {
-    pollThread =
-        std::make_unique<PollThread>(tables, sockets.unicastSocket(), settings, boxes, uiThread_);
+    pollThread = std::make_unique<PollThread>(tables, sockets.unicastSocket(), settings, notices);
     pollThread->SetRefreshSeconds(refreshSeconds_);
     pollThread->Start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainWindowServices.h"
 #include "config/DeviceConfiguration.h"
 #include "config/MembershipKeeper.h"
 #include "devices/DeviceLists.h"
@@ -19,12 +20,9 @@
 #include "net/Sockets.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
-#include "platform/FileDialogs.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SerialMessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/Timers.h"
-#include "platform/UiThread.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 
@@ -34,29 +32,12 @@
 
 namespace nelumo {
 
-// What the main window takes from its surroundings, so that tests can run it with
-// recorded message boxes, fake dialogs, a fake clock and fake sockets.
-struct MainWindowServices {
-    MessageBoxes& boxes;
-    Timers& timers;
-    Sockets::Factory socketFactory;
-    std::string cfgFolder;
-    FileDialogs& fileDialogs;
-    Desktop& desktop;
-    const Clock& clock;
-    AddressPrompt* addressPrompt = nullptr; // the Remote IP dialog when none is given
-    // The workstation's interfaces, for requests to every switch; none: the routing
-    // table's choice.
-    Sockets::InterfaceSource interfaces = {};
-};
-
-// What the window's controls offer the parts: the two lists, the Remote IP dialog, the
-// window's thread, and the two controls whose state follows the switches.
+// What the window's controls offer the parts: the two lists, where notices go, and the two
+// controls whose state follows the switches.
 struct MainWindowControls {
     ListView& discoveryList;
     ListView& monitorList;
-    AddressPrompt& addressPrompt;
-    UiThread& uiThread;
+    Notices& notices;
     std::function<void(bool enabled)> setDhcpRefreshEnabled;
     std::function<void(TrapIndicator)> setTrapIndicator;
 };
@@ -72,7 +53,7 @@ public:
     MainWindowParts& operator=(const MainWindowParts&) = delete;
 
     // Start-up steps, in the order the window runs them.
-    // Reads define.ecf; a failure is shown and start-up goes on with zero settings.
+    // Reads define.ecf; a failure is told and start-up goes on with zero settings.
     void LoadSettings();
     // Empties both tables, then fills the Monitor List from monitor.cfg.
     void LoadMonitorList();
@@ -94,8 +75,8 @@ public:
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    // Every box of the window opens through here, one at a time.
-    SerialMessageBoxes boxes;
+    // What the operator is told goes here; the window shows it.
+    Notices& notices;
     DeviceLists lists;
     Sockets sockets;
     EventLog eventLog;
@@ -118,7 +99,6 @@ private:
     DispatchHooks Hooks();
 
     std::string cfgFolder_;
-    UiThread& uiThread_;
     int refreshSeconds_ = kDefaultRefreshSeconds;
 };
 

@@ -11,7 +11,7 @@
 #include "monitoring/qt/Trap_Info.h"
 #include "platform/qt/InertKeys.h"
 #include "platform/qt/PicturePixmaps.h"
-#include "platform/qt/QtUiThread.h"
+#include "platform/qt/QtNoticePresenter.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -37,7 +37,7 @@ constexpr int kRefreshTimeItems[] = {ID_REFRESH_15S, ID_REFRESH_30S, ID_REFRESH_
 
 CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)),
-      uiThread_(std::make_unique<QtUiThread>(this)) {
+      presenter_(std::make_unique<QtNoticePresenter>(services_.boxes)) {
     // The menu is filled before the controls are placed, so that they start below it; it
     // is attached and becomes usable during start-up.
     menuBar_ = new QMenuBar(this);
@@ -49,15 +49,15 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     discoveryList_->view()->setAccessibleName(QStringLiteral("Discovery List"));
     monitorList_->view()->setAccessibleName(QStringLiteral("Monitor List"));
 
-    AddressPrompt* prompt = services_.addressPrompt;
-    if (!prompt) {
+    prompt_ = services_.addressPrompt;
+    if (!prompt_) {
         ownPrompt_ = std::make_unique<RemoteIpPrompt>(this);
-        prompt = ownPrompt_.get();
+        prompt_ = ownPrompt_.get();
     }
     parts_ = std::make_unique<MainWindowParts>(
         services_,
         MainWindowControls{
-            *discoveryList_, *monitorList_, *prompt, *uiThread_,
+            *discoveryList_, *monitorList_, *presenter_,
             [this](bool enabled) { Control(IDC_DHCP_REFRESH)->setEnabled(enabled); },
             [this](TrapIndicator indicator) {
                 SetTrapIndicator(indicator == TrapIndicator::TrapArrived ? IDB_TRAP : IDB_NO_TRAP);
@@ -100,8 +100,10 @@ bool CPelloraDlg::OnInitDialog() {
     CreateStatusImageList();
     parts_->LoadMonitorList();
     if (!parts_->CreateSockets()) {
-        // The window closes at the end of start-up; nothing is left running.
+        // The window closes at the end of start-up; nothing is left running. What start-up
+        // had to say is shown before the program ends.
         Shutdown();
+        presenter_->ShowWaiting();
         return false;
     }
     parts_->StartPolling();
@@ -113,6 +115,8 @@ bool CPelloraDlg::OnInitDialog() {
     WatchSocket(parts_->sockets.broadcastSocket());
     WatchSocket(parts_->sockets.groupSocket());
     WatchSocket(parts_->sockets.unicastSocket());
+    // What start-up had to say is shown before the window appears.
+    presenter_->ShowWaiting();
     return true;
 }
 
@@ -131,8 +135,20 @@ void CPelloraDlg::AttachMenu() {
     onMenu(ID_FILE_EXIT, [this] { OnFileExit(); });
     onMenu(ID_ABOUT, [this] { OnAbout(); });
     onMenu(ID_MONITOR_SAVE, [&file] { file.Save(); });
-    onMenu(ID_MONITOR_SAVE_AS, [&file] { file.SaveAs(); });
-    onMenu(ID_MONITOR_LOAD, [&file] { file.Load(); });
+    onMenu(ID_MONITOR_SAVE_AS, [this, &file] {
+        // The dialog adds the extension to a name typed without one, so that its overwrite
+        // question is asked for the file that is written.
+        if (const auto path = services_.fileDialogs.SaveFile(
+                MonitorFileFilter(), kSaveAsOfferedName, kMonitorFileSuffix)) {
+            file.SaveTo(*path);
+        }
+    });
+    onMenu(ID_MONITOR_LOAD, [this, &file] {
+        if (const auto path =
+                services_.fileDialogs.OpenFile(MonitorFileFilter(), kMonitorFileName)) {
+            file.LoadFrom(*path);
+        }
+    });
     onMenu(ID_VIEW_LOG, [this, &log] {
         // Every line logged so far is in the file the editor opens.
         log.Flush();
@@ -195,8 +211,8 @@ void CPelloraDlg::ConnectControls() {
     onClick(IDC_EXIT, [this] { OnExitButton(); });
     onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.lists.AddSelectedToMonitor(); });
     onClick(IDC_VIEW_TRAP, [this] { OnViewTrap(); });
-    onClick(IDC_ADD_ITEM, [&parts] { parts.editing.AddItem(); });
-    onClick(IDC_DELETE_ITEM, [&parts] { parts.editing.DeleteItem(); });
+    onClick(IDC_ADD_ITEM, [this] { OnAddItem(); });
+    onClick(IDC_DELETE_ITEM, [this] { OnDeleteItem(); });
     onClick(IDC_ACCESS_WEB, [&parts] { parts.webAccess.OnAccessWeb(); });
     onClick(IDC_CONFIGURE, [this] { OnDeviceCommand(DeviceCommand::ConfigureSettings); });
     onClick(IDC_CHANGE_PASSWORD, [this] { OnDeviceCommand(DeviceCommand::ChangePassword); });
@@ -266,34 +282,80 @@ void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
     }
     switch (command) {
     case DeviceCommand::ConfigureSettings: {
-        CConfiguration_Set dialog(this, configuration, parts_->boxes);
+        CConfiguration_Set dialog(this, configuration, *presenter_);
         dialog.exec();
         break;
     }
     case DeviceCommand::ChangePassword: {
-        CChange_Password dialog(this, configuration, parts_->boxes);
+        CChange_Password dialog(this, configuration, *presenter_);
         dialog.exec();
         break;
     }
     case DeviceCommand::DhcpRefresh: {
-        CDHCP_Refresh dialog(this, configuration, parts_->boxes);
+        CDHCP_Refresh dialog(this, configuration, *presenter_);
         dialog.exec();
         break;
     }
-    case DeviceCommand::UpgradeFirmware: {
-        if (parts_->firmware.PrepareUpgrade(configuration.selection.Target()) != 1) {
+    case DeviceCommand::UpgradeFirmware:
+        OnUpgradeFirmware();
+        break;
+    }
+}
+
+void CPelloraDlg::OnUpgradeFirmware() {
+    FirmwareUpgrade& firmware = parts_->firmware;
+    const TargetRef& target = parts_->configuration.selection.Target();
+    switch (firmware.CheckUpgrade(target)) {
+    case UpgradeCheck::Refused:
+    case UpgradeCheck::AddressesUnreadable:
+        return;
+    case UpgradeCheck::NoLocalSubnet:
+        if (presenter_->Ask(NoSubnetQuestion()) != MessageResult::Yes) {
             return;
         }
-        // Modal to the main window, which keeps receiving, polling and ticking.
-        CFirmware_Upgrade dialog(this, parts_->firmware, parts_->boxes, services_.fileDialogs);
-        dialog.exec();
+        break;
+    case UpgradeCheck::Ready:
         break;
     }
+    firmware.BeginUpgrade(target);
+    // Modal to the main window, which keeps receiving, polling and ticking.
+    CFirmware_Upgrade dialog(this, firmware, *presenter_, services_.fileDialogs);
+    dialog.exec();
+}
+
+void CPelloraDlg::OnAddItem() {
+    MonitorListEditing& editing = parts_->editing;
+    if (!editing.CanAdd()) {
+        return;
+    }
+    uint32_t address = 0;
+    const bool applied = prompt_->Run([this, &address](uint32_t typed) {
+        if (const auto refusal = MonitorListEditing::CheckTypedAddress(typed)) {
+            presenter_->Post(*refusal);
+            return false;
+        }
+        address = typed;
+        return true;
+    });
+    if (applied) {
+        editing.AddTypedAddress(address);
+    }
+}
+
+void CPelloraDlg::OnDeleteItem() {
+    MonitorListEditing& editing = parts_->editing;
+    if (!editing.HasSelection()) {
+        return;
+    }
+    const MessageBoxRequest question{kWarningCaption, kDeleteEntryQuestion, MessageIcon::Warning,
+                                     MessageButtons::OkCancel};
+    if (presenter_->Ask(question) == MessageResult::Ok) {
+        editing.DeleteSelected();
     }
 }
 
 void CPelloraDlg::OnGroupInterval() {
-    CGroupTimer dialog(this, parts_->configuration, parts_->boxes);
+    CGroupTimer dialog(this, parts_->configuration, *presenter_);
     dialog.exec();
 }
 
@@ -311,9 +373,6 @@ void CPelloraDlg::Shutdown() {
     if (livenessTimer_) {
         livenessTimer_->stop();
     }
-    // A message box the poll thread is waiting for is given up, so that neither thread
-    // waits for the other while the poll thread is stopped.
-    uiThread_->Cancel();
     for (QSocketNotifier* notifier : notifiers_) {
         notifier->setEnabled(false);
     }

@@ -18,7 +18,7 @@ class QTimer;
 namespace nelumo {
 
 class DatagramSocket;
-class QtUiThread;
+class QtNoticePresenter;
 
 // The main window: the Discovery List and the Monitor List with their buttons and the
 // menu. Everything the operator does, the liveness timer and all reception run on its
@@ -67,14 +67,19 @@ private:
     void SetTrapIndicator(int bitmapId);
     void OnViewTrap();
     void OnDeviceCommand(DeviceCommand command);
+    void OnUpgradeFirmware();
+    void OnAddItem();
+    void OnDeleteItem();
     void OnGroupInterval();
     void OnExitButton();
     void OnFileExit();
     void OnAbout();
 
     MainWindowServices services_;
-    std::unique_ptr<QtUiThread> uiThread_;
+    // Every box of the window opens through here, one at a time; it outlives the parts.
+    std::unique_ptr<QtNoticePresenter> presenter_;
     std::unique_ptr<AddressPrompt> ownPrompt_;
+    AddressPrompt* prompt_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     TemplateControls controls_;
     std::map<int, QAction*> menuItems_;

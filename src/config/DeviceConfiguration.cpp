@@ -9,10 +9,10 @@ namespace nelumo {
 DeviceConfiguration::DeviceConfiguration(DeviceTables& tables, DeviceLists& lists,
                                          ListView& discoveryList, ListView& monitorList,
                                          Sockets& sockets, ProtocolState& protocolState,
-                                         EcfSettings& settings, MessageBoxes& boxes,
+                                         EcfSettings& settings, Notices& notices,
                                          std::string cfgFolder)
-    : selection(tables, lists, discoveryList, monitorList, boxes),
-      sender(sockets, lists, protocolState, settings, boxes), configuration(sender),
+    : selection(tables, lists, discoveryList, monitorList, notices),
+      sender(sockets, lists, protocolState, settings, notices), configuration(sender),
       password(sender), dhcpRefresh(sender), tables_(tables), sockets_(sockets),
       protocolState_(protocolState), settings_(settings), cfgFolder_(std::move(cfgFolder)) {}
 

@@ -9,7 +9,7 @@
 #include "devices/DeviceTable.h"
 #include "net/Sockets.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -27,7 +27,7 @@ class DeviceConfiguration {
 public:
     DeviceConfiguration(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
                         ListView& monitorList, Sockets& sockets, ProtocolState& protocolState,
-                        EcfSettings& settings, MessageBoxes& boxes, std::string cfgFolder);
+                        EcfSettings& settings, Notices& notices, std::string cfgFolder);
 
     // The recorded target found again by its identity, with its entry as it stands now (a
     // copy, read under the table's lock); nothing when the switch has left its list.
@@ -51,7 +51,7 @@ public:
     std::optional<Refusal> SendPassword();
     // The DHCP Refresh dialog's Apply, after the re-join.
     std::optional<Refusal> RefreshDhcp(const std::string& password);
-    // The Group Interval dialog's OK, after the re-join: the refusal, or the boxes that
+    // The Group Interval dialog's OK, after the re-join: the refusal, or the notices that
     // report the save (none when it went well).
     std::optional<Refusal> SetGroupInterval(const std::string& text,
                                             std::vector<std::string>& saveMessages);

@@ -21,7 +21,7 @@ std::optional<Refusal> CheckGroupInterval(const std::string& text, int32_t& valu
 
 // Stores an accepted interval: define.ecf is rewritten, and the settings in memory follow
 // the new interval even when the file could not be written (the keeper uses it until the
-// program ends). Returns the texts of the boxes (program title, warning icon) to show.
+// program ends). Returns the texts of the notices (program title, warning icon) to show.
 std::vector<std::string> StoreGroupInterval(const std::string& cfgFolder, const std::string& text,
                                             int32_t value, EcfSettings& settings);
 

@@ -13,14 +13,14 @@ namespace nelumo {
 
 SetRequestSender::SetRequestSender(Sockets& sockets, DeviceLists& lists,
                                    ProtocolState& protocolState, const EcfSettings& settings,
-                                   MessageBoxes& boxes)
+                                   Notices& notices)
     : sockets_(sockets), lists_(lists), protocolState_(protocolState), settings_(settings),
-      boxes_(boxes) {}
+      notices_(notices) {}
 
 void SetRequestSender::ShowFailure(const char* text) {
-    MessageBoxRequest box{"Error", text, MessageIcon::Error, MessageButtons::Ok};
-    box.ownerless = true;
-    boxes_.Show(box);
+    Notice notice = ErrorNotice(text);
+    notice.ownerless = true;
+    notices_.Post(notice);
 }
 
 void SetRequestSender::Send(const TargetRef& target, std::string_view macText, uint32_t address,

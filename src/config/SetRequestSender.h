@@ -3,7 +3,7 @@
 #include "config/TargetSelection.h"
 #include "devices/DeviceLists.h"
 #include "net/Sockets.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -31,7 +31,7 @@ public:
     using Encoder = std::function<size_t(uint8_t* attributes)>;
 
     SetRequestSender(Sockets& sockets, DeviceLists& lists, ProtocolState& protocolState,
-                     const EcfSettings& settings, MessageBoxes& boxes);
+                     const EcfSettings& settings, Notices& notices);
 
     // macText names the switch in the header; a unicast request goes to address (host
     // order). unicastFailure is the text shown when the unicast send fails (it differs
@@ -46,7 +46,7 @@ private:
     DeviceLists& lists_;
     ProtocolState& protocolState_;
     const EcfSettings& settings_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
 };
 
 } // namespace nelumo

@@ -90,9 +90,9 @@ const CommandTexts& TextsOf(DeviceCommand command) {
 
 TargetSelection::TargetSelection(DeviceTables& tables, const DeviceLists& lists,
                                  const ListView& discoveryList, const ListView& monitorList,
-                                 MessageBoxes& boxes)
+                                 Notices& notices)
     : tables_(tables), lists_(lists), discoveryList_(discoveryList), monitorList_(monitorList),
-      boxes_(boxes) {}
+      notices_(notices) {}
 
 const DeviceEntry& TargetSelection::EntryOf(ListOrigin origin, int index) const {
     const DeviceTable& table =
@@ -118,27 +118,27 @@ std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
         discoveryRows_ = discoveryList_.RowCount();
     }
     if (command == DeviceCommand::UpgradeFirmware && !discoveryList_.SelectedRows().empty()) {
-        boxes_.Error(kMustBeInMonitorListMessage);
+        notices_.Error(kMustBeInMonitorListMessage);
         return std::nullopt;
     }
     const int state = SelectionState(discoveryList_, monitorList_);
     if (state == kSelectionSeveral) {
-        boxes_.Error(kSeveralSelectedMessage);
+        notices_.Error(kSeveralSelectedMessage);
         return std::nullopt;
     }
     if (state == kSelectionNone) {
-        boxes_.Error(texts.noSelection);
+        notices_.Error(texts.noSelection);
         return std::nullopt;
     }
     const ListOrigin origin =
         state == kSelectionDiscovery ? ListOrigin::Discovery : ListOrigin::Monitor;
     const GateResult gate = VersionGate(origin, tables_, lists_, discoveryList_, monitorList_);
     if (gate.verdict == kVersionOtherProtocol) {
-        boxes_.Error(texts.protocolNotSupported);
+        notices_.Error(texts.protocolNotSupported);
         return std::nullopt;
     }
     if (gate.verdict == kVersionNewerInterface) {
-        boxes_.Error(texts.interfaceNotSupported);
+        notices_.Error(texts.interfaceNotSupported);
         return std::nullopt;
     }
     target_ = TargetRef{origin, gate.index, gate.identity};
@@ -149,8 +149,8 @@ std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
             firmwareState = EntryOf(origin, gate.index).firmwareState;
         }
         if (firmwareState == kFirmwareStateNotConfigurable) {
-            boxes_.Error(origin == ListOrigin::Discovery ? kNotConfigurableDiscoveryMessage
-                                                         : kNotConfigurableMonitorMessage);
+            notices_.Error(origin == ListOrigin::Discovery ? kNotConfigurableDiscoveryMessage
+                                                           : kNotConfigurableMonitorMessage);
             return std::nullopt;
         }
     }

@@ -4,7 +4,7 @@
 #include "devices/DeviceTable.h"
 #include "devices/TargetRef.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 
 #include <optional>
@@ -63,7 +63,7 @@ inline constexpr const char* kNotConfigurableMonitorMessage = "Switch cannot be 
 class TargetSelection {
 public:
     TargetSelection(DeviceTables& tables, const DeviceLists& lists, const ListView& discoveryList,
-                    const ListView& monitorList, MessageBoxes& boxes);
+                    const ListView& monitorList, Notices& notices);
 
     // Runs the launcher of a command. Refusals are shown (caption "Error", error icon);
     // on success the target is recorded and returned.
@@ -86,7 +86,7 @@ private:
     const DeviceLists& lists_;
     const ListView& discoveryList_;
     const ListView& monitorList_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     TargetRef target_;
     int monitorRows_ = 0;
     int discoveryRows_ = 0;

@@ -37,9 +37,9 @@ void StoreRecord(DeviceEntry& slot, const DeviceEntry& record, bool merge) {
 } // namespace
 
 DeviceLists::DeviceLists(DeviceTables& tables, ListView& discoveryList, ListView& monitorList,
-                         MessageBoxes& boxes, const EcfSettings& settings,
+                         Notices& notices, const EcfSettings& settings,
                          ProtocolState& protocolState)
-    : tables_(tables), discoveryList_(discoveryList), monitorList_(monitorList), boxes_(boxes),
+    : tables_(tables), discoveryList_(discoveryList), monitorList_(monitorList), notices_(notices),
       settings_(settings), protocolState_(protocolState) {}
 
 int DeviceLists::DiscoveryCount() const {
@@ -209,7 +209,7 @@ void DeviceLists::RestoreSelection(const Selection& selection) {
 
 bool DeviceLists::StoreReport(DeviceEntry& record, Store store, const char* fullMessage) {
     if (!StoreInMonitorTable(record, store, true) && !StoreInDiscoveryTable(record, store)) {
-        boxes_.Error(fullMessage);
+        notices_.Error(fullMessage);
         return false;
     }
     return true;
@@ -220,13 +220,12 @@ void DeviceLists::OnDeviceReport(DeviceEntry& record) {
     if (!StoreReport(record, Store::Merge, kDevicesFullMessage)) {
         return;
     }
-    // The pending target is cleared before the box opens, so that a reply handled while it
-    // is open cannot confirm the same request again.
+    // A reply confirms its request once: the pending target is cleared with it.
     const bool setReply = record.lastCommand == CMD_SET_BROADCAST_REPLY ||
                           record.lastCommand == CMD_SET_UNICAST_REPLY;
     if (setReply && protocolState_.IsPendingSetReply(record.macText, record.ipAddress)) {
         protocolState_.ClearPendingSet();
-        boxes_.Show(kSetSuccessfulMessage, kInformationCaption, MessageIcon::Information);
+        notices_.Post(Notice{kSetSuccessfulMessage, kInformationCaption, MessageIcon::Information});
     }
     RestoreSelection(selection);
 }
@@ -249,7 +248,7 @@ void DeviceLists::RecordBareReply(DeviceEntry& record, int reason) {
     }
     if (!StoreInMonitorTable(record, Store::WholeCopy, false) &&
         !StoreInDiscoveryTable(record, Store::WholeCopy)) {
-        boxes_.Error(kDevicesFullMessage);
+        notices_.Error(kDevicesFullMessage);
     }
 }
 
@@ -282,11 +281,12 @@ DeviceLists::MoveResult DeviceLists::MoveToMonitor(int slot, int discoveryCount)
     return MoveResult::Moved;
 }
 
-void DeviceLists::ShowMoveFailure(MoveResult result) {
+void DeviceLists::TellMoveFailure(MoveResult result) {
+    // One box for each switch that stays behind.
     if (result == MoveResult::Duplicate) {
-        boxes_.Show(kDuplicateIpMessage, kAddFailCaption, MessageIcon::Error);
+        notices_.PostSeparately(Notice{kDuplicateIpMessage, kAddFailCaption, MessageIcon::Error});
     } else if (result == MoveResult::MonitorFull) {
-        boxes_.Error(kDevicesFullMessage);
+        notices_.PostSeparately(ErrorNotice(kDevicesFullMessage));
     }
 }
 
@@ -305,19 +305,12 @@ void DeviceLists::AddSelectedToMonitor() {
         }
     }
     const int count = DiscoveryCount();
-    // The boxes wait until the table is packed again: while a box is open another reply may
-    // be handled, and a new switch goes to the slot after the last row.
-    std::array<MoveResult, kMaxDevices> failures{};
-    size_t failureCount = 0;
     for (size_t i = 0; i < slotCount; ++i) {
         // A slot already moved (a MAC listed twice) is empty now.
         if (FieldText(tables_.discoveryTable.slots[size_t(slots[i])].macText).empty()) {
             continue;
         }
-        const MoveResult result = MoveToMonitor(slots[i], count);
-        if (result != MoveResult::Moved) {
-            failures[failureCount++] = result;
-        }
+        TellMoveFailure(MoveToMonitor(slots[i], count));
     }
     DeviceTable& table = tables_.discoveryTable;
     int kept = 0;
@@ -331,9 +324,6 @@ void DeviceLists::AddSelectedToMonitor() {
     }
     for (int slot = kept; slot < kMaxDevices; ++slot) {
         ClearEntry(table.slots[size_t(slot)]);
-    }
-    for (size_t i = 0; i < failureCount; ++i) {
-        ShowMoveFailure(failures[i]);
     }
 }
 
@@ -349,7 +339,7 @@ void DeviceLists::OnDiscoveryDoubleClick() {
     }
     const MoveResult result = MoveToMonitor(lookup.slot, DiscoveryCount());
     if (result != MoveResult::Moved) {
-        ShowMoveFailure(result);
+        TellMoveFailure(result);
         return;
     }
     DeviceTable& table = tables_.discoveryTable;

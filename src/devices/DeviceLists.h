@@ -3,7 +3,7 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceTable.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -28,12 +28,12 @@ inline constexpr int kBareReplyOtherProtocol = 101;
 // behind them. Runs on the main window's thread. Rows and slots are tied by their texts,
 // not by position, since the Monitor List may be sorted.
 //
-// The report handlers take the record of their own datagram: a datagram may be handled
-// while a message box of an earlier one is open, so no record is shared between calls.
+// The report handlers take the record of their own datagram, so no record is shared
+// between calls. What the operator is told is left as notices.
 class DeviceLists {
 public:
     DeviceLists(DeviceTables& tables, ListView& discoveryList, ListView& monitorList,
-                MessageBoxes& boxes, const EcfSettings& settings, ProtocolState& protocolState);
+                Notices& notices, const EcfSettings& settings, ProtocolState& protocolState);
 
     // Looks among the used slots (as many as the list has rows). When nothing matches, the
     // slot is the row count: the place for a new switch, kMaxDevices when the table is full.
@@ -92,12 +92,12 @@ private:
     void PresetStored(DeviceEntry& record, int rowState, int statusIcon) const;
     int FindMonitorRow(const DeviceEntry& entry) const;
     MoveResult MoveToMonitor(int slot, int discoveryCount);
-    void ShowMoveFailure(MoveResult result);
+    void TellMoveFailure(MoveResult result);
 
     DeviceTables& tables_;
     ListView& discoveryList_;
     ListView& monitorList_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     const EcfSettings& settings_;
     ProtocolState& protocolState_;
 };

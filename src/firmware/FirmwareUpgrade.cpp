@@ -30,14 +30,14 @@ std::function<void()> Guarded(const std::shared_ptr<int>& alive, Step step) {
 
 FirmwareUpgrade::FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
                                  ProtocolState& protocolState, const EcfSettings& settings,
-                                 LogLine logLine, MessageBoxes& boxes, Timers& timers,
+                                 LogLine logLine, Notices& notices, Timers& timers,
                                  InterfaceList listInterfaces)
-    : resultCheck(context, sockets, lists, settings, boxes, timers), tables_(tables), lists_(lists),
-      sockets_(sockets), protocolState_(protocolState), settings_(settings),
-      logLine_(std::move(logLine)), boxes_(boxes), timers_(timers),
+    : resultCheck(context, sockets, lists, settings, notices, timers), tables_(tables),
+      lists_(lists), sockets_(sockets), protocolState_(protocolState), settings_(settings),
+      logLine_(std::move(logLine)), notices_(notices), timers_(timers),
       listInterfaces_(std::move(listInterfaces)) {}
 
-int FirmwareUpgrade::PrepareUpgrade(const TargetRef& target) {
+UpgradeCheck FirmwareUpgrade::CheckUpgrade(const TargetRef& target) {
     DeviceEntry entry{};
     int sharing = 0;
     {
@@ -55,28 +55,39 @@ int FirmwareUpgrade::PrepareUpgrade(const TargetRef& target) {
         }
     }
     if (sharing >= 2) {
-        boxes_.Error(kDuplicateIpMessage);
-        return 0;
+        notices_.Error(kDuplicateIpMessage);
+        return UpgradeCheck::Refused;
     }
     std::vector<LocalInterface> interfaces;
     int errorCode = 0;
     if (!listInterfaces_(interfaces, errorCode)) {
-        boxes_.ShowApplication("Error " + std::to_string(errorCode));
-        return -1;
+        notices_.Post(ApplicationNotice("Error " + std::to_string(errorCode)));
+        return UpgradeCheck::AddressesUnreadable;
     }
     // The transfer leaves by the route to the switch; without an address in its subnet
     // the switch will most likely not hear it.
     if (InterfaceForSubnet(interfaces, entry.ipAddress) == nullptr) {
-        const MessageBoxRequest question{"Warning", kNoSubnetQuestion, MessageIcon::Warning,
-                                         MessageButtons::YesNo};
-        if (boxes_.Show(question) != MessageResult::Yes) {
-            return 0;
+        return UpgradeCheck::NoLocalSubnet;
+    }
+    return UpgradeCheck::Ready;
+}
+
+MessageBoxRequest NoSubnetQuestion() {
+    return MessageBoxRequest{"Warning", kNoSubnetQuestion, MessageIcon::Warning,
+                             MessageButtons::YesNo};
+}
+
+void FirmwareUpgrade::BeginUpgrade(const TargetRef& target) {
+    DeviceEntry entry{};
+    {
+        const std::lock_guard lock(tables_.monitorLock);
+        if (const DeviceEntry* slot = tables_.monitorTable.Slot(target.index)) {
+            entry = *slot;
         }
     }
     targetCapabilityWord3_ = entry.capabilities[3];
     context.SetTargetMacText(FieldText(entry.macText));
     context.SetTargetAddress(entry.ipAddress);
-    return 1;
 }
 
 void FirmwareUpgrade::OnStart(const std::string& password, const std::string& path,
@@ -84,25 +95,25 @@ void FirmwareUpgrade::OnStart(const std::string& password, const std::string& pa
     steps.setState(kWaitText);
     sockets_.RejoinGroup(Guarded(alive_, [this, password, path, steps] {
         if (password.empty() || password.size() > kMaxFieldLength) {
-            boxes_.Error(kPasswordLengthMessage);
+            notices_.Error(kPasswordLengthMessage);
             steps.finished(false);
             return;
         }
         if (path.size() >= UpgradeContext::kPathSize) {
-            boxes_.Error(kFirmwarePathTooLongMessage);
+            notices_.Error(kFirmwarePathTooLongMessage);
             steps.finished(false);
             return;
         }
         // The file as it is now is the one the transfer sends.
         files::FileIdentity file;
         if (!files::IdentifyRegularFile(path, file)) {
-            boxes_.Error(kFirmwareNotFoundMessage);
+            notices_.Error(kFirmwareNotFoundMessage);
             steps.finished(false);
             return;
         }
         // Block numbers are 16-bit: a larger file would wrap them.
         if (file.size >= kFirmwareSizeLimit) {
-            boxes_.Error(kFirmwareTooLargeMessage);
+            notices_.Error(kFirmwareTooLargeMessage);
             steps.finished(false);
             return;
         }
@@ -130,7 +141,7 @@ void FirmwareUpgrade::SendTrigger(const std::string& password, StartSteps steps)
                                                       datagram, length);
     explicit_bzero(datagram, sizeof datagram);
     if (!sent) {
-        boxes_.Error("Upgrade trigger send error");
+        notices_.Error("Upgrade trigger send error");
         steps.finished(false);
         return;
     }

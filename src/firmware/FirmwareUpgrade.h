@@ -8,7 +8,7 @@
 #include "firmware/UpgradeResultCheck.h"
 #include "net/LocalInterfaces.h"
 #include "net/Sockets.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/Timers.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -32,6 +32,16 @@ inline constexpr const char* kNoSubnetQuestion =
     "not reach it.\nUpgrade anyway?";
 inline constexpr int kTriggerWaitMs = 2000;
 
+// What the checks before the Firmware Upgrade window found.
+enum class UpgradeCheck {
+    Ready,               // the window may open
+    NoLocalSubnet,       // no address of the workstation is in the switch's subnet: ask first
+    Refused,             // two monitored switches share the address (told)
+    AddressesUnreadable, // the workstation's addresses could not be read (told)
+};
+// The question of NoLocalSubnet, Yes to go on.
+MessageBoxRequest NoSubnetQuestion();
+
 // The firmware upgrade of one switch of the Monitor List, except its window: preparing it,
 // the Start button's trigger exchange, the event log lines and the result check. The
 // records live as long as the program: the firmware path of the last upgrade is offered
@@ -44,14 +54,15 @@ public:
 
     FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
                     ProtocolState& protocolState, const EcfSettings& settings, LogLine logLine,
-                    MessageBoxes& boxes, Timers& timers,
+                    Notices& notices, Timers& timers,
                     InterfaceList listInterfaces = ListLocalInterfaces);
 
     // After the launcher chose a Monitor List switch: refuses a switch whose address two
-    // monitored switches share, reads the workstation's addresses and warns when none shares
-    // the switch's subnet, then records the target. Returns 1 when the window is to open, 0
-    // when refused, -1 when the addresses could not be read.
-    int PrepareUpgrade(const TargetRef& target);
+    // monitored switches share, and reads the workstation's addresses to see whether one
+    // shares the switch's subnet.
+    UpgradeCheck CheckUpgrade(const TargetRef& target);
+    // Records the switch as the one being upgraded; then the window opens.
+    void BeginUpgrade(const TargetRef& target);
 
     // The Start button, after the window's fields were read. Renews the group membership,
     // checks the password and the file, sends the trigger and waits two seconds for its
@@ -91,7 +102,7 @@ private:
     ProtocolState& protocolState_;
     const EcfSettings& settings_;
     LogLine logLine_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     Timers& timers_;
     InterfaceList listInterfaces_;
     uint32_t targetCapabilityWord3_ = 0;

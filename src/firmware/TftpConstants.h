@@ -51,8 +51,6 @@ inline constexpr char kTftpMode[] = "octet";
 // Texts of the Upgrade State box.
 inline constexpr char kWaitText[] = "Wait....";
 inline constexpr char kUpgradingFormat[] = "Upgrading...%ld/%ld bytes";
-// How every progress text begins.
-inline constexpr std::string_view kUpgradingPrefix = "Upgrading...";
 inline constexpr char kCompleteFormat[] = "Complete...%ld/%ld bytes";
 inline constexpr char kDeviceNotFoundText[] = "Device not found";
 inline constexpr char kTransferFailedFormat[] = "Firmware upgrade failed, translate %ld/%ld bytes";

@@ -10,7 +10,7 @@ namespace nelumo {
 
 namespace {
 
-// Room for the longest progress or failure text with two 10-digit numbers.
+// Room for the longest failure text with two 10-digit numbers.
 constexpr size_t kStateTextSize = 80;
 
 long AsLong(uint32_t value) {
@@ -20,9 +20,13 @@ long AsLong(uint32_t value) {
 } // namespace
 
 TftpEngine::TftpEngine(UpgradeContext& context, TftpTransfer& transfer, TransferSocket& socket,
-                       TransferTimers& timers, FirmwareReader& reader, UpgradeWindow& window)
+                       TransferTimers& timers, FirmwareReader& reader, TransferEvents& events)
     : context_(context), transfer_(transfer), socket_(socket), timers_(timers), reader_(reader),
-      window_(window) {}
+      events_(events) {}
+
+TftpEngine::~TftpEngine() {
+    timers_.StopAll();
+}
 
 int TftpEngine::StartTransfer() {
     // The local port is fixed, so a second start ends the running transfer first.
@@ -33,19 +37,17 @@ int TftpEngine::StartTransfer() {
     }
     switch (socket_.Open(kTftpLocalPort)) {
     case TransferSocket::OpenResult::SocketFailed:
-        ShowBox(kCreateSocketErrorText, kErrorCaption);
+        Tell(kCreateSocketErrorText);
         return -1;
     case TransferSocket::OpenResult::BindFailed:
-        ShowBox(kBindSocketErrorText, kErrorCaption);
+        Tell(kBindSocketErrorText);
         return -1;
     case TransferSocket::OpenResult::Ok:
         break;
     }
     transfer_.socketOpen = true;
     timers_.Start(kRequestTimerId, kRequestTimerPeriodMs);
-    const int result = SendWriteRequest();
-    ShowPendingError();
-    return result;
+    return SendWriteRequest();
 }
 
 int TftpEngine::SendWriteRequest() {
@@ -53,7 +55,7 @@ int TftpEngine::SendWriteRequest() {
     const size_t length = BuildWriteRequest(context_.FirmwarePath(), packet);
     transfer_.dataTickArmed = 0;
     if (!socket_.SendTo(context_.TargetAddress(), kTftpServerPort, packet, length)) {
-        ShowBox(kWriteRequestErrorText, kErrorCaption);
+        Tell(kWriteRequestErrorText);
         return -1;
     }
     return 0;
@@ -67,7 +69,6 @@ void TftpEngine::OnTimer(int id) {
         OnDataTick();
     else if (id == kRequestTimerId)
         OnRequestTick();
-    ShowPendingError();
 }
 
 void TftpEngine::OnDataTick() {
@@ -85,13 +86,11 @@ void TftpEngine::OnDataTick() {
 }
 
 void TftpEngine::GiveUpData() {
-    timers_.Stop(kDataTimerId);
     char text[kStateTextSize];
     std::snprintf(text, sizeof text, kTransferFailedFormat, AsLong(context_.BytesSent()),
                   AsLong(transfer_.fileSize));
-    window_.SetUpgradeState(text);
-    CloseSocket();
-    window_.LogUpgradeEvent(text);
+    events_.SetUpgradeState(text);
+    events_.LogUpgradeEvent(text);
     context_.SetBytesSent(0);
     transfer_.lastBlock = kNoLastBlock;
     transfer_.dataRetries = 0;
@@ -105,8 +104,6 @@ void TftpEngine::OnRequestTick() {
         transfer_.requestTickArmed = 1;
         return;
     }
-    // Counted before the send: ticks that come while a send error box is open count their
-    // own resends, and the one that reaches the limit gives up.
     ++transfer_.requestRetries;
     SendWriteRequest();
     if (transfer_.requestRetries == kMaxRequestResends)
@@ -115,13 +112,13 @@ void TftpEngine::OnRequestTick() {
 
 void TftpEngine::GiveUpRequest() {
     StopTimers();
-    window_.SetUpgradeState(kDeviceNotFoundText);
+    events_.SetUpgradeState(kDeviceNotFoundText);
     CloseSocket();
     transfer_.requestRetries = 0;
 }
 
 void TftpEngine::OnTransferReadable(const uint8_t* bytes, size_t n, uint32_t senderAddress) {
-    if (!transfer_.socketOpen || finishing_ || errorActive_)
+    if (!transfer_.socketOpen || finishing_ || refused_)
         return;
     if (senderAddress != context_.TargetAddress())
         return;
@@ -132,7 +129,6 @@ void TftpEngine::OnTransferReadable(const uint8_t* bytes, size_t n, uint32_t sen
         OnAck(header.number);
     else if (header.opcode == kTftpOpError)
         OnError(bytes, std::min(n, kTransferReceiveSize));
-    ShowPendingError();
 }
 
 void TftpEngine::OnAck(uint16_t block) {
@@ -143,16 +139,10 @@ void TftpEngine::OnAck(uint16_t block) {
         transfer_.requestTickArmed = 0;
     }
     if (block == transfer_.lastBlock) {
-        // The switch has the whole file. It writes it before the result check begins; the
-        // pause is scheduled so that the window stays responsive.
+        // The switch has the whole file. It writes it before the result check begins.
         context_.SetBytesSent(0);
         finishing_ = true;
-        const std::weak_ptr<bool> alive = alive_;
-        const uint64_t run = run_;
-        timers_.SingleShot(kFinishPauseMs, [this, alive, run] {
-            if (!alive.expired() && run == run_ && finishing_)
-                FinishTransfer();
-        });
+        timers_.SingleShot(kFinishPauseMs, [this] { FinishTransfer(); });
         return;
     }
     // Anything else, such as a second acknowledgement of block 0 answering a resent write
@@ -163,33 +153,15 @@ void TftpEngine::OnAck(uint16_t block) {
 
 void TftpEngine::OnError(const uint8_t* bytes, size_t n) {
     timers_.Stop(kDataTimerId);
-    ReadErrorText(bytes, n, errorText_);
-    window_.LogUpgradeEvent(errorText_);
-    if ((window_.TargetCapabilityWord3() & kNoRebootHintBits) == 0)
-        AppendRebootHint(errorText_);
-    // The box is shown once no other box of the engine is open.
-    errorActive_ = true;
-    errorBoxWaiting_ = true;
-}
-
-void TftpEngine::ShowPendingError() {
-    if (!errorBoxWaiting_ || boxOpen_)
-        return;
-    errorBoxWaiting_ = false;
-    const uint64_t run = run_;
-    ShowBox(errorText_, kSwitchErrorCaption);
-    if (run != run_)
-        return; // cancelled while the box was open
-    window_.SetUpgradeState(kAfterErrorText);
-    CloseSocket();
-    ResetTransfer();
-    context_.SetBytesSent(0);
-    EndRun();
-    window_.EndDialog(0);
+    char text[kErrorTextSize];
+    ReadErrorText(bytes, n, text);
+    events_.LogUpgradeEvent(text);
+    // The switch is heard no more; the owner ends the run once the operator confirmed it.
+    refused_ = true;
+    events_.SwitchRefused(text);
 }
 
 void TftpEngine::SendBlock(uint16_t acknowledged) {
-    const uint64_t run = run_;
     const auto block = static_cast<uint16_t>(acknowledged + 1);
     // The data timer runs from the first block on, also when that block cannot be read: its
     // ticks count the retries that give such a file up. A retry asks for the same block.
@@ -206,7 +178,7 @@ void TftpEngine::SendBlock(uint16_t acknowledged) {
     }
     // A file too large for 16-bit block numbers is refused like one that does not open.
     if (read.status != FirmwareRead::Status::Read || read.fileSize >= kFirmwareSizeLimit) {
-        ShowBox(kInvalidFirmwareText, kErrorCaption);
+        Tell(kInvalidFirmwareText);
         return;
     }
     const size_t count = std::min(read.count, sizeof data);
@@ -217,21 +189,12 @@ void TftpEngine::SendBlock(uint16_t acknowledged) {
         context_.SetBytesSent(context_.BytesSent() + static_cast<uint32_t>(count));
     }
     SendDataPacket(data, count, block);
-    if (run != run_)
-        return; // the transfer ended while a send error box was open
-
-    char text[kStateTextSize];
-    if (count < kTftpBlockSize) {
+    const bool final = count < kTftpBlockSize;
+    if (final)
         transfer_.lastBlock = block;
-        std::snprintf(text, sizeof text, kCompleteFormat, AsLong(context_.BytesSent()),
-                      AsLong(transfer_.fileSize));
-        window_.SetUpgradeState(text);
-    } else if (acknowledged != 0) {
-        std::snprintf(text, sizeof text, kUpgradingFormat, AsLong(context_.BytesSent()),
-                      AsLong(transfer_.fileSize));
-        window_.SetUpgradeState(text);
-    }
     // After the first full block the box keeps "Wait....".
+    if (final || acknowledged != 0)
+        events_.ShowProgress(TransferProgress{context_.BytesSent(), transfer_.fileSize, final});
 }
 
 void TftpEngine::StopForChangedFile() {
@@ -241,12 +204,12 @@ void TftpEngine::StopForChangedFile() {
     std::snprintf(text, sizeof text, kFileChangedFormat, AsLong(context_.BytesSent()),
                   AsLong(static_cast<uint32_t>(
                       std::min<uint64_t>(startSize, std::numeric_limits<uint32_t>::max()))));
-    window_.SetUpgradeState(text);
-    window_.LogUpgradeEvent(text);
+    events_.SetUpgradeState(text);
+    events_.LogUpgradeEvent(text);
     context_.SetBytesSent(0);
     ResetTransfer();
     EndRun();
-    ShowBox(kFileChangedText, kErrorCaption);
+    Tell(kFileChangedText);
 }
 
 void TftpEngine::SendDataPacket(const uint8_t* data, size_t length, uint16_t block) {
@@ -255,16 +218,15 @@ void TftpEngine::SendDataPacket(const uint8_t* data, size_t length, uint16_t blo
     transfer_.dataTickArmed = 0;
     // On failure the data timer resends the block later.
     if (!socket_.SendTo(context_.TargetAddress(), kTftpServerPort, packet, size))
-        ShowBox(kUpgradeFailedText, kErrorCaption);
+        Tell(kUpgradeFailedText);
 }
 
 void TftpEngine::FinishTransfer() {
     transfer_.nextBlock = 0;
     transfer_.lastBlock = kNoLastBlock;
     transfer_.countedBlock = 0;
-    window_.StartResultCheck();
     EndRun();
-    window_.EndDialog(0);
+    events_.Finished();
 }
 
 void TftpEngine::ResetTransfer() {
@@ -276,24 +238,17 @@ void TftpEngine::ResetTransfer() {
     transfer_.dataRetries = 0;
 }
 
-void TftpEngine::Cancel() {
-    // Once the switch has acknowledged the last block it has the whole image and restarts:
-    // closing the window during the pause does not keep the operator from learning how the
-    // upgrade ended.
+bool TftpEngine::Cancel() {
+    // Once the switch has acknowledged the last block it has the whole image and restarts.
     const bool complete = finishing_;
     CloseSocket();
     context_.SetBytesSent(0);
     EndRun();
-    if (complete)
-        window_.StartResultCheck();
+    return complete;
 }
 
-void TftpEngine::ShowBox(std::string_view text, std::string_view caption) {
-    if (boxOpen_)
-        return;
-    boxOpen_ = true;
-    window_.ShowMessage(text, caption, MessageIcon::Error);
-    boxOpen_ = false;
+void TftpEngine::Tell(std::string_view text) {
+    events_.Tell(ErrorNotice(std::string(text)));
 }
 
 void TftpEngine::StopTimers() {
@@ -310,12 +265,10 @@ void TftpEngine::CloseSocket() {
 }
 
 void TftpEngine::EndRun() {
-    StopTimers();
+    timers_.StopAll();
     CloseSocket();
     finishing_ = false;
-    errorActive_ = false;
-    errorBoxWaiting_ = false;
-    ++run_;
+    refused_ = false;
 }
 
 } // namespace nelumo

@@ -3,14 +3,13 @@
 #include "firmware/FirmwareReader.h"
 #include "firmware/TftpConstants.h"
 #include "firmware/TftpTransfer.h"
+#include "firmware/TransferEvents.h"
 #include "firmware/TransferSocket.h"
 #include "firmware/TransferTimers.h"
 #include "firmware/UpgradeContext.h"
-#include "firmware/UpgradeWindow.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace nelumo {
@@ -20,15 +19,17 @@ namespace nelumo {
 // acknowledged, all from local port 64517 to port 69. Two periodic timers resend what went
 // unanswered: the request timer the write request, the data timer the last block.
 //
-// The engine is a state machine on the window's thread: the window calls OnTimer for its
-// timer ticks and OnTransferReadable for each datagram of the transfer socket. Everything
-// it starts (socket, timers, the pause before finishing) is stopped by Cancel, when it
-// gives up and when it finishes. Only one message box of the engine is open at a time;
-// ticks and datagrams that arrive meanwhile do their other work without a second box.
+// The engine is a state machine driven by its timers' ticks (OnTimer) and the datagrams of
+// its socket (OnTransferReadable), on one thread at a time: the transfer's own thread while
+// it runs (TransferThread), the window's before and after. It never waits: what the window
+// must show or tell goes to its TransferEvents. Everything it starts (socket, timers, the pause
+// before finishing) is stopped by Cancel, when it gives up and when it finishes.
 class TftpEngine {
 public:
     TftpEngine(UpgradeContext& context, TftpTransfer& transfer, TransferSocket& socket,
-               TransferTimers& timers, FirmwareReader& reader, UpgradeWindow& window);
+               TransferTimers& timers, FirmwareReader& reader, TransferEvents& events);
+    // Nothing it scheduled outlives it.
+    ~TftpEngine();
     TftpEngine(const TftpEngine&) = delete;
     TftpEngine& operator=(const TftpEngine&) = delete;
 
@@ -50,23 +51,21 @@ public:
     // Frames and sends one DATA packet.
     void SendDataPacket(const uint8_t* data, size_t length, uint16_t block);
 
-    // Ends a complete transfer: starts the result check, closes the socket and ends the
-    // window with 0.
+    // Ends a complete transfer: the window starts the result check and ends with 0.
     void FinishTransfer();
     // Clears the block state (not the socket, the timers or the write-request counters).
     void ResetTransfer();
     // What Cancel and the close box do: close the socket, clear bytesSent and stop the
-    // timers. The owner ends the window. Nothing is sent to the switch. During the pause
-    // after the last acknowledgement the switch has the whole image: the result check is
-    // started then, as the end of the pause would have.
-    void Cancel();
+    // timers. The owner ends the window. Nothing is sent to the switch. True when the switch
+    // already acknowledged the last block (the pause after it was running): it has the whole
+    // image, and the owner starts the result check as the end of the pause would have.
+    bool Cancel();
 
+    // Something of a transfer still runs: its socket, the pause before finishing, or a switch's
+    // ERROR the operator has not confirmed yet.
+    bool Running() const { return transfer_.socketOpen || finishing_ || refused_; }
     // The 5-second pause after the last acknowledgement is running.
     bool Finishing() const { return finishing_; }
-    // A block is out and its acknowledgement is due within a round trip.
-    bool AwaitingAck() const {
-        return transfer_.socketOpen && !finishing_ && !errorActive_ && transfer_.nextBlock != 0;
-    }
 
 private:
     void OnDataTick();
@@ -74,35 +73,24 @@ private:
     void OnAck(uint16_t block);
     void OnError(const uint8_t* bytes, size_t n);
     void GiveUpData();
+    void GiveUpRequest();
     // The file changed on disk: the transfer stops where it is, reported and logged.
     void StopForChangedFile();
-    void GiveUpRequest();
-    void ShowPendingError();
-    void ShowBox(std::string_view text, std::string_view caption);
+    void Tell(std::string_view text);
     void StopTimers();
     void CloseSocket();
     void EndRun();
-    bool Running() const { return transfer_.socketOpen || finishing_ || errorActive_; }
 
     UpgradeContext& context_;
     TftpTransfer& transfer_;
     TransferSocket& socket_;
     TransferTimers& timers_;
     FirmwareReader& reader_;
-    UpgradeWindow& window_;
+    TransferEvents& events_;
 
-    // Counts the ends of transfers (cancel, give-up, finish, error), so that a step that
-    // resumes after a message box can tell that the transfer it belonged to is over.
-    uint64_t run_ = 0;
     bool finishing_ = false;
-    bool boxOpen_ = false;
-    // An ERROR packet was received: its box is waiting or open, and every further packet is
-    // dropped.
-    bool errorActive_ = false;
-    bool errorBoxWaiting_ = false;
-    char errorText_[kErrorTextSize] = {};
-    // Lets the pause's step see whether the engine still exists when it comes due.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The switch sent an ERROR: every further packet is dropped until the owner ends the run.
+    bool refused_ = false;
 };
 
 } // namespace nelumo

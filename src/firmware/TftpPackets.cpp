@@ -62,4 +62,13 @@ void AppendRebootHint(char (&text)[kErrorTextSize]) {
     std::memcpy(text + length, kRebootHint, kHintLength + 1);
 }
 
+std::string RefusalText(std::string_view text, uint32_t capabilityWord3) {
+    char shown[kErrorTextSize] = {};
+    text.copy(shown, sizeof shown - 1);
+    if ((capabilityWord3 & kNoRebootHintBits) == 0) {
+        AppendRebootHint(shown);
+    }
+    return shown;
+}
+
 } // namespace nelumo

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace nelumo {
@@ -33,5 +34,9 @@ void ReadErrorText(const uint8_t* bytes, size_t n, char (&out)[kErrorTextSize]);
 
 // Appends kRebootHint to the text, first cutting the text so that both fit the buffer.
 void AppendRebootHint(char (&text)[kErrorTextSize]);
+
+// What the box says when the switch sent an ERROR packet: its text, with kRebootHint when
+// bits 29 to 31 of its fourth capability word are all clear (it reboots by itself).
+std::string RefusalText(std::string_view text, uint32_t capabilityWord3);
 
 } // namespace nelumo

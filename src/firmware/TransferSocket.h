@@ -1,13 +1,15 @@
 #pragma once
 
+#include "net/DatagramSocket.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace nelumo {
 
-// The UDP socket of the firmware transfer. Its owner watches it for datagrams, reads each
-// (at most kTransferReceiveSize bytes, the rest cut) and hands it to the engine with the
-// sender's address.
+// The UDP socket of the firmware transfer. The transfer's thread watches it for datagrams,
+// reads each (at most kTransferReceiveSize bytes, the rest cut) and hands it to the engine
+// with the sender's address.
 class TransferSocket {
 public:
     enum class OpenResult { Ok, SocketFailed, BindFailed };
@@ -18,7 +20,25 @@ public:
     virtual OpenResult Open(uint16_t localPort) = 0;
     // address in host order; false when the datagram was not sent.
     virtual bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) = 0;
+    // Reads one waiting datagram without waiting; false when none waits or the socket is closed.
+    virtual bool Receive(ReceivedDatagram& datagram) = 0;
+    // The descriptor that announces a datagram; -1 while closed.
+    virtual int Handle() const = 0;
     virtual void Close() = 0;
+};
+
+// The transfer socket of the program: a UDP socket of its own.
+class UdpTransferSocket : public TransferSocket {
+public:
+    ~UdpTransferSocket() override;
+    OpenResult Open(uint16_t localPort) override;
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override;
+    bool Receive(ReceivedDatagram& datagram) override;
+    int Handle() const override;
+    void Close() override;
+
+private:
+    std::unique_ptr<DatagramSocket> socket_;
 };
 
 } // namespace nelumo

@@ -4,7 +4,7 @@
 
 namespace nelumo {
 
-// The upgrade window's timers as the transfer uses them.
+// The timers of a transfer, on the thread that runs it.
 class TransferTimers {
 public:
     virtual ~TransferTimers() = default;
@@ -13,8 +13,10 @@ public:
     virtual void Start(int id, int periodMs) = 0;
     // Stopping a timer that does not run does nothing.
     virtual void Stop(int id) = 0;
-    // Runs step once, milliseconds from now, on the window's thread.
+    // Runs step once, milliseconds from now.
     virtual void SingleShot(int milliseconds, std::function<void()> step) = 0;
+    // Stops every timer and drops every step not run yet.
+    virtual void StopAll() = 0;
 };
 
 } // namespace nelumo

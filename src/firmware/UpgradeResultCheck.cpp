@@ -21,8 +21,8 @@ std::function<void()> Guarded(const std::shared_ptr<int>& alive, Step step) {
 
 UpgradeResultCheck::UpgradeResultCheck(UpgradeContext& context, Sockets& sockets,
                                        DeviceLists& lists, const EcfSettings& settings,
-                                       MessageBoxes& boxes, Timers& timers)
-    : context_(context), sockets_(sockets), lists_(lists), settings_(settings), boxes_(boxes),
+                                       Notices& notices, Timers& timers)
+    : context_(context), sockets_(sockets), lists_(lists), settings_(settings), notices_(notices),
       timers_(timers) {}
 
 void UpgradeResultCheck::Start() {
@@ -39,7 +39,7 @@ void UpgradeResultCheck::SendPasses() {
     }
     if (!sockets_.broadcastSocket().SetBroadcast()) {
         running_ = false;
-        boxes_.Error("Set socketopt error");
+        notices_.Error("Set socketopt error");
         return;
     }
     context_.SetResultPassCount(0);
@@ -59,7 +59,7 @@ void UpgradeResultCheck::Pass() {
     if (!sockets_.SendBroadcast(request, sizeof request) ||
         !sockets_.SendToGroup(request, sizeof request)) {
         running_ = false;
-        boxes_.Error("Please make sure your computer has an IP address.");
+        notices_.Error("Please make sure your computer has an IP address.");
         return;
     }
     timers_.SingleShot(kResultPassMs, Guarded(alive_, [this] { AfterPass(); }));
@@ -78,9 +78,9 @@ void UpgradeResultCheck::AfterPass() {
 void UpgradeResultCheck::Finish(bool succeeded) {
     running_ = false;
     if (succeeded) {
-        boxes_.Show(kUpgradeSucceededMessage, "Information", MessageIcon::Information);
+        notices_.Post(Notice{kUpgradeSucceededMessage, "Information", MessageIcon::Information});
     } else {
-        boxes_.Show(kUpgradeFailedMessage, "Information", MessageIcon::Warning);
+        notices_.Post(Notice{kUpgradeFailedMessage, "Information", MessageIcon::Warning});
     }
 }
 

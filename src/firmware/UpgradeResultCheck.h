@@ -3,7 +3,7 @@
 #include "devices/DeviceLists.h"
 #include "firmware/UpgradeContext.h"
 #include "net/Sockets.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/Timers.h"
 #include "settings/EcfSettings.h"
 
@@ -25,7 +25,7 @@ inline constexpr const char* kUpgradeFailedMessage = "Firmware upgrade failed.";
 class UpgradeResultCheck {
 public:
     UpgradeResultCheck(UpgradeContext& context, Sockets& sockets, DeviceLists& lists,
-                       const EcfSettings& settings, MessageBoxes& boxes, Timers& timers);
+                       const EcfSettings& settings, Notices& notices, Timers& timers);
 
     void Start();
     bool Running() const { return running_; }
@@ -40,7 +40,7 @@ private:
     Sockets& sockets_;
     DeviceLists& lists_;
     const EcfSettings& settings_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     Timers& timers_;
     // Steps that fall due after this object is gone do nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -42,10 +42,8 @@ std::string LogLineText(std::string_view text) {
     return line;
 }
 
-EventLog::EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock,
-                   UiThread& uiThread, Writing writing)
-    : path_(std::move(cfgFolder) + "/" + kLogFileName), boxes_(boxes), clock_(clock),
-      uiThread_(uiThread) {
+EventLog::EventLog(std::string cfgFolder, Notices& notices, const Clock& clock, Writing writing)
+    : path_(std::move(cfgFolder) + "/" + kLogFileName), notices_(notices), clock_(clock) {
     if (writing == Writing::Background) {
         writer_ = std::thread([this] { RunWriter(); });
     }
@@ -87,7 +85,7 @@ void EventLog::RunWriter() {
             const std::lock_guard lock(lock_);
             result = WriteOnce(std::initializer_list<std::string_view>{joined});
         }
-        Report(result, int(batch.size()));
+        Report(result);
         {
             const std::lock_guard lock(queueLock_);
             written_ += batch.size();
@@ -141,33 +139,18 @@ template <typename Pieces> EventLog::WriteResult EventLog::WriteOnce(const Piece
     return ok ? WriteResult::Written : WriteResult::NotWritten;
 }
 
-void EventLog::ReportFailures(int failures, const char* message) {
-    for (int i = 0; i < failures; ++i) {
-        uiThread_.RunAndWait(
-            [this, message] { boxes_.Show(message, "Error", MessageIcon::Error); });
-    }
-}
-
 int EventLog::AppendLog(const void* bytes, size_t n) {
     const std::string_view piece(static_cast<const char*>(bytes), bytes != nullptr ? n : 0);
     return AppendLog({piece});
 }
 
-void EventLog::Report(WriteResult result, int pieces) {
-    // A file that cannot be opened is reported once per piece, as separate appends would; a
-    // failed write of an opened file once, with a text of its own.
-    const int failures = result == WriteResult::NotOpened    ? pieces
-                         : result == WriteResult::NotWritten ? 1
-                                                             : 0;
-    const char* message =
-        result == WriteResult::NotOpened ? kLogMissingMessage : kLogWriteFailedMessage;
-    if (!writer_.joinable() || std::this_thread::get_id() != writer_.get_id()) {
-        ReportFailures(failures, message);
-        return;
-    }
-    // The writer never waits for the window: the window may be waiting for the writer.
-    for (int i = 0; i < failures; ++i) {
-        uiThread_.Post([this, message] { boxes_.Show(message, "Error", MessageIcon::Error); });
+void EventLog::Report(WriteResult result) {
+    // From whichever thread wrote; the notice waits for the window, nobody waits for it. A
+    // failing file under a storm of traps gives one box while it waits, not one per line.
+    if (result == WriteResult::NotOpened) {
+        notices_.Error(kLogMissingMessage);
+    } else if (result == WriteResult::NotWritten) {
+        notices_.Error(kLogWriteFailedMessage);
     }
 }
 
@@ -193,8 +176,7 @@ int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
         const std::lock_guard lock(lock_);
         result = WriteOnce(pieces);
     }
-    // The box runs outside the lock: while it is open another thread may log.
-    Report(result, int(pieces.size()));
+    Report(result);
     return result == WriteResult::Written ? 0 : -1;
 }
 

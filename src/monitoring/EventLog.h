@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
-#include "platform/UiThread.h"
+#include "platform/Notices.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -35,8 +34,7 @@ std::string LogLineText(std::string_view text);
 
 // The event log syslog.log. Every write opens, writes and closes the file under one lock,
 // and a line made of pieces is written in one such write, so no other line comes between
-// its pieces and the file is free between writes. A failed write is reported with a
-// message box, shown through the UI thread after the lock has been released.
+// its pieces and the file is free between writes. A failed write leaves a notice.
 //
 // Written Immediate, each append is one such write on the caller's thread. Written in the
 // Background, appends queue their lines in order and a writer thread writes whatever has
@@ -47,7 +45,7 @@ class EventLog {
 public:
     enum class Writing { Immediate, Background };
 
-    EventLog(std::string cfgFolder, MessageBoxes& boxes, const Clock& clock, UiThread& uiThread,
+    EventLog(std::string cfgFolder, Notices& notices, const Clock& clock,
              Writing writing = Writing::Immediate);
     ~EventLog();
     EventLog(const EventLog&) = delete;
@@ -58,13 +56,13 @@ public:
     int FormatLogTime(char out[kLogTimeSize]) const;
 
     // Appends n bytes to the end of syslog.log, creating the file when it is missing.
-    // Returns 0, or -1 after showing "Syslog.log does not exist." when the file could not
+    // Returns 0, or -1 after telling "Syslog.log does not exist." when the file could not
     // be opened, or kLogWriteFailedMessage when it could not be written (the bytes are lost).
-    // In the background the bytes are queued and 0 is returned; failures are shown as they
+    // In the background the bytes are queued and 0 is returned; failures are told as they
     // happen.
     int AppendLog(const void* bytes, size_t n);
     // Appends the pieces of one line in one open-write-close under the lock, so that they
-    // stay together. A failure shows one box per piece, as separate appends would.
+    // stay together. A failure is told once for the line.
     int AppendLog(std::initializer_list<std::string_view> pieces);
 
     // The three kinds of line. The timestamp is the text FormatLogTime wrote; an event text
@@ -92,8 +90,7 @@ private:
     enum class WriteResult { Written, NotOpened, NotWritten };
     // One open-append-close.
     template <typename Pieces> WriteResult WriteOnce(const Pieces& pieces) const;
-    void ReportFailures(int failures, const char* message);
-    void Report(WriteResult result, int pieces);
+    void Report(WriteResult result);
     void RunWriter();
 
     // Lines waiting for the writer thread hold at most this many bytes; an append beyond it
@@ -101,9 +98,8 @@ private:
     static constexpr size_t kMaxQueuedBytes = 1 << 20;
 
     std::string path_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     const Clock& clock_;
-    UiThread& uiThread_;
     std::mutex lock_; // around every opening of the file
 
     // The writer thread's queue (Background only).

@@ -9,9 +9,9 @@
 namespace nelumo {
 
 Liveness::Liveness(DeviceTables& tables, DeviceLists& lists, Sockets& sockets,
-                   const EcfSettings& settings, EventLog& log, MessageBoxes& boxes)
+                   const EcfSettings& settings, EventLog& log, Notices& notices)
     : tables_(tables), lists_(lists), sockets_(sockets), settings_(settings), log_(log),
-      boxes_(boxes) {}
+      notices_(notices) {}
 
 void Liveness::OnTick() {
     char timestamp[kLogTimeSize];
@@ -52,7 +52,7 @@ void Liveness::OnTick() {
         } else if (action == Action::Resend) {
             if (!sockets_.unicastSocket().SendTo(address, settings_.agentPort, request,
                                                  sizeof request)) {
-                boxes_.Show(kResendFailedMessage, "Warning", MessageIcon::Warning);
+                notices_.Post(Notice{kResendFailedMessage, "Warning", MessageIcon::Warning});
             }
         }
     }

@@ -4,7 +4,7 @@
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
 #include "net/Sockets.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "settings/EcfSettings.h"
 
 namespace nelumo {
@@ -21,7 +21,7 @@ class Liveness {
 public:
     // Resends go out from the unicast socket of sockets.
     Liveness(DeviceTables& tables, DeviceLists& lists, Sockets& sockets,
-             const EcfSettings& settings, EventLog& log, MessageBoxes& boxes);
+             const EcfSettings& settings, EventLog& log, Notices& notices);
 
     // For every used monitor slot (0 upward, up to the first with an empty address text):
     // answered -> skip; unansweredCount 0 -> skip; 3 or more -> "Not alive" line,
@@ -30,7 +30,7 @@ public:
     // one tick carry one timestamp.
     //
     // Each slot is checked and changed (including the accounting of a resend) under the
-    // table's lock in one step; the row, the send, the log and the boxes come after the lock
+    // table's lock in one step; the row, the send, the log and the notices come after the lock
     // has been released.
     void OnTick();
 
@@ -40,7 +40,7 @@ private:
     Sockets& sockets_;
     const EcfSettings& settings_;
     EventLog& log_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
 };
 
 } // namespace nelumo

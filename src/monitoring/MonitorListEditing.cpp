@@ -45,38 +45,36 @@ DeviceEntry HandAddedEntry(uint32_t address) {
 }
 
 MonitorListEditing::MonitorListEditing(DeviceTables& tables, DeviceLists& lists,
-                                       ListView& monitorList, MessageBoxes& boxes,
-                                       AddressPrompt& prompt)
-    : tables_(tables), lists_(lists), monitorList_(monitorList), boxes_(boxes), prompt_(prompt) {}
+                                       ListView& monitorList, Notices& notices)
+    : tables_(tables), lists_(lists), monitorList_(monitorList), notices_(notices) {}
 
-void MonitorListEditing::AddItem() {
+bool MonitorListEditing::CanAdd() {
     if (monitorList_.RowCount() >= kMaxDevices) {
-        boxes_.Error(kMonitorFullMessage);
-        return;
+        notices_.Error(kMonitorFullMessage);
+        return false;
     }
-    uint32_t address = 0;
-    const bool applied = prompt_.Run([&](uint32_t typed) {
-        if (!IsUsableAddress(typed)) {
-            boxes_.Show(kInvalidIpMessage, kInvalidIpCaption, MessageIcon::Error);
-            return false;
-        }
-        address = typed;
-        return true;
-    });
-    if (!applied) {
-        return;
+    return true;
+}
+
+std::optional<Notice> MonitorListEditing::CheckTypedAddress(uint32_t address) {
+    if (!IsUsableAddress(address)) {
+        return Notice{kInvalidIpMessage, kInvalidIpCaption, MessageIcon::Error};
     }
+    return std::nullopt;
+}
+
+void MonitorListEditing::AddTypedAddress(uint32_t address) {
     // The entry is written only once the address is known to be new, so the poll thread
     // never sees a refused one.
     const DeviceEntry entry = HandAddedEntry(address);
     const std::string_view ipText = FieldText(entry.ipText);
     const SlotLookup monitored = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
     if (monitored.found || lists_.FindDiscoverySlot(ipText, MatchBy::Ip).found) {
-        boxes_.Error(kDuplicateListedMessage);
+        notices_.Error(kDuplicateListedMessage);
         return;
     }
     if (!DeviceTable::IsSlot(monitored.slot)) {
-        boxes_.Error(kMonitorFullMessage);
+        notices_.Error(kMonitorFullMessage);
         return;
     }
     {
@@ -86,16 +84,12 @@ void MonitorListEditing::AddItem() {
     lists_.ShowMonitorRow(monitored.slot);
 }
 
-void MonitorListEditing::DeleteItem() {
+bool MonitorListEditing::HasSelection() const {
+    return !monitorList_.SelectedRows().empty();
+}
+
+void MonitorListEditing::DeleteSelected() {
     const std::vector<int> rows = monitorList_.SelectedRows();
-    if (rows.empty()) {
-        return;
-    }
-    const MessageBoxRequest question{kWarningCaption, kDeleteEntryQuestion, MessageIcon::Warning,
-                                     MessageButtons::OkCancel};
-    if (boxes_.Show(question) != MessageResult::Ok) {
-        return;
-    }
     std::vector<std::string> ipTexts;
     for (const int row : rows) {
         ipTexts.push_back(monitorList_.Text(row, kMonitorIpColumn));

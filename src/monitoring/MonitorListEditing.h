@@ -3,11 +3,11 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 
 namespace nelumo {
 
@@ -22,39 +22,37 @@ inline constexpr const char* kDuplicateListedMessage =
 inline constexpr const char* kDeleteEntryQuestion = "Delete entry?";
 inline constexpr const char* kWarningCaption = "Warning";
 
-// The Remote IP dialog: one address field, "Apply" and "Cancel".
-class AddressPrompt {
-public:
-    virtual ~AddressPrompt() = default;
-    // Shows the dialog modally. Each "Apply" hands the typed address (host order, empty
-    // octets read 0) to onApply, which returns true to close the dialog with OK and false to
-    // keep it open. Returns true when the dialog closed with OK, false on Cancel.
-    virtual bool Run(const std::function<bool(uint32_t address)>& onApply) = 0;
-};
-
 // The entry of a switch typed in by hand: only its address and the fixed tag, no row yet,
 // no status image.
 DeviceEntry HandAddedEntry(uint32_t address);
 
-// "Add item" and "Delete item" of the Monitor List (control 1003). Runs on the main
-// window's thread; the table lock is held only around table work.
+// "Add item" and "Delete item" of the Monitor List. The window runs the Remote IP dialog and
+// asks "Delete entry?"; these do the rest. Runs on the main window's thread; the table lock is
+// held only around table work.
 class MonitorListEditing {
 public:
     MonitorListEditing(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
-                       MessageBoxes& boxes, AddressPrompt& prompt);
+                       Notices& notices);
 
-    // Asks for an address and appends the switch, unless the list is full or the address
-    // is already in either list.
-    void AddItem();
-    // Removes the selected switches after the operator confirms.
-    void DeleteItem();
+    // "Add item" before the dialog opens: false, and the operator told, when the list holds
+    // 256 switches already.
+    bool CanAdd();
+    // What the dialog's "Apply" refuses (the dialog stays open): an address that is not a
+    // host's, or 0.
+    static std::optional<Notice> CheckTypedAddress(uint32_t address);
+    // Appends the switch typed in, unless the address is in either list already.
+    void AddTypedAddress(uint32_t address);
+
+    // "Delete item": whether a row is selected (the question is asked only then), and the
+    // removal of the selected switches once the operator confirmed it.
+    bool HasSelection() const;
+    void DeleteSelected();
 
 private:
     DeviceTables& tables_;
     DeviceLists& lists_;
     ListView& monitorList_;
-    MessageBoxes& boxes_;
-    AddressPrompt& prompt_;
+    Notices& notices_;
 };
 
 } // namespace nelumo

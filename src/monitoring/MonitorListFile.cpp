@@ -61,8 +61,8 @@ FileFilter MonitorFileFilter() {
 }
 
 MonitorListFile::MonitorListFile(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
-                                 MessageBoxes& boxes, FileDialogs& dialogs, std::string cfgFolder)
-    : tables_(tables), lists_(lists), monitorList_(monitorList), boxes_(boxes), dialogs_(dialogs),
+                                 Notices& notices, std::string cfgFolder)
+    : tables_(tables), lists_(lists), monitorList_(monitorList), notices_(notices),
       cfgFolder_(std::move(cfgFolder)) {}
 
 void MonitorListFile::ClearList() {
@@ -78,7 +78,7 @@ void MonitorListFile::LoadAtStartup() {
     Records records;
     const FileContents file = ReadRecords(cfgFolder_ + "/" + kMonitorFileName, records);
     if (!file.valid) {
-        boxes_.Error(kInvalidMonitorFileMessage);
+        notices_.Error(kInvalidMonitorFileMessage);
         return;
     }
     int slot = 0;
@@ -101,16 +101,11 @@ void MonitorListFile::LoadAtStartup() {
     }
 }
 
-void MonitorListFile::Load() {
-    const std::optional<std::string> path =
-        dialogs_.OpenFile(MonitorFileFilter(), kMonitorFileName);
-    if (!path) {
-        return;
-    }
+void MonitorListFile::LoadFrom(const std::string& path) {
     Records records;
-    const FileContents file = ReadRecords(*path, records);
+    const FileContents file = ReadRecords(path, records);
     if (!file.valid) {
-        boxes_.Error(kInvalidMonitorFileMessage);
+        notices_.Error(kInvalidMonitorFileMessage);
         return;
     }
     for (size_t i = 0; i < file.count; ++i) {
@@ -121,17 +116,19 @@ void MonitorListFile::Load() {
         }
         PrepareLoaded(record);
         if (lists_.FindMonitorSlot(FieldText(record.ipText), MatchBy::Ip).found) {
-            boxes_.Show(kDuplicateMonitorIpMessage, kWarningCaption, MessageIcon::Warning);
+            notices_.PostSeparately(
+                Notice{kDuplicateMonitorIpMessage, kWarningCaption, MessageIcon::Warning});
             continue;
         }
         const SlotLookup byMac = lists_.FindMonitorSlot(FieldText(record.macText), MatchBy::Mac);
         if (byMac.found) {
-            boxes_.Show(kDuplicateMonitorDeviceMessage, kWarningCaption, MessageIcon::Warning);
+            notices_.PostSeparately(
+                Notice{kDuplicateMonitorDeviceMessage, kWarningCaption, MessageIcon::Warning});
             continue;
         }
         // The list takes no more than 256 switches: the rest of the file is left out.
         if (!DeviceTable::IsSlot(byMac.slot)) {
-            boxes_.Error(kMonitorFullMessage);
+            notices_.Error(kMonitorFullMessage);
             return;
         }
         {
@@ -146,15 +143,10 @@ void MonitorListFile::Save() {
     WriteList(cfgFolder_ + "/" + kMonitorFileName);
 }
 
-void MonitorListFile::SaveAs() {
-    // The dialog adds the extension to a name typed without one, so that its overwrite
-    // question is asked for the file that is written.
-    const std::optional<std::string> path =
-        dialogs_.SaveFile(MonitorFileFilter(), kSaveAsOfferedName, kMonitorFileSuffix);
-    if (!path || path->empty()) {
-        return;
+void MonitorListFile::SaveTo(const std::string& path) {
+    if (!path.empty()) {
+        WriteList(path);
     }
-    WriteList(*path);
 }
 
 void MonitorListFile::WriteList(const std::string& path) {
@@ -171,7 +163,7 @@ void MonitorListFile::WriteList(const std::string& path) {
     // A failed save says so: the operator would otherwise take the list for saved.
     if (files::ReplaceFile(path, records.data(), count * kDeviceEntrySize) !=
         files::ReplaceError::None) {
-        boxes_.Error(kMonitorSaveFailedMessage);
+        notices_.Error(kMonitorSaveFailedMessage);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "devices/DeviceTable.h"
 #include "platform/FileDialogs.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 
 #include <cstddef>
@@ -33,17 +33,19 @@ FileFilter MonitorFileFilter();
 class MonitorListFile {
 public:
     MonitorListFile(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
-                    MessageBoxes& boxes, FileDialogs& dialogs, std::string cfgFolder);
+                    Notices& notices, std::string cfgFolder);
 
     // Start-up: the list becomes exactly the records of cfgFolder/monitor.cfg. A missing
     // file is an empty list; a malformed one is reported and gives an empty list.
     void LoadAtStartup();
     // "Monitor save": the list to cfgFolder/monitor.cfg.
     void Save();
-    // "Monitor save as": the list to a file the operator chooses.
-    void SaveAs();
-    // "Monitor load": appends the records of a chosen file that are not listed yet.
-    void Load();
+    // "Monitor save as": the list to the file the operator chose (the save dialog offers
+    // kSaveAsOfferedName and adds the suffix to a name typed without one).
+    void SaveTo(const std::string& path);
+    // "Monitor load": appends the records of the file the operator chose (the open dialog
+    // offers kMonitorFileName) that are not listed yet.
+    void LoadFrom(const std::string& path);
 
 private:
     void WriteList(const std::string& path);
@@ -52,8 +54,7 @@ private:
     DeviceTables& tables_;
     DeviceLists& lists_;
     ListView& monitorList_;
-    MessageBoxes& boxes_;
-    FileDialogs& dialogs_;
+    Notices& notices_;
     std::string cfgFolder_;
 };
 

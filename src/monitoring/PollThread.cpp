@@ -11,8 +11,8 @@ void BuildPollRequest(uint8_t (&out)[kHeaderSize], const EcfSettings& settings) 
 }
 
 PollThread::PollThread(DeviceTables& tables, DatagramSocket& socket, const EcfSettings& settings,
-                       MessageBoxes& boxes, UiThread& uiThread)
-    : tables_(tables), socket_(socket), settings_(settings), boxes_(boxes), uiThread_(uiThread) {}
+                       Notices& notices)
+    : tables_(tables), socket_(socket), settings_(settings), notices_(notices) {}
 
 PollThread::~PollThread() {
     Stop();
@@ -69,8 +69,7 @@ int PollThread::SendCycle(const uint8_t (&request)[kHeaderSize]) {
         if (StopRequested()) {
             break;
         }
-        uiThread_.RunAndWait(
-            [this] { boxes_.Show(kPollFailedMessage, "Warning", MessageIcon::Warning); });
+        notices_.Post(Notice{kPollFailedMessage, "Warning", MessageIcon::Warning});
     }
     return sent;
 }

@@ -2,8 +2,7 @@
 
 #include "devices/DeviceTable.h"
 #include "net/DatagramSocket.h"
-#include "platform/MessageBoxes.h"
-#include "platform/UiThread.h"
+#include "platform/Notices.h"
 #include "protocol/PacketHeader.h"
 #include "settings/EcfSettings.h"
 
@@ -26,17 +25,16 @@ void BuildPollRequest(uint8_t (&out)[kHeaderSize], const EcfSettings& settings);
 //
 // Each slot's address is read and its request accounted for under the table's lock
 // (DeviceTables::NotePollSent), so no slot is sent to half-written and no count is lost
-// against a reply. A failed send shows its box through the UI thread; this thread waits
-// until it is closed.
+// against a reply. A failed send leaves a notice ("Unable to poll device in Monitor List") and
+// the cycle goes on.
 //
 // Stop() (also run by the destructor) wakes the thread from its sleep and joins it. Once
-// a stop has been asked for, the thread sends and shows nothing more. Call Stop() before
-// the socket is closed, and never from inside a box shown by this thread: a box that the
-// thread has already handed to the UI thread must be closed before the join can end.
+// a stop has been asked for, the thread sends and tells nothing more. Call Stop() before
+// the socket is closed.
 class PollThread {
 public:
     PollThread(DeviceTables& tables, DatagramSocket& socket, const EcfSettings& settings,
-               MessageBoxes& boxes, UiThread& uiThread);
+               Notices& notices);
     ~PollThread();
     PollThread(const PollThread&) = delete;
     PollThread& operator=(const PollThread&) = delete;
@@ -67,8 +65,7 @@ private:
     DeviceTables& tables_;
     DatagramSocket& socket_;
     const EcfSettings& settings_;
-    MessageBoxes& boxes_;
-    UiThread& uiThread_;
+    Notices& notices_;
 
     std::mutex stopLock_;
     std::condition_variable wake_;

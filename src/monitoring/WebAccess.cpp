@@ -44,13 +44,13 @@ bool IsDottedIpv4(std::string_view text) {
 }
 
 WebAccess::WebAccess(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
-                     ListView& monitorList, MessageBoxes& boxes, Desktop& desktop)
+                     ListView& monitorList, Notices& notices, Desktop& desktop)
     : tables_(tables), lists_(lists), discoveryList_(discoveryList), monitorList_(monitorList),
-      boxes_(boxes), desktop_(desktop) {}
+      notices_(notices), desktop_(desktop) {}
 
 void WebAccess::OnAccessWeb() {
     if (!discoveryList_.SelectedRows().empty()) {
-        boxes_.Error(kMustBeMonitoredMessage);
+        notices_.Error(kMustBeMonitoredMessage);
         return;
     }
     OpenSelected();
@@ -63,11 +63,11 @@ void WebAccess::OnMonitorDoubleClick() {
 void WebAccess::OpenSelected() {
     const std::vector<int> rows = monitorList_.SelectedRows();
     if (rows.size() >= 2) {
-        boxes_.Error(kOnlyOneDeviceMessage);
+        notices_.Error(kOnlyOneDeviceMessage);
         return;
     }
     if (rows.empty()) {
-        boxes_.Error(kSelectMonitoredMessage);
+        notices_.Error(kSelectMonitoredMessage);
         return;
     }
     const std::string rowIpText = monitorList_.Text(rows.front(), kMonitorIpColumn);
@@ -78,14 +78,14 @@ void WebAccess::OpenSelected() {
         entry = tables_.monitorTable.slots[size_t(lookup.slot)];
     }
     if (entry.firmwareState == kFirmwareStateNotConfigurable) {
-        boxes_.Error(kNeedsFirmwareMessage);
+        notices_.Error(kNeedsFirmwareMessage);
         return;
     }
     // The address may come from a loaded file: only a plain dotted address reaches the
     // browser, never a text that it could read as another address or a command.
     const std::string_view ipText = FieldText(entry.ipText);
     if (!IsDottedIpv4(ipText) || !desktop_.OpenUrl("http://" + std::string(ipText))) {
-        boxes_.Error(kNoBrowserMessage);
+        notices_.Error(kNoBrowserMessage);
     }
 }
 

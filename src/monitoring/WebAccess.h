@@ -4,7 +4,7 @@
 #include "devices/DeviceTable.h"
 #include "platform/Desktop.h"
 #include "platform/ListView.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 
 #include <string_view>
 
@@ -27,7 +27,7 @@ bool IsDottedIpv4(std::string_view text);
 class WebAccess {
 public:
     WebAccess(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
-              ListView& monitorList, MessageBoxes& boxes, Desktop& desktop);
+              ListView& monitorList, Notices& notices, Desktop& desktop);
 
     // "Access web" button (command 1015): refused while a Discovery List row is selected.
     void OnAccessWeb();
@@ -41,7 +41,7 @@ private:
     DeviceLists& lists_;
     ListView& discoveryList_;
     ListView& monitorList_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     Desktop& desktop_;
 };
 

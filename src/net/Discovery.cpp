@@ -5,9 +5,9 @@
 
 namespace nelumo {
 
-Discovery::Discovery(Sockets& sockets, DeviceLists& lists, MessageBoxes& boxes,
+Discovery::Discovery(Sockets& sockets, DeviceLists& lists, Notices& notices,
                      const EcfSettings& settings)
-    : sockets_(sockets), lists_(lists), boxes_(boxes), settings_(settings) {}
+    : sockets_(sockets), lists_(lists), notices_(notices), settings_(settings) {}
 
 void Discovery::OnDiscover() {
     lists_.NoteBroadcastSent();
@@ -17,17 +17,17 @@ void Discovery::OnDiscover() {
 
 void Discovery::SendRequests() {
     if (!sockets_.broadcastSocket().SetBroadcast()) {
-        boxes_.Error("Set socketopt error");
+        notices_.Error("Set socketopt error");
         return;
     }
     uint8_t request[kHeaderSize];
     BuildHeader(request, CMD_DISCOVER, settings_.headerTag);
     if (!sockets_.SendBroadcast(request, sizeof request)) {
-        boxes_.Error("Please make sure your computer has an IP address.");
+        notices_.Error("Please make sure your computer has an IP address.");
         return;
     }
     if (!sockets_.SendToGroup(request, sizeof request)) {
-        boxes_.Error("Discovery sento fail");
+        notices_.Error("Discovery sento fail");
     }
 }
 

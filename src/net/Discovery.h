@@ -2,7 +2,7 @@
 
 #include "devices/DeviceLists.h"
 #include "net/Sockets.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "settings/EcfSettings.h"
 
 namespace nelumo {
@@ -16,8 +16,7 @@ namespace nelumo {
 // between is listed like any other.
 class Discovery {
 public:
-    Discovery(Sockets& sockets, DeviceLists& lists, MessageBoxes& boxes,
-              const EcfSettings& settings);
+    Discovery(Sockets& sockets, DeviceLists& lists, Notices& notices, const EcfSettings& settings);
 
     void OnDiscover();
 
@@ -26,7 +25,7 @@ private:
 
     Sockets& sockets_;
     DeviceLists& lists_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     const EcfSettings& settings_;
 };
 

@@ -13,9 +13,8 @@
 namespace nelumo {
 
 ReceiveDispatcher::ReceiveDispatcher(const EcfSettings& settings, ProtocolState& protocolState,
-                                     DeviceLists& lists, SerialMessageBoxes& boxes,
-                                     DispatchHooks hooks)
-    : settings_(settings), protocolState_(protocolState), lists_(lists), boxes_(boxes),
+                                     DeviceLists& lists, Notices& notices, DispatchHooks hooks)
+    : settings_(settings), protocolState_(protocolState), lists_(lists), notices_(notices),
       hooks_(std::move(hooks)) {}
 
 void ReceiveDispatcher::ReadAndDispatch(DatagramSocket& socket) {
@@ -38,16 +37,15 @@ bool ReceiveDispatcher::IsUpgradeTarget(const DeviceEntry& record) const {
 }
 
 void ReceiveDispatcher::ShowStatus(uint16_t status, DeviceEntry& record) {
-    const MessageBoxRequest box{"Error", StatusMessage(status), MessageIcon::Error,
-                                MessageButtons::Ok};
+    const Notice notice = ErrorNotice(StatusMessage(status));
     if (status != STATUS_DHCP_REFRESH) {
-        boxes_.Show(box);
+        notices_.Post(notice);
         return;
     }
     // The failed refresh still updates the switch's row once its box is closed, from this
-    // datagram's own record. While boxes wait, the latest record of each switch waits.
-    boxes_.ShowThen(box, std::string(FieldText(record.macText)),
-                    [this, record]() mutable { lists_.OnDhcpRefreshFailed(record); });
+    // datagram's own record. While the box waits, the latest record of each switch waits.
+    notices_.PostThen(notice, std::string(FieldText(record.macText)),
+                      [this, record]() mutable { lists_.OnDhcpRefreshFailed(record); });
 }
 
 void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length, uint32_t sender) {

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceLists.h"
 #include "net/DatagramSocket.h"
-#include "platform/SerialMessageBoxes.h"
+#include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -30,7 +30,7 @@ struct DispatchHooks {
 class ReceiveDispatcher {
 public:
     ReceiveDispatcher(const EcfSettings& settings, ProtocolState& protocolState, DeviceLists& lists,
-                      SerialMessageBoxes& boxes, DispatchHooks hooks = {});
+                      Notices& notices, DispatchHooks hooks = {});
 
     static constexpr int kDatagramsPerWakeUp = 64;
 
@@ -51,7 +51,7 @@ private:
     const EcfSettings& settings_;
     ProtocolState& protocolState_;
     DeviceLists& lists_;
-    SerialMessageBoxes& boxes_;
+    Notices& notices_;
     DispatchHooks hooks_;
     uint64_t datagramsRead_ = 0;
 };

@@ -23,9 +23,9 @@ public:
 
 } // namespace
 
-Sockets::Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings, Timers& timers,
+Sockets::Sockets(Factory factory, Notices& notices, const EcfSettings& settings, Timers& timers,
                  InterfaceSource interfaces)
-    : boxes_(boxes), settings_(settings), timers_(timers), factory_(std::move(factory)),
+    : notices_(notices), settings_(settings), timers_(timers), factory_(std::move(factory)),
       interfaces_(std::move(interfaces)), broadcast_(std::make_unique<ClosedSocket>()),
       group_(std::make_unique<ClosedSocket>()), unicast_(std::make_unique<ClosedSocket>()) {}
 
@@ -77,7 +77,7 @@ std::unique_ptr<DatagramSocket> Sockets::Create(uint16_t port, const char* socke
         return socket;
     }
     socket->Close();
-    boxes_.Error(failure);
+    notices_.Error(failure);
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include "net/DatagramSocket.h"
 #include "net/LocalInterfaces.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/Timers.h"
 #include "settings/EcfSettings.h"
 
@@ -26,10 +26,11 @@ public:
     using Factory = std::function<std::unique_ptr<DatagramSocket>()>;
     using InterfaceSource = std::function<bool(std::vector<LocalInterface>& out, int& error)>;
 
-    Sockets(Factory factory, MessageBoxes& boxes, const EcfSettings& settings, Timers& timers,
+    Sockets(Factory factory, Notices& notices, const EcfSettings& settings, Timers& timers,
             InterfaceSource interfaces = {});
 
-    // Created in this order at start-up; a failure is shown and the socket stays closed.
+    // Created in this order at start-up; a failure is told (a notice) and the socket stays
+    // closed.
     void CreateBroadcastSocket();
     bool CreateGroupSocket(); // false: the program must close
     void CreateUnicastSocket();
@@ -67,7 +68,7 @@ private:
     bool Join(DatagramSocket& socket);
     void Leave(DatagramSocket& socket);
 
-    MessageBoxes& boxes_;
+    Notices& notices_;
     const EcfSettings& settings_;
     Timers& timers_;
     Factory factory_;

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <cstring>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,29 +113,10 @@ bool UdpSocket::SendToVia(uint32_t address, uint16_t port, const uint8_t* data, 
     return sent == static_cast<ssize_t>(n);
 }
 
-bool UdpSocket::AllowWaiting(int milliseconds) {
-    // A zero limit would let a read wait for ever.
-    if (milliseconds <= 0)
-        return false;
-    const int fd = fd_.load();
-    const timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
-           ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
 bool UdpSocket::Receive(ReceivedDatagram& datagram) {
-    return ReceiveWith(datagram, MSG_DONTWAIT);
-}
-
-bool UdpSocket::ReceiveWithin(ReceivedDatagram& datagram) {
-    return ReceiveWith(datagram, 0);
-}
-
-bool UdpSocket::ReceiveWith(ReceivedDatagram& datagram, int flags) {
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    ssize_t n = ::recvfrom(fd_.load(), datagram.bytes, sizeof datagram.bytes, flags,
+    ssize_t n = ::recvfrom(fd_.load(), datagram.bytes, sizeof datagram.bytes, MSG_DONTWAIT,
                            reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0)
         return false;

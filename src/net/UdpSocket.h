@@ -22,18 +22,12 @@ public:
     bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
                    int interfaceIndex) override;
     bool Receive(ReceivedDatagram& datagram) override;
-    // Lets ReceiveWithin wait up to milliseconds (at least 1; the kernel rounds them up to
-    // its clock tick) for a datagram. Receive and the sends still never wait.
-    bool AllowWaiting(int milliseconds);
-    // Like Receive, but waits up to the time AllowWaiting set (without it, none).
-    bool ReceiveWithin(ReceivedDatagram& datagram);
     void Close() override;
     int Handle() const override { return fd_.load(); }
 
     static std::unique_ptr<DatagramSocket> Create();
 
 private:
-    bool ReceiveWith(ReceivedDatagram& datagram, int flags);
     bool Membership(int option, const char* groupAddress, int interfaceIndex);
     std::atomic<int> fd_{-1};
 };

@@ -105,7 +105,7 @@ TEST_F(LabSecrets, NoTypedPasswordIsWrittenShownOrPrinted) {
         d->OnApply();
     });
     dialog->parts().configuration.selection.Launch(DeviceCommand::DhcpRefresh);
-    CDHCP_Refresh refresh(dialog.get(), dialog->parts().configuration, boxes);
+    CDHCP_Refresh refresh(dialog.get(), dialog->parts().configuration, dialog->parts().notices);
     refresh.exec();
     ASSERT_TRUE(Settle([&] { return boxes.shown.size() >= 3; }));
     test::WriteBytes(cfg.file("firmware.hex"), std::vector<uint8_t>(600, 0x3A));

@@ -11,10 +11,12 @@
 #include "support/FakeAddressPrompt.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
+
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
 #include "support/TempFolder.h"
 #include "ui/ControlIds.h"
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,9 @@ struct Window {
         // What the socket notifier does when a datagram waits.
         dialog->parts().dispatcher.ReadAndDispatch(unicast);
     }
+    // The boxes shown so far: the window shows what it was told from its event loop.
     std::vector<std::string> BoxTexts() const {
+        QCoreApplication::processEvents();
         std::vector<std::string> texts;
         for (const auto& box : boxes.shown)
             texts.push_back(box.caption + ": " + box.text);

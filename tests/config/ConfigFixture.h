@@ -9,7 +9,7 @@
 #include "ecftool/EcfTool.h"
 #include "protocol/FieldText.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
 #include "support/Hex.h"
@@ -93,7 +93,7 @@ struct ConfigFixture {
     ProtocolState protocolState;
     DeviceTables tables;
     FakeListView discoveryList, monitorList;
-    FakeMessageBoxes boxes;
+    FakeNotices boxes;
     FakeTimers timers;
     FakeSocket::Shared shared;
     std::vector<SwitchableSocket*> created; // broadcast, group, unicast

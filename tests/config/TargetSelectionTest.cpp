@@ -59,7 +59,7 @@ struct LaunchFixture : test::ConfigFixture {
         EXPECT_EQ(boxes.shown.size(), 1u);
         if (boxes.shown.empty())
             return "nothing";
-        const MessageBoxRequest& box = boxes.shown[0];
+        const Notice& box = boxes.shown[0];
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.icon, MessageIcon::Error);
         EXPECT_FALSE(box.ownerless);

@@ -677,7 +677,7 @@ TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
     InsertDeviceColumns(f->discovery, monitor, f->settings);
     DeviceLists lists(f->tables, f->discovery, monitor, f->boxes, f->settings, f->protocol);
     int heldBoxes = 0;
-    f->boxes.whileOpen = [&](const MessageBoxRequest&) {
+    f->boxes.whileOpen = [&](const Notice&) {
         heldBoxes += LockIsFree(f->tables.monitorLock) ? 0 : 1;
     };
 
@@ -709,9 +709,7 @@ TEST(DeviceListsTest, ARewrittenMonitorRowKeepsItsSelectionAndItsPlace) {
     SelectOnly(f->monitor, {0, 1});
     f->protocol.SetPendingSetMac(kMacA);
     std::vector<int> selectedWhileOpen;
-    f->boxes.whileOpen = [&](const MessageBoxRequest&) {
-        selectedWhileOpen = f->monitor.SelectedRows();
-    };
+    f->boxes.whileOpen = [&](const Notice&) { selectedWhileOpen = f->monitor.SelectedRows(); };
     f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
               Bytes().text(ATTR_SYSTEM_NAME, "renamed"));
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kSetBox));
@@ -727,7 +725,8 @@ TEST(DeviceListsTest, ReplyHandledWhileTheSetSuccessfulBoxIsOpen) {
     f->Monitor(kMacA, "10.0.0.1");
     f->protocol.SetPendingSetMac(kMacA);
     int nested = 0;
-    f->boxes.whileOpen = [&](const MessageBoxRequest&) {
+    f->boxes.hold = true;
+    f->boxes.whileOpen = [&](const Notice&) {
         if (nested++ == 0) {
             f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
                       Bytes().text(ATTR_SYSTEM_NAME, "second"));
@@ -735,6 +734,7 @@ TEST(DeviceListsTest, ReplyHandledWhileTheSetSuccessfulBoxIsOpen) {
     };
     f->Report(AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY),
               Bytes().text(ATTR_SYSTEM_NAME, "first"));
+    f->boxes.CloseAll();
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kSetBox));
     EXPECT_EQ(f->monitor.RowCount(), 1);
@@ -748,9 +748,12 @@ TEST(DeviceListsTest, ReportHandledWhileAnAddFailBoxIsOpenFindsAPackedTable) {
     f->Discover(kMacC, "10.0.0.3");
     f->Monitor("00a0b1c2d3ff", "10.0.0.2");
     SelectOnly(f->discovery, {0, 1, 2});
-    f->boxes.whileOpen = [&](const MessageBoxRequest&) { f->Discover(kMacD, "10.0.0.4"); };
+    // The box shows once the button's handler has returned, as the window shows notices.
+    f->boxes.hold = true;
+    f->boxes.whileOpen = [&](const Notice&) { f->Discover(kMacD, "10.0.0.4"); };
 
     f->lists.AddSelectedToMonitor();
+    f->boxes.CloseAll();
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox));
     EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacB, kMacD));

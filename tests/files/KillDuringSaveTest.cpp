@@ -8,7 +8,7 @@
 #include "protocol/FieldText.h"
 #include "settings/EcfFile.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 #include "support/Switches.h"
 #include "support/TempFolder.h"
@@ -61,13 +61,12 @@ struct MonitorListParts {
     ProtocolState protocolState;
     DeviceTables tables;
     test::FakeListView discoveryList, monitorList;
-    test::FakeMessageBoxes boxes;
-    test::FakeFileDialogs dialogs;
+    test::FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     MonitorListFile file;
 
     explicit MonitorListParts(const std::string& folder)
-        : file(tables, lists, monitorList, boxes, dialogs, folder) {
+        : file(tables, lists, monitorList, boxes, folder) {
         settings.multicast_interface_on_off = 1;
         InsertDeviceColumns(discoveryList, monitorList, settings);
         for (int slot = 0; slot < 2; ++slot) {
@@ -100,8 +99,7 @@ TEST(KillDuringSave, TheMonitorListIsTheOldOrTheNewWhole) {
         const std::vector<uint8_t> newImage = parts.Image();
         parts.Become(0);
         if (saveAs) {
-            parts.dialogs.answers = {path};
-            parts.file.SaveAs();
+            parts.file.SaveTo(path);
         } else {
             parts.file.Save();
         }
@@ -111,8 +109,7 @@ TEST(KillDuringSave, TheMonitorListIsTheOldOrTheNewWhole) {
                 [&](int round) {
                     parts.Become(round % 2 == 0 ? 1 : 0);
                     if (saveAs) {
-                        parts.dialogs.answers = {path};
-                        parts.file.SaveAs();
+                        parts.file.SaveTo(path);
                     } else {
                         parts.file.Save();
                     }

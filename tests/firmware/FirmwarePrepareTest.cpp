@@ -16,9 +16,8 @@ const char* const kNoSubnetText = "No address of this workstation is in the swit
 struct FirmwarePrepareTest : ::testing::Test, test::UpgradeFixture {
     FirmwarePrepareTest() { Monitor("02005e000006", "198.51.100.6"); }
 
-    int Prepare(int slot) {
-        return upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot, {}});
-    }
+    static TargetRef Target(int slot) { return TargetRef{ListOrigin::Monitor, slot, {}}; }
+    UpgradeCheck Check(int slot) { return upgrade.CheckUpgrade(Target(slot)); }
     void ExpectNoTarget() {
         EXPECT_EQ(upgrade.context.TargetMacText(), "");
         EXPECT_EQ(upgrade.context.TargetAddress(), 0u);
@@ -28,8 +27,10 @@ struct FirmwarePrepareTest : ::testing::Test, test::UpgradeFixture {
 TEST_F(FirmwarePrepareTest, RecordsTheTargetsMacAndAddressAndKeepsTheLastPath) {
     upgrade.context.SetFirmwarePath("/srv/firmware/last.hex");
     const int slot = Monitor(test::kTargetMac, test::kTargetIp);
-    EXPECT_EQ(Prepare(slot), 1);
+    EXPECT_EQ(Check(slot), UpgradeCheck::Ready);
     EXPECT_TRUE(boxes.shown.empty());
+    ExpectNoTarget(); // not before the window opens
+    upgrade.BeginUpgrade(Target(slot));
     EXPECT_EQ(upgrade.context.TargetMacText(), "02005e000007");
     EXPECT_EQ(upgrade.context.TargetAddress(), Ip("198.51.100.7"));
     EXPECT_EQ(upgrade.context.FirmwarePath(), "/srv/firmware/last.hex");
@@ -41,7 +42,7 @@ TEST_F(FirmwarePrepareTest, TwoMonitoredSwitchesWithTheTargetsAddressRefuseEithe
     const int second = Monitor("02005e000009", test::kTargetIp);
     for (const int slot : {first, second}) {
         boxes.shown.clear();
-        EXPECT_EQ(Prepare(slot), 0);
+        EXPECT_EQ(Check(slot), UpgradeCheck::Refused);
         EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Error [error] Duplicate IP address."});
         ExpectNoTarget();
     }
@@ -53,61 +54,45 @@ TEST_F(FirmwarePrepareTest, AnotherSwitchWithTheAddressInTheDiscoveryListDoesNot
     DeviceEntry stranger = test::AnsweredSwitch("02005e000009", test::kTargetIp);
     tables.discoveryTable.slots[0] = stranger;
     lists.ShowDiscoveryRow(0);
-    EXPECT_EQ(Prepare(slot), 1);
+    EXPECT_EQ(Check(slot), UpgradeCheck::Ready);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FirmwarePrepareTest, UnreadableInterfacesShowTheErrorCodeUnderTheProgramsTitle) {
     const int slot = Monitor(test::kTargetMac, test::kTargetIp);
     interfaceError = 24;
-    EXPECT_EQ(Prepare(slot), -1);
+    EXPECT_EQ(Check(slot), UpgradeCheck::AddressesUnreadable);
     EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Tarvex Nelumo [warning] Error 24"});
     ExpectNoTarget();
 }
 
-TEST_F(FirmwarePrepareTest, ASwitchInNoLocalSubnetAsksFirst) {
-    struct Case {
-        const char* name;
-        std::vector<LocalInterface> interfaces;
-        MessageResult answer;
-        int result;
-    } cases[] = {
-        {"answered No", test::Workstation(), MessageResult::No, 0},
-        {"answered Yes", test::Workstation(), MessageResult::Yes, 1},
-        {"loopback only, answered Yes", {test::Workstation()[0]}, MessageResult::Yes, 1},
-    };
+// The window asks the question (MainWindowTest); here that it is to be asked, and its words.
+TEST_F(FirmwarePrepareTest, ASwitchInNoLocalSubnetIsAskedAbout) {
     const int slot = Monitor("02005e00000a", "203.0.113.10");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        upgrade.context.Clear();
-        boxes.shown.clear();
-        interfaces = c.interfaces;
-        boxes.answers = {c.answer};
-        EXPECT_EQ(Prepare(slot), c.result);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].caption, "Warning");
-        EXPECT_EQ(boxes.shown[0].text, kNoSubnetText);
-        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::YesNo);
-        if (c.result == 1) {
-            EXPECT_EQ(upgrade.context.TargetMacText(), "02005e00000a");
-            EXPECT_EQ(upgrade.context.TargetAddress(), Ip("203.0.113.10"));
-        } else {
-            ExpectNoTarget();
-        }
+    for (const auto& interfacesNow :
+         {test::Workstation(), std::vector<LocalInterface>{test::Workstation()[0]}}) {
+        interfaces = interfacesNow;
+        EXPECT_EQ(Check(slot), UpgradeCheck::NoLocalSubnet);
+        EXPECT_TRUE(boxes.shown.empty());
+        ExpectNoTarget();
     }
+    const MessageBoxRequest question = NoSubnetQuestion();
+    EXPECT_EQ(question.caption, "Warning");
+    EXPECT_EQ(question.text, kNoSubnetText);
+    EXPECT_EQ(question.icon, MessageIcon::Warning);
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
 }
 
 TEST_F(FirmwarePrepareTest, AnyInterfaceWhoseSubnetHoldsTheSwitchWillDo) {
     interfaces.push_back(test::Interface("eth1", "203.0.113.1", "255.255.255.0"));
     const int slot = Monitor("02005e00000a", "203.0.113.10");
-    EXPECT_EQ(Prepare(slot), 1);
+    EXPECT_EQ(Check(slot), UpgradeCheck::Ready);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FirmwarePrepareTest, EventLinesNameTheSwitchAndCapabilitiesAreReadAsTheyStandNow) {
     const int slot = Monitor(test::kTargetMac, test::kTargetIp);
-    ASSERT_EQ(Prepare(slot), 1);
+    upgrade.BeginUpgrade(Target(slot));
     upgrade.LogUpgradeEvent("Flash write failed");
     const std::vector<uint8_t> log = test::ReadBytes(cfg.file("syslog.log"));
     EXPECT_EQ(std::string(log.begin(), log.end()),

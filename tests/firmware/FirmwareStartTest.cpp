@@ -41,7 +41,7 @@ struct FirmwareStartTest : ::testing::Test, test::UpgradeFixture {
     FirmwareStartTest() {
         PrepareTarget();
         test::WriteBytes(firmware, std::vector<uint8_t>(1000, 0x5a));
-        boxes.whileOpen = [this](const MessageBoxRequest&) { boxTimes.push_back(timers.now); };
+        boxes.whileOpen = [this](const Notice&) { boxTimes.push_back(timers.now); };
     }
     void Start(const std::string& password = "admin", const std::string& path = {}) {
         upgrade.OnStart(password, path.empty() ? firmware : path, window.Steps());

@@ -145,41 +145,48 @@ TEST_F(TftpFixture, CancelDuringThePauseStillChecksTheResult) {
     StartAndAcceptRequest();
     Ack(1);
     At(2.0);
-    engine.Cancel();
+    // True: the switch has the whole image, and the owner starts the result check.
+    EXPECT_TRUE(engine.Cancel());
     EXPECT_FALSE(engine.Finishing());
-    EXPECT_EQ(window.resultChecks, 1);
     At(10.0);
-    EXPECT_EQ(window.resultChecks, 1);
+    EXPECT_EQ(window.resultChecks, 0);
     EXPECT_TRUE(window.endResults.empty()); // the owner ends the window
     ExpectAllStopped();
+    // Anywhere else a Cancel is no end of an image.
+    EXPECT_FALSE(engine.Cancel());
 }
 
-// The window waits a moment for the next datagram only while a block is out.
-TEST(TftpAwaitingAck, OnlyWhileABlockIsOut) {
+// The transfer's thread runs while something of the transfer does: its socket, the pause
+// before finishing, or a switch's ERROR the operator has not read yet.
+TEST(TftpRunning, FromTheWriteRequestToTheEndOfTheRun) {
     {
         TftpRig rig;
         rig.SetFile(test::FirmwareBytes(1000));
-        EXPECT_FALSE(rig.engine.AwaitingAck());
+        EXPECT_FALSE(rig.engine.Running());
         ASSERT_EQ(rig.engine.StartTransfer(), 0);
-        EXPECT_FALSE(rig.engine.AwaitingAck()); // the write request
+        EXPECT_TRUE(rig.engine.Running());
         rig.Ack(0);
-        EXPECT_TRUE(rig.engine.AwaitingAck());
         rig.Ack(1);
-        EXPECT_TRUE(rig.engine.AwaitingAck()); // the last block
         rig.Ack(2);
-        EXPECT_FALSE(rig.engine.AwaitingAck()); // the pause before finishing
+        EXPECT_TRUE(rig.engine.Running()); // the pause before finishing
+        rig.At(5.0);
+        EXPECT_FALSE(rig.engine.Running());
     }
-    const std::vector<std::function<void(TftpRig&)>> ends = {
-        [](TftpRig& rig) { rig.Error(2, "Disk full"); },
-        [](TftpRig& rig) { rig.At(34); },
-        [](TftpRig& rig) { rig.engine.Cancel(); },
+    const struct {
+        const char* name;
+        std::function<void(TftpRig&)> end;
+        bool running;
+    } ends[] = {
+        {"an ERROR, not read yet", [](TftpRig& rig) { rig.Error(2, "Disk full"); }, true},
+        {"given up", [](TftpRig& rig) { rig.At(34); }, false},
+        {"cancelled", [](TftpRig& rig) { rig.engine.Cancel(); }, false},
     };
-    for (size_t i = 0; i < ends.size(); ++i) {
+    for (const auto& e : ends) {
         TftpRig rig;
         rig.SetFile(test::FirmwareBytes(2000));
         rig.StartAndAcceptRequest();
-        ends[i](rig);
-        EXPECT_FALSE(rig.engine.AwaitingAck()) << i;
+        e.end(rig);
+        EXPECT_EQ(rig.engine.Running(), e.running) << e.name;
     }
 }
 

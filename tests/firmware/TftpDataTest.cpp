@@ -288,19 +288,15 @@ TEST_F(TftpFixture, ADataPacketThatCannotBeSentIsResentByTheTimer) {
     EXPECT_EQ(context.BytesSent(), 512u);
 }
 
-// Whatever happens while a box stays open, the text the box's step would write later does
-// not overwrite the give-up.
-TEST_F(TftpFixture, AGiveUpWhileASendErrorBoxIsOpenStands) {
+// Blocks that cannot be sent are told each time and resent until the transfer is given up.
+TEST_F(TftpFixture, DataThatCannotBeSentIsToldEachTimeUntilTheGiveUp) {
     SetFile(test::FirmwareBytes(100));
     ASSERT_EQ(engine.StartTransfer(), 0);
     socket.failSends = true;
-    window.whileOpen = [this](const test::FakeUpgradeWindow::Box&) { At(40.0); };
     Ack(0);
-    EXPECT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.deepestNesting, 1);
-    // The resends inside the box showed the final block's text; the give-up came last.
+    At(40.0);
+    EXPECT_EQ(window.boxes.size(), 11u);
     EXPECT_EQ(window.State(), "Firmware upgrade failed, translate 100/100 bytes");
-    EXPECT_EQ(window.states.size(), 11u);
     EXPECT_EQ(transfer.lastBlock, 65535);
     ExpectAllStopped();
 }

@@ -1,5 +1,7 @@
 #include "TftpFixture.h"
 
+#include "firmware/TftpPackets.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@ namespace nelumo {
 namespace {
 
 using test::Bytes;
-using test::FakeUpgradeWindow;
 using test::TftpFixture;
 using test::TftpRig;
 
@@ -17,42 +18,40 @@ using Texts = std::vector<std::string>;
 
 const std::string kHint = "\nThe device will reboot. Please wait";
 
-// The switch's text, with the reboot hint when bits 29 to 31 of its fourth capability word
-// are all clear; confirmed, the box leaves " " and ends the window with 0.
-TEST(TftpError, TheSwitchsTextAndTheRebootHint) {
+// An ERROR from the switch, to the write request or to a block: its text is logged and handed
+// to the window, and from then on the switch is heard no more and nothing is resent; the
+// owner ends the run once the operator has read the box.
+TEST(TftpError, TheSwitchsTextIsLoggedAndReportedAndTheSwitchHeardNoMore) {
     const std::string text = "Flash write failed";
-    struct Case {
-        const char* name;
-        uint32_t word3;
-        bool duringRequest; // the switch refuses the write request itself
-        std::string shown;
-    } cases[] = {
-        {"bit 29 set", 0x20000000, false, text},
-        {"all clear", 0, false, text + kHint},
-        {"lower bits only", 0x1FFFFFFF, false, text + kHint},
-        {"bit 31 set", 0x80000000, false, text},
-        {"answering the write request", 0, true, text + kHint},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool duringRequest : {false, true}) {
+        SCOPED_TRACE(duringRequest ? "answering the write request" : "answering block 2");
         TftpRig rig;
-        rig.window.capabilityWord3 = c.word3;
         rig.SetFile(test::FirmwareBytes(2000));
         ASSERT_EQ(rig.engine.StartTransfer(), 0);
-        if (!c.duringRequest) {
+        if (!duringRequest) {
             rig.Ack(0);
             rig.Ack(1);
         }
+        rig.socket.sent.clear();
         rig.Error(2, text);
 
-        ASSERT_EQ(rig.window.boxes.size(), 1u);
-        EXPECT_EQ(rig.window.boxes[0].text, c.shown);
-        EXPECT_EQ(rig.window.boxes[0].caption, "Firmware upgrade failed.");
-        EXPECT_EQ(rig.window.boxes[0].icon, MessageIcon::Error);
+        EXPECT_EQ(rig.window.refusals, Texts{text});
         EXPECT_EQ(rig.window.logged, Texts{text});
-        EXPECT_EQ(rig.window.State(), " ");
-        EXPECT_EQ(rig.window.endResults, std::vector<int>{0});
+        EXPECT_TRUE(rig.window.boxes.empty());
+        EXPECT_TRUE(rig.engine.Running());
+        EXPECT_FALSE(rig.timers.Running(kDataTimerId));
+        // While the box waits: acknowledgements and further errors change nothing.
+        rig.Ack(2);
+        rig.Error(0, "second");
+        rig.At(duringRequest ? 1.0 : 60.0);
+        EXPECT_TRUE(duringRequest || rig.socket.sent.empty());
+        EXPECT_EQ(rig.window.refusals, Texts{text});
+        EXPECT_TRUE(rig.window.endResults.empty());
         EXPECT_EQ(rig.window.resultChecks, 0);
+
+        // The operator confirmed: the owner ends the run.
+        EXPECT_FALSE(rig.engine.Cancel());
+        rig.engine.ResetTransfer();
         EXPECT_EQ(rig.context.BytesSent(), 0u);
         EXPECT_EQ(rig.transfer.nextBlock, 0);
         EXPECT_EQ(rig.transfer.lastBlock, 65535);
@@ -64,91 +63,40 @@ TEST(TftpError, TheSwitchsTextAndTheRebootHint) {
 
 TEST(TftpError, LongTextsAreCutToTheMessageBuffer) {
     const std::string longText = std::string(60, 'a') + std::string(60, 'b');
-    struct Case {
+    // The text runs to the end of a datagram longer than the receive buffer, no zero.
+    std::vector<uint8_t> datagram = Bytes().u16(5).u16(0).data;
+    datagram.insert(datagram.end(), longText.begin(), longText.end());
+    datagram.resize(1000, 'z');
+    TftpRig rig;
+    ASSERT_EQ(rig.engine.StartTransfer(), 0);
+    rig.Receive(datagram);
+    EXPECT_EQ(rig.window.logged, Texts{longText.substr(0, 99)});
+    EXPECT_EQ(rig.window.refusals, Texts{longText.substr(0, 99)});
+}
+
+// The box: the switch's text, with the reboot hint when bits 29 to 31 of its fourth
+// capability word are all clear, cut so that both fit the message buffer.
+TEST(TftpError, TheBoxTextAndTheRebootHint) {
+    const std::string text = "Flash write failed";
+    const std::string longText = std::string(60, 'a') + std::string(39, 'b');
+    const struct {
         const char* name;
-        std::vector<uint8_t> datagram;
+        std::string text;
         uint32_t word3;
-        std::string logged;
         std::string shown;
     } cases[] = {
-        {"no hint", Bytes().u16(5).u16(0).data, 0x20000000, longText.substr(0, 99),
-         longText.substr(0, 99)},
-        {"with the hint", Bytes().u16(5).u16(0).data, 0, longText.substr(0, 99),
-         longText.substr(0, 63) + kHint},
+        {"bit 29 set", text, 0x20000000, text},
+        {"all clear", text, 0, text + kHint},
+        {"lower bits only", text, 0x1FFFFFFF, text + kHint},
+        {"bit 31 set", text, 0x80000000, text},
+        {"long, no hint", longText, 0x20000000, longText},
+        {"long, with the hint", longText, 0, longText.substr(0, 63) + kHint},
     };
-    for (Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The text runs to the end of a datagram longer than the receive buffer, no zero.
-        c.datagram.insert(c.datagram.end(), longText.begin(), longText.end());
-        c.datagram.resize(1000, 'z');
-        TftpRig rig;
-        rig.window.capabilityWord3 = c.word3;
-        ASSERT_EQ(rig.engine.StartTransfer(), 0);
-        rig.Receive(c.datagram);
-        EXPECT_EQ(rig.window.logged, Texts{c.logged});
-        ASSERT_EQ(rig.window.boxes.size(), 1u);
-        EXPECT_EQ(rig.window.boxes[0].text, c.shown);
-        EXPECT_EQ(rig.window.boxes[0].text.size(), 99u);
+        EXPECT_EQ(RefusalText(c.text, c.word3), c.shown);
+        EXPECT_LE(RefusalText(c.text, c.word3).size(), 99u);
     }
-}
-
-TEST_F(TftpFixture, WhileTheErrorBoxIsOpenPacketsAreDroppedAndNoBlockIsResent) {
-    window.capabilityWord3 = 0x20000000;
-    SetFile(test::FirmwareBytes(2000));
-    StartAndAcceptRequest();
-    socket.sent.clear();
-    window.whileOpen = [this](const FakeUpgradeWindow::Box&) {
-        Ack(1);
-        Error(0, "second");
-        At(60.0);
-        EXPECT_TRUE(socket.open); // closed only when the operator confirms
-    };
-    Error(0, "first");
-
-    EXPECT_TRUE(socket.sent.empty());
-    EXPECT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.logged, Texts{"first"});
-    EXPECT_EQ(window.states, Texts{" "});
-    EXPECT_EQ(window.endResults, std::vector<int>{0});
-    ExpectAllStopped();
-}
-
-// One box at a time: an ERROR that comes while a send error box is open is logged at once
-// and shown when that box is closed.
-TEST_F(TftpFixture, AnErrorDuringAnotherBoxIsShownAfterIt) {
-    window.capabilityWord3 = 0x20000000;
-    SetFile(test::FirmwareBytes(2000));
-    ASSERT_EQ(engine.StartTransfer(), 0);
-    socket.failSends = true;
-    window.whileOpen = [this](const FakeUpgradeWindow::Box& box) {
-        if (box.text == "Firmware upgrade failed.") {
-            Error(1, "No space");
-            EXPECT_EQ(window.logged, Texts{"No space"});
-            EXPECT_TRUE(window.endResults.empty());
-        }
-    };
-    Ack(0);
-
-    ASSERT_EQ(window.boxes.size(), 2u);
-    EXPECT_EQ(window.boxes[0].text, "Firmware upgrade failed.");
-    EXPECT_EQ(window.boxes[0].caption, "Error");
-    EXPECT_EQ(window.boxes[1].text, "No space");
-    EXPECT_EQ(window.boxes[1].caption, "Firmware upgrade failed.");
-    EXPECT_EQ(window.deepestNesting, 1);
-    EXPECT_EQ(window.State(), " ");
-    EXPECT_EQ(window.endResults, std::vector<int>{0});
-    ExpectAllStopped();
-}
-
-TEST_F(TftpFixture, ACancelWhileTheErrorBoxIsOpenLeavesTheEndToTheOwner) {
-    ASSERT_EQ(engine.StartTransfer(), 0);
-    window.whileOpen = [this](const FakeUpgradeWindow::Box&) { engine.Cancel(); };
-    Error(0, "Access violation");
-    EXPECT_EQ(window.boxes.size(), 1u);
-    EXPECT_TRUE(window.states.empty());
-    EXPECT_TRUE(window.endResults.empty());
-    EXPECT_EQ(socket.closes, 1);
-    ExpectAllStopped();
 }
 
 } // namespace

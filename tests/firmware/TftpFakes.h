@@ -1,9 +1,9 @@
 #pragma once
 
 #include "firmware/FirmwareReader.h"
+#include "firmware/TransferEvents.h"
 #include "firmware/TransferSocket.h"
 #include "firmware/TransferTimers.h"
-#include "firmware/UpgradeWindow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +30,10 @@ public:
     }
     void SingleShot(int milliseconds, std::function<void()> step) override {
         shots_.push_back(Shot{now + milliseconds, nextOrder_++, std::move(step)});
+    }
+    void StopAll() override {
+        periodic_.clear();
+        shots_.clear();
     }
 
     bool Running(int id) const {
@@ -114,6 +118,9 @@ public:
         sent.push_back(Sent{clock_, address, port, std::vector<uint8_t>(bytes, bytes + n)});
         return true;
     }
+    // The engine's tests hand it datagrams themselves.
+    bool Receive(ReceivedDatagram&) override { return false; }
+    int Handle() const override { return -1; }
     void Close() override {
         open = false;
         ++closes;
@@ -168,8 +175,8 @@ public:
     std::vector<files::FileIdentity> identities; // the file each read asked for
 };
 
-// The upgrade window: records what the engine shows, logs and ends.
-class FakeUpgradeWindow : public UpgradeWindow {
+// The upgrade window: records what the engine shows, tells, logs and reports.
+class FakeTransferEvents : public TransferEvents {
 public:
     struct Box {
         std::string text;
@@ -178,22 +185,21 @@ public:
         int64_t timeMs;
     };
 
-    explicit FakeUpgradeWindow(const int64_t& clock) : clock_(clock) {}
+    explicit FakeTransferEvents(const int64_t& clock) : clock_(clock) {}
 
+    void ShowProgress(const TransferProgress& progress) override {
+        states.push_back(ProgressText(progress));
+    }
     void SetUpgradeState(std::string_view text) override { states.emplace_back(text); }
-    void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
-        boxes.push_back(Box{std::string(text), std::string(caption), icon, clock_});
-        ++openBoxes;
-        deepestNesting = std::max(deepestNesting, openBoxes);
-        // Copied: the callback may be replaced while it runs.
-        if (std::function<void(const Box&)> open = whileOpen)
-            open(boxes.back());
-        --openBoxes;
+    void Tell(Notice notice) override {
+        boxes.push_back(Box{notice.text, notice.caption, notice.icon, clock_});
     }
     void LogUpgradeEvent(std::string_view text) override { logged.emplace_back(text); }
-    void EndDialog(int result) override { endResults.push_back(result); }
-    void StartResultCheck() override { ++resultChecks; }
-    uint32_t TargetCapabilityWord3() const override { return capabilityWord3; }
+    void SwitchRefused(std::string text) override { refusals.push_back(std::move(text)); }
+    void Finished() override {
+        ++resultChecks;
+        endResults.push_back(0);
+    }
 
     // The Upgrade State box's text now.
     std::string State() const { return states.empty() ? std::string() : states.back(); }
@@ -201,13 +207,9 @@ public:
     std::vector<std::string> states;
     std::vector<Box> boxes;
     std::vector<std::string> logged;
-    std::vector<int> endResults;
+    std::vector<std::string> refusals;
+    std::vector<int> endResults; // the window ended by the transfer, with its result
     int resultChecks = 0;
-    uint32_t capabilityWord3 = 0;
-    // Runs while a box is open: the operator has not confirmed it yet.
-    std::function<void(const Box&)> whileOpen;
-    int openBoxes = 0;
-    int deepestNesting = 0;
 
 private:
     const int64_t& clock_;

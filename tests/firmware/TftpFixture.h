@@ -114,7 +114,7 @@ public:
     FakeTransferTimers timers;
     FakeTransferSocket socket{timers.now};
     FakeFirmwareReader reader;
-    FakeUpgradeWindow window{timers.now};
+    FakeTransferEvents window{timers.now};
     TftpEngine engine{context, transfer, socket, timers, reader, window};
 };
 

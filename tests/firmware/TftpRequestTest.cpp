@@ -119,14 +119,15 @@ TEST_F(TftpFixture, AWriteRequestThatCannotBeSentIsResentByTheTimer) {
     EXPECT_FALSE(timers.Running(kRequestTimerId));
 }
 
-// Ticks go on while a box is open; they resend but open no second box.
-TEST_F(TftpFixture, WhileASendErrorBoxIsOpenTheRequestIsStillGivenUpOnTime) {
+// A write request that cannot be sent is told each time and resent by the timer; the
+// request is given up on time all the same.
+TEST_F(TftpFixture, WriteRequestsThatCannotBeSentAreToldAndGivenUpOnTime) {
     socket.failSends = true;
-    window.whileOpen = [this](const test::FakeUpgradeWindow::Box&) { At(12.0); };
     EXPECT_EQ(engine.StartTransfer(), -1);
-
-    EXPECT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.deepestNesting, 1);
+    At(12.0);
+    EXPECT_EQ(window.boxes.size(), 6u);
+    for (const auto& box : window.boxes)
+        EXPECT_EQ(box.text, "Write request send error");
     EXPECT_EQ(socket.failedSends, 6);
     EXPECT_EQ(window.states, std::vector<std::string>{"Device not found"});
     ExpectAllStopped();

@@ -9,11 +9,10 @@
 #include "firmware/FirmwareUpgrade.h"
 #include "monitoring/EventLog.h"
 #include "net/ReceiveDispatcher.h"
-#include "platform/SerialMessageBoxes.h"
 #include "protocol/FieldText.h"
 #include "support/Datagrams.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
@@ -79,21 +78,19 @@ struct UpgradeFixture {
     ProtocolState protocolState;
     DeviceTables tables;
     FakeListView discoveryList, monitorList;
-    FakeMessageBoxes boxes;
-    SerialMessageBoxes serialBoxes{boxes};
+    FakeNotices boxes;
     FakeTimers timers;
     FakeClock clock;
-    DirectUiThread uiThread;
     FakeSocket::Shared shared;
     std::vector<UpgradeSocket*> created; // broadcast, group, unicast
-    DeviceLists lists{tables, discoveryList, monitorList, serialBoxes, settings, protocolState};
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     Sockets sockets{[this] {
                         auto socket = std::make_unique<UpgradeSocket>(shared);
                         created.push_back(socket.get());
                         return socket;
                     },
-                    serialBoxes, settings, timers};
-    EventLog eventLog{cfg.path(), serialBoxes, clock, uiThread};
+                    boxes, settings, timers};
+    EventLog eventLog{cfg.path(), boxes, clock};
 
     // What the interface list returns: these interfaces, or a failure with this code.
     std::vector<LocalInterface> interfaces = Workstation();
@@ -107,7 +104,7 @@ struct UpgradeFixture {
                             [this](std::string_view ipText, std::string_view text) {
                                 eventLog.AppendFirmwareLine(ipText, text);
                             },
-                            serialBoxes,
+                            boxes,
                             timers,
                             [this](std::vector<LocalInterface>& out, int& errorCode) {
                                 ++interfaceReads;
@@ -115,7 +112,7 @@ struct UpgradeFixture {
                                 errorCode = interfaceError;
                                 return interfaceError == 0;
                             }};
-    ReceiveDispatcher dispatcher{settings, protocolState, lists, serialBoxes, Hooks()};
+    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes, Hooks()};
 
     UpgradeFixture() {
         settings.headerTag = kTag;
@@ -155,7 +152,7 @@ struct UpgradeFixture {
     void PrepareTarget() {
         Monitor("02005e000006", "198.51.100.6");
         const int slot = Monitor(kTargetMac, kTargetIp);
-        upgrade.PrepareUpgrade(TargetRef{ListOrigin::Monitor, slot, kTargetIp});
+        upgrade.BeginUpgrade(TargetRef{ListOrigin::Monitor, slot, kTargetIp});
     }
 
     // A reply from a switch, as it arrives at the window.

@@ -23,7 +23,7 @@ struct UpgradeResultCheckTest : ::testing::Test, test::UpgradeFixture {
 
     UpgradeResultCheckTest() {
         PrepareTarget();
-        boxes.whileOpen = [this](const MessageBoxRequest&) { boxTimes.push_back(timers.now); };
+        boxes.whileOpen = [this](const Notice&) { boxTimes.push_back(timers.now); };
     }
     size_t Passes() const { return created.at(0)->sent.size(); }
 };
@@ -154,7 +154,7 @@ TEST_F(UpgradeResultCheckTest, SocketFailuresEndItWithoutAVerdict) {
             f.Group().failSends = c.groupSendFails;
         });
         std::vector<int64_t> times;
-        f.boxes.whileOpen = [&](const MessageBoxRequest&) { times.push_back(f.timers.now); };
+        f.boxes.whileOpen = [&](const Notice&) { times.push_back(f.timers.now); };
         f.upgrade.resultCheck.Start();
         f.timers.RunAll();
         EXPECT_EQ(Shown(f.boxes), std::vector<std::string>{c.box});

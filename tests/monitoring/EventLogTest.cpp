@@ -88,15 +88,12 @@ TEST_F(EventLogTest, PiecesAreWrittenInOrder) {
     EXPECT_EQ(LogText(), "onetwo");
 }
 
-TEST_F(EventLogTest, AFailedAppendShowsTheBoxThroughTheUiThreadAndReturnsMinusOne) {
-    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
+TEST_F(EventLogTest, AFailedAppendIsToldOncePerLineAndReturnsMinusOne) {
+    EventLog missing(folder.file("no-such-folder"), boxes, clock);
     EXPECT_EQ(missing.AppendLog("abc", 3), -1);
     EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist."}));
-    EXPECT_EQ(uiThread.calls, 1);
-    // A line in two pieces counts as two appends: one box per piece.
     EXPECT_EQ(missing.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.1", "x"), -1);
-    EXPECT_EQ(boxes.shown.size(), 3u);
-    EXPECT_EQ(uiThread.calls, 3);
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 TEST_F(EventLogTest, AWriteThatFailsOnAnOpenedFileSaysSoOnce) {
@@ -111,7 +108,7 @@ TEST_F(EventLogTest, AWriteThatFailsOnAnOpenedFileSaysSoOnce) {
 TEST_F(EventLogTest, InTheBackgroundLinesKeepTheirOrderAndAreInTheFileAfterFlush) {
     std::string expected;
     {
-        EventLog background(folder.path(), boxes, clock, uiThread, EventLog::Writing::Background);
+        EventLog background(folder.path(), boxes, clock, EventLog::Writing::Background);
         for (int i = 0; i < 2000; ++i) {
             const std::string text = "event " + std::to_string(i);
             EXPECT_EQ(background.AppendTrapLine("07/04/2006 18:05:09", "10.0.0.7", text), 0);
@@ -126,27 +123,26 @@ TEST_F(EventLogTest, InTheBackgroundLinesKeepTheirOrderAndAreInTheFileAfterFlush
     EXPECT_EQ(LogText(), expected);
     EXPECT_TRUE(boxes.shown.empty());
 
-    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread,
-                     EventLog::Writing::Background);
+    EventLog missing(folder.file("no-such-folder"), boxes, clock, EventLog::Writing::Background);
     missing.AppendNotAliveLine("07/04/2006 18:05:09", "10.0.0.7");
     missing.Flush();
     EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist."}));
 }
 
-TEST_F(EventLogTest, TheLockIsFreeWhileTheFailureBoxIsOpen) {
+// A failure is told, and nobody waits for the operator to read it: the next append, here
+// once the folder is there, gets through while the box still waits.
+TEST_F(EventLogTest, AFailureWaitsForTheOperatorAndTheLogDoesNot) {
     const std::string cfg = folder.file("cfg");
-    EventLog late(cfg, boxes, clock, uiThread);
-    boxes.whileOpen = [&](const MessageBoxRequest&) {
-        // The folder appears while the box is open; another thread's append gets through.
-        std::filesystem::create_directory(cfg);
-        auto other = std::async(std::launch::async, [&] { return late.AppendLog("later", 5); });
-        ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-            << "the append waited for the box";
-        EXPECT_EQ(other.get(), 0);
-    };
+    EventLog late(cfg, boxes, clock);
+    boxes.hold = true;
     EXPECT_EQ(late.AppendLog("lost", 4), -1);
+    std::filesystem::create_directory(cfg);
+    EXPECT_EQ(late.AppendLog("later", 5), 0);
     EXPECT_EQ(test::ReadBytes(cfg + "/syslog.log"),
               (std::vector<uint8_t>{'l', 'a', 't', 'e', 'r'}));
+    EXPECT_EQ(boxes.WaitingCount(), 1u);
+    boxes.CloseAll();
+    EXPECT_EQ(Boxes(boxes), (std::vector<std::string>{"Error|error|Syslog.log does not exist."}));
 }
 
 TEST_F(EventLogTest, ViewLogPathIsTheFileInTheCfgFolderEvenBeforeItExists) {
@@ -171,10 +167,9 @@ TEST_F(EventLogTest, ClearLogCreatesTheFileWhenThereIsNone) {
 }
 
 TEST_F(EventLogTest, ClearLogReportsNothingWhenItFails) {
-    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
+    EventLog missing(folder.file("no-such-folder"), boxes, clock);
     missing.ClearLog();
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(uiThread.calls, 0);
 }
 
 TEST_F(EventLogTest, TwoThreadsAppendingKeepEveryTwoPieceLineTogether) {

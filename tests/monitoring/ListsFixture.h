@@ -9,9 +9,8 @@
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeAddressPrompt.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/ListHelpers.h"
 
 #include <arpa/inet.h>
@@ -59,10 +58,6 @@ inline std::vector<int> Images(const test::FakeListView& list) {
     }
     return images;
 }
-
-// Answers the Remote IP dialog from a queue: an address is typed and applied, nothing is
-// Cancel (also when the queue is empty).
-using test::FakeAddressPrompt;
 
 // Both main lists with their columns (Group Interval on) and the tables behind them.
 class ListsFixture : public test::DeviceListsParts {

@@ -15,7 +15,7 @@ using test::Host;
 class LivenessTest : public ::testing::Test, public test::MonitoringFixture {
 protected:
     Liveness liveness{tables, lists, sockets, settings, log, boxes};
-    PollThread poll{tables, socket, settings, boxes, uiThread};
+    PollThread poll{tables, socket, settings, boxes};
 
     void TickAt(int second) {
         clock.now.second = second;
@@ -127,7 +127,7 @@ TEST_F(LivenessTest, TwoSwitchesDeclaredInOneTickShareOneTimestamp) {
         }
         mutable int reads = 0;
     } stepping;
-    EventLog steppingLog(folder.path(), boxes, stepping, uiThread);
+    EventLog steppingLog(folder.path(), boxes, stepping);
     Liveness tick(tables, lists, sockets, settings, steppingLog, boxes);
     AddByHand(Host(10, 0, 0, 9));
     AddByHand(Host(10, 0, 0, 3));
@@ -184,9 +184,9 @@ TEST_F(LivenessTest, TheTickEndsAtTheFirstSlotWithoutAddressText) {
     EXPECT_EQ(Entry(2).unansweredCount, 5);
 }
 
-TEST_F(LivenessTest, NothingIsHeldWhileTheRowTheLogOrABoxIsBusy) {
-    // The log cannot be written: its box opens during the tick.
-    EventLog missing(folder.file("no-such-folder"), boxes, clock, uiThread);
+TEST_F(LivenessTest, NothingIsHeldWhileTheRowOrTheLogIsBusyOrANoticeIsPosted) {
+    // The log cannot be written: its failure is told during the tick.
+    EventLog missing(folder.file("no-such-folder"), boxes, clock);
     Liveness tick(tables, lists, sockets, settings, missing, boxes);
     AddByHand(Host(10, 0, 0, 7));
     AddByHand(Host(10, 0, 0, 8));
@@ -197,7 +197,7 @@ TEST_F(LivenessTest, NothingIsHeldWhileTheRowTheLogOrABoxIsBusy) {
     }
     socketShared.failures.push_back("send " + std::to_string(settings.agentPort));
     int freeWhileOpen = 0;
-    boxes.whileOpen = [&](const MessageBoxRequest&) {
+    boxes.whileOpen = [&](const Notice&) {
         if (tables.monitorLock.try_lock()) {
             ++freeWhileOpen;
             tables.monitorLock.unlock();

@@ -22,8 +22,26 @@ const std::string kDuplicateBox =
 const std::string kFullBox = "Error [error] Maximum of 256 devices reached.";
 
 struct EditingFixture : ListsFixture {
-    FakeAddressPrompt prompt;
-    MonitorListEditing editing{tables, lists, monitor, boxes, prompt};
+    MonitorListEditing editing{tables, lists, monitor, boxes};
+
+    // "Add item" as the window runs it: each typed address is one "Apply" of the Remote IP
+    // dialog, nothing is Cancel; a refusal keeps the dialog open for the next. Returns how
+    // often the dialog opened.
+    int AddItem(const std::vector<std::optional<uint32_t>>& typed) {
+        if (!editing.CanAdd())
+            return 0;
+        for (const std::optional<uint32_t>& address : typed) {
+            if (!address)
+                return 1;
+            if (const auto refusal = MonitorListEditing::CheckTypedAddress(*address)) {
+                boxes.Post(*refusal);
+                continue;
+            }
+            editing.AddTypedAddress(*address);
+            return 1;
+        }
+        return 1;
+    }
 };
 
 TEST(MonitorListEditingTest, AddItem) {
@@ -49,11 +67,7 @@ TEST(MonitorListEditingTest, AddItem) {
         auto f = std::make_unique<EditingFixture>();
         f->Monitor("00a0b1c2d3e4", "10.0.0.1");
         f->Discover("00a0b1c2d3e7", "10.0.0.7");
-        f->prompt.answers.assign(c.answers.begin(), c.answers.end());
-
-        f->editing.AddItem();
-
-        EXPECT_EQ(f->prompt.runs, 1);
+        EXPECT_EQ(f->AddItem(c.answers), 1);
         EXPECT_THAT(Shown(f->boxes), ElementsAreArray(c.boxes));
         EXPECT_THAT(f->MonitorRowIps(), ElementsAreArray(c.rows));
         EXPECT_THAT(f->MonitorTableIps(), ElementsAreArray(c.rows));
@@ -64,9 +78,7 @@ TEST(MonitorListEditingTest, AddItem) {
 
 TEST(MonitorListEditingTest, HandAddedSwitchIsKnownOnlyByItsAddress) {
     auto f = std::make_unique<EditingFixture>();
-    f->prompt.answers = {Ip("192.168.1.20")};
-
-    f->editing.AddItem();
+    f->AddItem({Ip("192.168.1.20")});
 
     ASSERT_EQ(f->monitor.RowCount(), 1);
     EXPECT_THAT(f->monitor.rows[0].texts, ElementsAre("", "192.168.1.20", "", "0.000.000", "", "",
@@ -88,15 +100,12 @@ TEST(MonitorListEditingTest, TheListTakes256Switches) {
     for (int i = 0; i < 255; ++i) {
         f->Monitor("", "10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
     }
-    f->prompt.answers = {Ip("192.168.1.20"), Ip("192.168.1.21")};
-
-    f->editing.AddItem();
+    EXPECT_EQ(f->AddItem({Ip("192.168.1.20")}), 1);
     EXPECT_EQ(f->monitor.RowCount(), 256);
     EXPECT_EQ(f->monitor.Text(255, kMonitorIpColumn), "192.168.1.20");
     EXPECT_EQ(FieldText(f->tables.monitorTable.slots[255].ipText), "192.168.1.20");
 
-    f->editing.AddItem();
-    EXPECT_EQ(f->prompt.runs, 1); // no dialog the second time
+    EXPECT_EQ(f->AddItem({Ip("192.168.1.21")}), 0); // no dialog the second time
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kFullBox));
     EXPECT_EQ(f->monitor.RowCount(), 256);
 }
@@ -109,24 +118,20 @@ TEST(MonitorListEditingTest, DeleteItem) {
                                             "10.0.0.5", "10.0.0.1", "10.0.0.3"};
     const std::vector<std::string> kTable = {"10.0.0.1", "10.0.0.2", "10.0.0.3",
                                              "10.0.0.4", "10.0.0.5", "10.0.0.6"};
-    const std::string kQuestion = "Warning [warning] Delete entry?";
+    // The question "Delete entry?" is the window's (MonitorWindowTest); here what the
+    // confirmed removal does.
     const struct {
         const char* name;
         std::initializer_list<int> selected;
-        MessageResult answer;
         std::vector<std::string> rows;
         std::vector<std::string> table;
-        std::vector<std::string> boxes;
     } kCases[] = {
         {"three rows of a sorted list",
          {0, 2, 5},
-         MessageResult::Ok,
          {"10.0.0.6", "10.0.0.5", "10.0.0.1"},
-         {"10.0.0.1", "10.0.0.5", "10.0.0.6"},
-         {kQuestion}},
-        {"every row", {0, 1, 2, 3, 4, 5}, MessageResult::Ok, {}, {}, {kQuestion}},
-        {"Cancel", {1, 3}, MessageResult::Cancel, kRows, kTable, {kQuestion}},
-        {"nothing selected", {}, MessageResult::Ok, kRows, kTable, {}},
+         {"10.0.0.1", "10.0.0.5", "10.0.0.6"}},
+        {"every row", {0, 1, 2, 3, 4, 5}, {}, {}},
+        {"nothing selected", {}, kRows, kTable},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -137,14 +142,11 @@ TEST(MonitorListEditingTest, DeleteItem) {
         SortListByColumn(f->monitor, kMonitorMacColumn, SortKey::Text, true);
         ASSERT_THAT(f->MonitorRowIps(), ElementsAreArray(kRows));
         f->SelectOnly(f->monitor, c.selected);
-        f->boxes.answers = {c.answer};
 
-        f->editing.DeleteItem();
+        EXPECT_EQ(f->editing.HasSelection(), c.selected.size() > 0);
+        f->editing.DeleteSelected();
 
-        EXPECT_THAT(Shown(f->boxes), ElementsAreArray(c.boxes));
-        if (!f->boxes.shown.empty()) {
-            EXPECT_EQ(f->boxes.shown[0].buttons, MessageButtons::OkCancel);
-        }
+        EXPECT_THAT(Shown(f->boxes), IsEmpty());
         EXPECT_THAT(f->MonitorRowIps(), ElementsAreArray(c.rows));
         EXPECT_THAT(f->MonitorTableIps(), ElementsAreArray(c.table));
         for (size_t slot = 0; slot < c.table.size(); ++slot) {

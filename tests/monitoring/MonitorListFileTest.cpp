@@ -107,10 +107,21 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 struct FileFixture : ListsFixture {
     explicit FileFixture(std::string cfgFolder = {})
-        : file{tables, lists,   monitor,
-               boxes,  dialogs, cfgFolder.empty() ? temp.path() : std::move(cfgFolder)} {}
+        : file{tables, lists, monitor, boxes,
+               cfgFolder.empty() ? temp.path() : std::move(cfgFolder)} {}
 
     std::string MonitorCfg() const { return temp.file("monitor.cfg"); }
+    // "Monitor load" and "Monitor save as" as the window runs them: its file dialog, then the
+    // file chosen.
+    void Load() {
+        if (const auto path = dialogs.OpenFile(MonitorFileFilter(), kMonitorFileName))
+            file.LoadFrom(*path);
+    }
+    void SaveAs() {
+        if (const auto path =
+                dialogs.SaveFile(MonitorFileFilter(), kSaveAsOfferedName, kMonitorFileSuffix))
+            file.SaveTo(*path);
+    }
 
     TempFolder temp;
     test::FakeFileDialogs dialogs;
@@ -243,7 +254,7 @@ TEST(MonitorListFileTest, Load) {
             f->dialogs.answers = {f->temp.file("chosen.cfg")};
         }
 
-        f->file.Load();
+        f->Load();
 
         ASSERT_EQ(f->dialogs.asked.size(), 1u);
         EXPECT_FALSE(f->dialogs.asked[0].save);
@@ -270,7 +281,7 @@ TEST(MonitorListFileTest, LoadStopsAt256Switches) {
     WriteBytes(f->temp.file("more.cfg"), FileOfSwitches(250, 10));
     f->dialogs.answers = {f->temp.file("more.cfg")};
 
-    f->file.Load();
+    f->Load();
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kFullBox));
     EXPECT_THAT(f->MonitorRowIps(), ElementsAreArray(IpsOf(0, 256)));
@@ -284,7 +295,7 @@ TEST(MonitorListFileTest, ReloadingTheSavedListRefusesEveryRecord) {
     f->file.Save();
     f->dialogs.answers = {f->MonitorCfg()};
 
-    f->file.Load();
+    f->Load();
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateIpBox, kDuplicateIpBox, kDuplicateIpBox));
     EXPECT_THAT(f->MonitorRowIps(), ElementsAre("10.0.0.1", "10.0.0.2", "10.0.0.3"));
@@ -387,7 +398,7 @@ TEST(MonitorListFileTest, SaveAs) {
             f->dialogs.answers = {f->temp.file(*c.typed)};
         }
 
-        f->file.SaveAs();
+        f->SaveAs();
 
         ASSERT_EQ(f->dialogs.asked.size(), 1u);
         EXPECT_TRUE(f->dialogs.asked[0].save);
@@ -496,7 +507,7 @@ TEST(MonitorListFileTest, AFolderOrAPipeInPlaceOfTheFileReadsAsNoList) {
         }
         f->file.LoadAtStartup();
         f->dialogs.answers = {f->MonitorCfg()};
-        f->file.Load();
+        f->Load();
         EXPECT_EQ(f->monitor.RowCount(), 0);
         EXPECT_THAT(Shown(f->boxes), IsEmpty());
     }

@@ -6,13 +6,12 @@
 #include "monitoring/EventLog.h"
 #include "monitoring/TrapStore.h"
 #include "net/Sockets.h"
-#include "platform/SerialMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldText.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
@@ -33,9 +32,9 @@ inline constexpr uint32_t kMonitoringTag = 0x4E4C4D32;
 inline constexpr uint16_t kMonitoringBasePort = 0x5a10;
 
 // "caption|icon|text" of every box shown.
-inline std::vector<std::string> Boxes(const FakeMessageBoxes& boxes) {
+inline std::vector<std::string> Boxes(const FakeNotices& boxes) {
     std::vector<std::string> out;
-    for (const MessageBoxRequest& box : boxes.shown) {
+    for (const Notice& box : boxes.shown) {
         const char* icon = box.icon == MessageIcon::Error     ? "error"
                            : box.icon == MessageIcon::Warning ? "warning"
                                                               : "other";
@@ -43,20 +42,6 @@ inline std::vector<std::string> Boxes(const FakeMessageBoxes& boxes) {
     }
     return out;
 }
-
-// A UiThread that runs the work at once and counts how often it was asked.
-class CountingUiThread : public UiThread {
-public:
-    void RunAndWait(const std::function<void()>& work) override {
-        ++calls;
-        work();
-    }
-    void Post(std::function<void()> work) override {
-        ++calls;
-        work();
-    }
-    std::atomic<int> calls{0};
-};
 
 // The Monitor List with its table, the event log in a fresh cfg folder, a fake clock, the
 // sockets with a fake unicast socket and a recorded trap indicator. Large: create it on the heap
@@ -124,11 +109,10 @@ struct MonitoringFixture {
     ProtocolState protocolState;
     DeviceTables tables;
     FakeListView discoveryList, monitorList;
-    FakeMessageBoxes boxes;
+    FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     FakeClock clock;
-    CountingUiThread uiThread;
-    EventLog log{folder.path(), boxes, clock, uiThread};
+    EventLog log{folder.path(), boxes, clock};
     FakeSocket::Shared socketShared;
     FakeTimers timers;
     Sockets sockets{[this] { return std::make_unique<FakeSocket>(socketShared); }, boxes, settings,

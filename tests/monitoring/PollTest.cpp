@@ -19,7 +19,7 @@ using test::Host;
 
 class PollTest : public ::testing::Test, public test::MonitoringFixture {
 protected:
-    PollThread poll{tables, socket, settings, boxes, uiThread};
+    PollThread poll{tables, socket, settings, boxes};
 };
 
 std::vector<uint8_t> PollRequest(uint32_t tag) {
@@ -81,7 +81,7 @@ TEST_F(PollTest, AFullTableIsPolledWholeAndNoFurther) {
     EXPECT_EQ(socket.sent.size(), size_t(kMaxDevices));
 }
 
-TEST_F(PollTest, AFailedSendShowsItsBoxAndTheCycleGoesOn) {
+TEST_F(PollTest, AFailedSendIsToldAndTheCycleGoesOn) {
     AddByHand(Host(10, 0, 0, 7));
     AddByHand(Host(10, 0, 0, 8));
     socketShared.failures.push_back("send " + std::to_string(settings.agentPort));
@@ -89,17 +89,16 @@ TEST_F(PollTest, AFailedSendShowsItsBoxAndTheCycleGoesOn) {
     EXPECT_EQ(Boxes(boxes),
               (std::vector<std::string>{"Warning|warning|Unable to poll device in Monitor List",
                                         "Warning|warning|Unable to poll device in Monitor List"}));
-    EXPECT_EQ(uiThread.calls, 2); // shown through the UI thread
     // Both were tried and counted.
     EXPECT_EQ(Entry(0).unansweredCount, 1);
     EXPECT_EQ(Entry(1).unansweredCount, 1);
 }
 
-TEST_F(PollTest, TheTableLockIsFreeWhileTheBoxIsOpen) {
+TEST_F(PollTest, TheTableLockIsFreeWhenAFailureIsTold) {
     AddByHand(Host(10, 0, 0, 7));
     socketShared.failures.push_back("send " + std::to_string(settings.agentPort));
     bool lockFree = false;
-    boxes.whileOpen = [&](const MessageBoxRequest&) {
+    boxes.whileOpen = [&](const Notice&) {
         lockFree = tables.monitorLock.try_lock();
         if (lockFree)
             tables.monitorLock.unlock();
@@ -127,7 +126,7 @@ TEST_F(PollTest, TheThreadPollsAtOnceAndStopEndsItsSleep) {
     AddByHand(Host(10, 0, 0, 8));
     test::FakeSocket::Shared shared;
     WaitableSocket waitable(shared);
-    PollThread thread(tables, waitable, settings, boxes, uiThread);
+    PollThread thread(tables, waitable, settings, boxes);
     thread.SetRefreshSeconds(300); // a sleep that Stop must cut short
     thread.Start();
     EXPECT_TRUE(thread.Running());
@@ -146,7 +145,7 @@ TEST_F(PollTest, TheThreadPollsAtOnceAndStopEndsItsSleep) {
 }
 
 TEST_F(PollTest, TheDestructorStopsARunningThread) {
-    auto thread = std::make_unique<PollThread>(tables, socket, settings, boxes, uiThread);
+    auto thread = std::make_unique<PollThread>(tables, socket, settings, boxes);
     thread->SetRefreshSeconds(300);
     thread->Start();
     // The destructor wakes the thread from its 300-second sleep and joins it.

@@ -324,8 +324,7 @@ TEST_F(TrapTest, TheDispatcherHandsTrapsOverThroughTheHook) {
     AddByHand(Host(10, 0, 0, 7));
     DispatchHooks hooks;
     hooks.onTrap = [this](const uint8_t* payload, size_t length) { store.OnTrap(payload, length); };
-    SerialMessageBoxes serial(boxes);
-    ReceiveDispatcher dispatcher(settings, protocolState, lists, serial, hooks);
+    ReceiveDispatcher dispatcher(settings, protocolState, lists, boxes, hooks);
     test::Bytes datagram =
         test::ReplyHeader(CMD_TRAP, test::kMonitoringTag, {0, 0xc0, 0xff, 0, 0, 7});
     // The trap is about 10.0.0.7 whatever address it comes from.

@@ -27,7 +27,7 @@ struct DiscoveryTest : ::testing::Test, test::ListsFixture {
     FakeSocket::Shared shared;
     Sockets sockets{[this] { return std::make_unique<FakeSocket>(shared); }, boxes, settings,
                     timers};
-    Discovery discovery{sockets, lists, serialBoxes, settings};
+    Discovery discovery{sockets, lists, boxes, settings};
 
     DiscoveryTest() {
         sockets.CreateBroadcastSocket();
@@ -102,7 +102,7 @@ TEST_F(DiscoveryTest, AFailedGroupSendFollowsTheBroadcast) {
                     boxes, settings, timers};
     failing.CreateBroadcastSocket();
     failing.CreateGroupSocket();
-    Discovery d(failing, lists, serialBoxes, settings);
+    Discovery d(failing, lists, boxes, settings);
     d.OnDiscover();
     timers.RunAll();
     ASSERT_EQ(boxes.shown.size(), 1u);

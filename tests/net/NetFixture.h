@@ -1,10 +1,9 @@
 #pragma once
 
 #include "devices/DeviceLists.h"
-#include "platform/SerialMessageBoxes.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/FakeTimers.h"
 
 #include <cstring>
@@ -19,11 +18,9 @@ struct ListsFixture {
     ProtocolState protocolState;
     DeviceTables tables;
     FakeListView discoveryList, monitorList;
-    FakeMessageBoxes boxes;
+    FakeNotices boxes;
     FakeTimers timers;
-    // The boxes as the window shows them: one at a time.
-    SerialMessageBoxes serialBoxes{boxes};
-    DeviceLists lists{tables, discoveryList, monitorList, serialBoxes, settings, protocolState};
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
 
     ListsFixture() {
         settings.headerTag = kTag;

@@ -29,7 +29,7 @@ struct DispatcherTest : ::testing::Test, test::ListsFixture {
     std::string upgradeTarget;
     int rediscovered = 0, acknowledged = 0, traps = 0;
     ReceiveDispatcher dispatcher{
-        settings, protocolState, lists, serialBoxes,
+        settings, protocolState, lists, boxes,
         DispatchHooks{[this](const uint8_t*, size_t) { ++traps; }, [this] { return upgradeTarget; },
                       [this] { ++rediscovered; }, [this] { ++acknowledged; }}};
 
@@ -138,14 +138,17 @@ TEST_F(DispatcherTest, ReportsFillTheDiscoveryList) {
 
 TEST_F(DispatcherTest, DhcpRefreshFailureUpdatesTheTablesFromItsOwnDatagram) {
     Dispatch(Report(CMD_DISCOVER_REPLY, kMacA));
-    // While the box is open another switch's datagram arrives and is dispatched.
-    boxes.whileOpen = [this](const MessageBoxRequest&) {
+    // The box shows from the window's event loop; while it is open another switch's datagram
+    // arrives and is dispatched.
+    boxes.hold = true;
+    boxes.whileOpen = [this](const Notice&) {
         boxes.whileOpen = nullptr;
         Dispatch(Report(CMD_DISCOVER_REPLY, kMacB), kSwitchB);
     };
     Bytes failed = ReplyHeader(CMD_SET_UNICAST_REPLY, kTag, kMacA, STATUS_DHCP_REFRESH);
     failed.text(2, "after refresh");
     Dispatch(failed);
+    boxes.CloseAll();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Dhcp refresh fail"});
     ASSERT_EQ(discoveryList.RowCount(), 2);
     EXPECT_EQ(discoveryList.Text(0, 4), "after refresh");
@@ -162,9 +165,10 @@ TEST_F(DispatcherTest, AFloodOfErrorRepliesOpensOneBoxAtATime) {
     int depth = 0, deepest = 0, sent = 0;
     size_t mostWaiting = 0;
     const uint16_t statuses[] = {2, 3, 2, 4, STATUS_DHCP_REFRESH, 2, 3, STATUS_DHCP_REFRESH};
-    boxes.whileOpen = [&](const MessageBoxRequest&) {
+    boxes.hold = true;
+    boxes.whileOpen = [&](const Notice&) {
         deepest = std::max(deepest, ++depth);
-        mostWaiting = std::max(mostWaiting, serialBoxes.WaitingCount());
+        mostWaiting = std::max(mostWaiting, boxes.WaitingCount());
         for (int i = 0; i < 40 && sent < 3000; ++i, ++sent) {
             const auto low = uint8_t(sent);
             const auto high = uint8_t(sent >> 8);
@@ -176,11 +180,12 @@ TEST_F(DispatcherTest, AFloodOfErrorRepliesOpensOneBoxAtATime) {
         --depth;
     };
     Dispatch(ReplyHeader(CMD_DISCOVER_REPLY, kTag, kMacA, 2));
+    boxes.CloseAll();
     EXPECT_EQ(sent, 3000);
     EXPECT_EQ(deepest, 1);
     // What waits is one box per distinct message, whatever the number of datagrams.
     EXPECT_LE(mostWaiting, 5u);
-    EXPECT_EQ(serialBoxes.WaitingCount(), 0u);
+    EXPECT_EQ(boxes.WaitingCount(), 0u);
     // Each distinct message was shown, never two boxes one inside the other.
     std::vector<std::string> texts = BoxTexts();
     std::sort(texts.begin(), texts.end());
@@ -215,7 +220,7 @@ TEST_F(DispatcherTest, TrapsGoToTheTrapHandlerOnly) {
     Dispatch(Report(CMD_TRAP, kMacA));
     EXPECT_EQ(traps, 1);
     EXPECT_EQ(discoveryList.RowCount(), 0);
-    ReceiveDispatcher unhooked(settings, protocolState, lists, serialBoxes);
+    ReceiveDispatcher unhooked(settings, protocolState, lists, boxes);
     Bytes trap = Report(CMD_TRAP, kMacA);
     unhooked.DispatchDatagram(trap.data.data(), trap.data.size(), kSwitchA);
     EXPECT_EQ(discoveryList.RowCount(), 0);

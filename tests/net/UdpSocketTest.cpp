@@ -19,35 +19,24 @@ uint16_t LocalPort(const UdpSocket& socket) {
     return ntohs(local.sin_port);
 }
 
-bool NonBlocking(const UdpSocket& socket) {
-    return (::fcntl(socket.Handle(), F_GETFL) & O_NONBLOCK) != 0;
-}
-
-// The transfer socket waits a moment for the acknowledgement of a block; every other read
-// and every send of every socket returns at once.
-TEST(UdpSocket, ReceiveWithinWaitsOnlyAsLongAsAllowed) {
+// A read takes what waits, with its sender, and never waits itself.
+TEST(UdpSocket, ReceiveTakesWhatWaitsAndReturnsAtOnce) {
     UdpSocket receiver;
     UdpSocket sender;
     ASSERT_TRUE(receiver.Open() && receiver.Bind(0) && sender.Open() && sender.Bind(0));
-    EXPECT_TRUE(NonBlocking(receiver));
+    EXPECT_NE(::fcntl(receiver.Handle(), F_GETFL) & O_NONBLOCK, 0);
+    ReceivedDatagram datagram;
+    EXPECT_FALSE(receiver.Receive(datagram));
 
-    // No limit, or a zero one that would mean waiting for ever, is refused.
-    EXPECT_FALSE(receiver.AllowWaiting(0));
-    EXPECT_FALSE(receiver.AllowWaiting(-5));
-    EXPECT_TRUE(NonBlocking(receiver));
-
-    ASSERT_TRUE(receiver.AllowWaiting(1));
     const uint8_t ack[] = {0, 4, 0, 7};
     ASSERT_TRUE(sender.SendTo(kLoopback, LocalPort(receiver), ack, sizeof ack));
-    ReceivedDatagram datagram;
-    ASSERT_TRUE(receiver.ReceiveWithin(datagram));
+    // Loopback delivers at once, but not within the send itself on every kernel.
+    for (int i = 0; i < 1000 && !receiver.Receive(datagram); ++i) {
+    }
     EXPECT_EQ(datagram.length, 4);
     EXPECT_EQ(datagram.bytes[3], 7);
     EXPECT_EQ(datagram.sender, kLoopback);
     EXPECT_EQ(datagram.senderPort, LocalPort(sender));
-
-    // Nothing comes: both reads give up, the waiting one after its wait.
-    EXPECT_FALSE(receiver.ReceiveWithin(datagram));
     EXPECT_FALSE(receiver.Receive(datagram));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "monitoring/MonitorListEditing.h"
+#include "monitoring/qt/Add_remoteIP.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace nelumo::test {

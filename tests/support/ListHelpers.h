@@ -8,6 +8,7 @@
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/Switches.h"
 
 #include <cstdint>
@@ -19,9 +20,9 @@
 namespace nelumo::test {
 
 // "caption [icon] text" of every box shown.
-inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
+template <typename Box> std::vector<std::string> ShownTexts(const std::vector<Box>& boxes) {
     std::vector<std::string> shown;
-    for (const MessageBoxRequest& box : boxes.shown) {
+    for (const Box& box : boxes) {
         const char* icon = box.icon == MessageIcon::Error         ? "error"
                            : box.icon == MessageIcon::Information ? "information"
                            : box.icon == MessageIcon::Warning     ? "warning"
@@ -29,6 +30,12 @@ inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
         shown.push_back(box.caption + " [" + icon + "] " + box.text);
     }
     return shown;
+}
+inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
+    return ShownTexts(boxes.shown);
+}
+inline std::vector<std::string> Shown(const FakeNotices& notices) {
+    return ShownTexts(notices.shown);
 }
 
 inline std::vector<std::string> Cells(const FakeListView& list, int row) {
@@ -62,7 +69,7 @@ struct DeviceListsParts {
     DeviceTables tables;
     FakeListView discovery;
     FakeListView monitor;
-    FakeMessageBoxes boxes;
+    FakeNotices boxes;
     EcfSettings settings;
     ProtocolState protocol;
     DeviceLists lists{tables, discovery, monitor, boxes, settings, protocol};

@@ -24,15 +24,15 @@ AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs) {
         windows_.emplace_back(templateId, dialog);
     };
     add(IDD_REMOTE_IP, new CAdd_remoteIP(&main, [](uint32_t) { return true; }));
-    add(IDD_CONFIGURATION, new CConfiguration_Set(&main, configuration, parts.boxes));
+    add(IDD_CONFIGURATION, new CConfiguration_Set(&main, configuration, parts.notices));
     add(IDD_TRAP_INFO,
         new CTrap_Info(&main, parts.trapStore,
                        {PictureIcon(IDI_STATUS_WARNING), PictureIcon(IDI_STATUS_DOWN)}));
     add(IDD_ABOUT, new CAboutDlg(&main));
-    add(IDD_PASSWORD, new CChange_Password(&main, configuration, parts.boxes));
-    add(IDD_FIRMWARE, new CFirmware_Upgrade(&main, parts.firmware, parts.boxes, fileDialogs));
-    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, parts.boxes));
-    add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, parts.boxes));
+    add(IDD_PASSWORD, new CChange_Password(&main, configuration, parts.notices));
+    add(IDD_FIRMWARE, new CFirmware_Upgrade(&main, parts.firmware, parts.notices, fileDialogs));
+    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, parts.notices));
+    add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, parts.notices));
 }
 
 QDialog* AllWindows::Window(int templateId) const {

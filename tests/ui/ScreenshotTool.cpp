@@ -126,7 +126,7 @@ int Run(const QString& folder) {
     main.monitorList().SetSelected(0, true);
     MainWindowParts& parts = main.parts();
     parts.configuration.selection.Launch(DeviceCommand::ConfigureSettings);
-    parts.firmware.PrepareUpgrade(parts.configuration.selection.Target());
+    parts.firmware.BeginUpgrade(parts.configuration.selection.Target());
     test::AllWindows all(main, fileDialogs);
     const std::pair<int, const char*> names[] = {
         {ui::IDD_REMOTE_IP, "remote-ip"},        {ui::IDD_CONFIGURATION, "configuration-setting"},

@@ -10,9 +10,9 @@ namespace nelumo {
 using namespace ui;
 
 CChange_Password::CChange_Password(QWidget* parent, DeviceConfiguration& configuration,
-                                   MessageBoxes& boxes)
+                                   Notices& notices)
     : TemplateDialog(parent, PasswordTemplate(), true), configuration_(configuration),
-      boxes_(boxes) {
+      notices_(notices) {
     for (int id : {IDC_PASSWORD_NEW, IDC_PASSWORD_CONFIRM, IDC_PASSWORD_ORIGINAL}) {
         Get<QLineEdit>(id)->setMaxLength(int(kMaxFieldLength));
     }
@@ -25,12 +25,12 @@ void CChange_Password::OnSet() {
                             Get<QLineEdit>(IDC_PASSWORD_CONFIRM)->text().toStdString(),
                             Get<QLineEdit>(IDC_PASSWORD_ORIGINAL)->text().toStdString()};
     if (auto refusal = configuration_.CheckPassword(form)) {
-        boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+        notices_.Post(Notice{refusal->text, refusal->caption});
         return;
     }
     configuration_.RejoinThen(ResumeAfterWait([this] {
         if (auto refusal = configuration_.SendPassword()) {
-            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            notices_.Post(Notice{refusal->text, refusal->caption});
             return;
         }
         accept();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/DeviceConfiguration.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/qt/TemplateDialog.h"
 
 namespace nelumo {
@@ -11,12 +11,12 @@ namespace nelumo {
 // Escape neither press a button nor close it.
 class CChange_Password : public TemplateDialog {
 public:
-    CChange_Password(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+    CChange_Password(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
     void OnSet();
 
 private:
     DeviceConfiguration& configuration_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
 };
 
 } // namespace nelumo

@@ -20,9 +20,9 @@ std::string TextOf(const QLineEdit* edit) {
 } // namespace
 
 CConfiguration_Set::CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration,
-                                       MessageBoxes& boxes)
+                                       Notices& notices)
     : TemplateDialog(parent, ConfigurationTemplate(), true), configuration_(configuration),
-      boxes_(boxes) {
+      notices_(notices) {
     for (int id : {IDC_CONFIG_SYSTEM_NAME, IDC_CONFIG_LOCATION, IDC_CONFIG_PASSWORD}) {
         Get<QLineEdit>(id)->setMaxLength(int(kMaxFieldLength));
     }
@@ -92,7 +92,7 @@ void CConfiguration_Set::OnSet() {
     configuration_.RejoinThen(ResumeAfterWait([this] {
         const ConfigurationForm form = Form();
         if (auto refusal = configuration_.SetConfiguration(form)) {
-            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            notices_.Post(Notice{refusal->text, refusal->caption});
             return;
         }
         accept();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/DeviceConfiguration.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/qt/TemplateDialog.h"
 
 namespace nelumo {
@@ -11,7 +11,7 @@ namespace nelumo {
 // refused field keeps it open. Enter and Escape neither press a button nor close it.
 class CConfiguration_Set : public TemplateDialog {
 public:
-    CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+    CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
 
     // What the fields hold now.
     ConfigurationForm Form() const;
@@ -22,7 +22,7 @@ private:
     void OnDhcpChoice(bool enable);
 
     DeviceConfiguration& configuration_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     bool groupIntervalInUse_ = false;
 };
 

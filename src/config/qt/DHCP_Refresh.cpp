@@ -10,10 +10,9 @@ namespace nelumo {
 
 using namespace ui;
 
-CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration,
-                             MessageBoxes& boxes)
+CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, Notices& notices)
     : TemplateDialog(parent, DhcpRefreshTemplate(), false), configuration_(configuration),
-      boxes_(boxes) {
+      notices_(notices) {
     Get<QLineEdit>(IDC_DHCP_PASSWORD)->setMaxLength(int(kMaxFieldLength));
     Get<QPushButton>(IDC_DHCP_APPLY)->setDefault(true);
     OnClicked(IDC_DHCP_APPLY, [this] { OnApply(); });
@@ -24,7 +23,7 @@ void CDHCP_Refresh::OnApply() {
     configuration_.RejoinThen(ResumeAfterWait([this] {
         if (auto refusal = configuration_.RefreshDhcp(
                 Get<QLineEdit>(IDC_DHCP_PASSWORD)->text().toStdString())) {
-            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            notices_.Post(Notice{refusal->text, refusal->caption});
             return;
         }
         accept();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/DeviceConfiguration.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/qt/TemplateDialog.h"
 
 namespace nelumo {
@@ -11,12 +11,12 @@ namespace nelumo {
 // the switch has left its list meanwhile).
 class CDHCP_Refresh : public TemplateDialog {
 public:
-    CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+    CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
     void OnApply();
 
 private:
     DeviceConfiguration& configuration_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
 };
 
 } // namespace nelumo

@@ -11,9 +11,9 @@ namespace nelumo {
 
 using namespace ui;
 
-CGroupTimer::CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes)
+CGroupTimer::CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, Notices& notices)
     : TemplateDialog(parent, GroupIntervalTemplate(), false), configuration_(configuration),
-      boxes_(boxes) {
+      notices_(notices) {
     auto* field = Get<QLineEdit>(IDC_GROUP_INTERVAL_VALUE);
     field->setMaxLength(int(kGroupIntervalFieldLength));
     field->setText(QString::number(configuration_.Settings().multicast_timer.load()));
@@ -27,11 +27,11 @@ void CGroupTimer::OnOK() {
         const std::string text = Get<QLineEdit>(IDC_GROUP_INTERVAL_VALUE)->text().toStdString();
         std::vector<std::string> saveMessages;
         if (auto refusal = configuration_.SetGroupInterval(text, saveMessages)) {
-            boxes_.Show(refusal->text, refusal->caption, MessageIcon::Error);
+            notices_.Post(Notice{refusal->text, refusal->caption});
             return;
         }
         for (const std::string& message : saveMessages) {
-            boxes_.ShowApplication(message);
+            notices_.Post(ApplicationNotice(message));
         }
         accept();
     }));

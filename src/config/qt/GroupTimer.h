@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/DeviceConfiguration.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/qt/TemplateDialog.h"
 
 namespace nelumo {
@@ -11,12 +11,12 @@ namespace nelumo {
 // the membership keeper on or off.
 class CGroupTimer : public TemplateDialog {
 public:
-    CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, MessageBoxes& boxes);
+    CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
     void OnOK();
 
 private:
     DeviceConfiguration& configuration_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
 };
 
 } // namespace nelumo

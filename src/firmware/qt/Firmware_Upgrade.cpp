@@ -1,5 +1,7 @@
 #include "firmware/qt/Firmware_Upgrade.h"
 
+#include "firmware/TftpConstants.h"
+#include "firmware/TftpPackets.h"
 #include "protocol/FieldLimits.h"
 #include "protocol/IpText.h"
 #include "ui/ControlIds.h"
@@ -7,104 +9,27 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <chrono>
 
 namespace nelumo {
 
 using namespace ui;
 
-WatchedTransferSocket::WatchedTransferSocket(QObject* owner, TransferDelivery onDatagram)
-    : owner_(owner), onDatagram_(std::move(onDatagram)) {}
-
-WatchedTransferSocket::~WatchedTransferSocket() {
-    Close();
-}
-
-TransferSocket::OpenResult WatchedTransferSocket::Open(uint16_t localPort) {
-    Close();
-    auto socket = std::make_unique<UdpSocket>();
-    if (!socket->Open()) {
-        return OpenResult::SocketFailed;
-    }
-    if (!socket->Bind(localPort)) {
-        socket->Close();
-        return OpenResult::BindFailed;
-    }
-    // Should this fail, the reads never wait and each block takes a pass of the event loop.
-    socket->AllowWaiting(kLockStepWaitMs);
-    socket_ = std::move(socket);
-    notifier_ = new QSocketNotifier(socket_->Handle(), QSocketNotifier::Read, owner_);
-    QObject::connect(notifier_, &QSocketNotifier::activated, owner_, [this] {
-        ReadTransferSlice(*this, onDatagram_, std::chrono::steady_clock::now);
-    });
-    return OpenResult::Ok;
-}
-
-bool WatchedTransferSocket::SendTo(uint32_t address, uint16_t port, const uint8_t* bytes,
-                                   size_t n) {
-    return socket_ && socket_->SendTo(address, port, bytes, n);
-}
-
-void WatchedTransferSocket::Close() {
-    if (notifier_ != nullptr) {
-        notifier_->setEnabled(false);
-        notifier_->deleteLater();
-        notifier_ = nullptr;
-    }
-    socket_.reset();
-}
-
-bool WatchedTransferSocket::Receive(ReceivedDatagram& datagram) {
-    return socket_ && socket_->Receive(datagram);
-}
-
-bool WatchedTransferSocket::ReceiveWithin(ReceivedDatagram& datagram) {
-    return socket_ && socket_->ReceiveWithin(datagram);
-}
-
-WindowTransferTimers::WindowTransferTimers(QObject* owner, std::function<void(int id)> onTick)
-    : owner_(owner), onTick_(std::move(onTick)) {}
-
-void WindowTransferTimers::Start(int id, int periodMs) {
-    QTimer*& timer = timers_[id];
-    if (timer == nullptr) {
-        timer = new QTimer(owner_);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, owner_, [this, id] { onTick_(id); });
-    }
-    timer->start(periodMs);
-}
-
-void WindowTransferTimers::Stop(int id) {
-    auto found = timers_.find(id);
-    if (found != timers_.end()) {
-        found->second->stop();
-    }
-}
-
-void WindowTransferTimers::SingleShot(int milliseconds, std::function<void()> step) {
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, owner_, std::move(step));
-}
-
-CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, MessageBoxes& boxes,
+CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, Notices& notices,
                                      FileDialogs& fileDialogs)
-    : TemplateDialog(parent, FirmwareTemplate(), true), upgrade_(upgrade), boxes_(boxes),
-      fileDialogs_(fileDialogs), socket_(this,
-                                         [this](const uint8_t* bytes, size_t n, uint32_t sender) {
-                                             engine_.OnTransferReadable(bytes, n, sender);
-                                             UpdateStart();
-                                             return engine_.AwaitingAck();
-                                         }),
-      timers_(this,
-              [this](int id) {
-                  engine_.OnTimer(id);
-                  UpdateStart();
-              }),
-      engine_(upgrade.context, upgrade.transfer, socket_, timers_, reader_, *this) {
+    : TemplateDialog(parent, FirmwareTemplate(), true), upgrade_(upgrade), notices_(notices),
+      fileDialogs_(fileDialogs),
+      engine_(upgrade.context, upgrade.transfer, socket_, timers_, reader_, *this),
+      thread_(engine_, socket_, timers_, [this] {
+          // The transfer ended by itself: the window takes it back.
+          Later([this] {
+              thread_.Stop();
+              UpdateStart();
+          });
+      }) {
     char address[kDottedTextSize];
     FormatIpText(upgrade_.context.TargetAddress(), address);
     Get<QLineEdit>(IDC_FIRMWARE_IP)->setText(QString::fromLatin1(address));
@@ -125,7 +50,12 @@ CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, 
 
 CFirmware_Upgrade::~CFirmware_Upgrade() {
     upgrade_.CancelStart();
-    engine_.Cancel();
+    EndTransfer();
+}
+
+void CFirmware_Upgrade::Later(std::function<void()> step) {
+    // Dropped when the window is gone by then.
+    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
 }
 
 void CFirmware_Upgrade::OnBrowse() {
@@ -142,19 +72,40 @@ void CFirmware_Upgrade::OnStart() {
     UpdateStart();
     const std::string password = Get<QLineEdit>(IDC_FIRMWARE_PASSWORD)->text().toStdString();
     const std::string path = Get<QLineEdit>(IDC_FIRMWARE_PATH)->text().toStdString();
-    upgrade_.OnStart(
-        password, path,
-        FirmwareUpgrade::StartSteps{[this](std::string_view text) { SetUpgradeState(text); },
-                                    [this] { return engine_.StartTransfer(); },
-                                    [this](bool) {
-                                        starting_ = false;
-                                        UpdateStart();
-                                    }});
+    upgrade_.OnStart(password, path,
+                     FirmwareUpgrade::StartSteps{[this](std::string_view text) {
+                                                     ShowState(QString::fromUtf8(
+                                                         text.data(), qsizetype(text.size())));
+                                                 },
+                                                 [this] { return StartTransfer(); },
+                                                 [this](bool) {
+                                                     starting_ = false;
+                                                     UpdateStart();
+                                                 }});
+}
+
+int CFirmware_Upgrade::StartTransfer() {
+    // A transfer that ended by itself may not have been taken back yet.
+    thread_.Stop();
+    const int result = engine_.StartTransfer();
+    // A write request that could not be sent is resent by the request timer: the transfer
+    // runs whenever its socket opened.
+    if (engine_.Running()) {
+        thread_.Run();
+        TransferStarted();
+    }
+    return result;
+}
+
+void CFirmware_Upgrade::EndTransfer() {
+    thread_.Stop();
+    if (engine_.Cancel()) {
+        upgrade_.resultCheck.Start();
+    }
 }
 
 void CFirmware_Upgrade::UpdateStart() {
-    // Called after every datagram and tick: the button is touched only when that changes.
-    const bool busy = starting_ || upgrade_.transfer.socketOpen || engine_.Finishing();
+    const bool busy = starting_ || thread_.Running();
     if (busy != startBusy_) {
         startBusy_ = busy;
         // What Start took stays as it was until the transfer ends: the file it names, the
@@ -167,16 +118,16 @@ void CFirmware_Upgrade::UpdateStart() {
 }
 
 void CFirmware_Upgrade::reject() {
-    // Cancel and the close box: the socket closes and the timers stop; nothing is sent,
-    // not even the trigger of a Start still under way.
+    // Cancel and the close box: the transfer stops; nothing is sent, not even the trigger of
+    // a Start still under way.
     upgrade_.CancelStart();
-    engine_.Cancel();
+    EndTransfer();
     TemplateDialog::reject();
 }
 
 void CFirmware_Upgrade::closeEvent(QCloseEvent* event) {
     upgrade_.CancelStart();
-    engine_.Cancel();
+    EndTransfer();
     TemplateDialog::closeEvent(event);
 }
 
@@ -185,48 +136,79 @@ void CFirmware_Upgrade::ShowState(const QString& text) {
 }
 
 void CFirmware_Upgrade::ShowPendingProgress() {
-    if (pendingProgress_.empty()) {
+    std::optional<TransferProgress> progress;
+    {
+        const std::lock_guard lock(progressLock_);
+        progress.swap(latestProgress_);
+    }
+    if (!progress) {
         return;
     }
-    ShowState(QString::fromStdString(pendingProgress_));
-    pendingProgress_.clear();
-    progressTimer_->start(kProgressIntervalMs);
+    ShowState(QString::fromStdString(ProgressText(*progress)));
+    // The final block is shown at once; the others at the pace of the eye.
+    if (!progress->complete) {
+        progressTimer_->start(kProgressIntervalMs);
+    }
+}
+
+void CFirmware_Upgrade::ShowProgress(const TransferProgress& progress) {
+    bool first;
+    {
+        const std::lock_guard lock(progressLock_);
+        first = !latestProgress_.has_value();
+        latestProgress_ = progress;
+    }
+    // One hand-over for all the progress that comes before the window takes it.
+    if (first || progress.complete) {
+        Later([this] {
+            if (!progressTimer_->isActive()) {
+                ShowPendingProgress();
+            }
+        });
+    }
 }
 
 void CFirmware_Upgrade::SetUpgradeState(std::string_view text) {
-    // Laying the text out again costs far more than sending a block: progress is shown at
-    // the pace of the eye, every other state as it comes.
-    if (!text.starts_with(kUpgradingPrefix)) {
-        pendingProgress_.clear();
-        progressTimer_->stop();
-        ShowState(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        return;
-    }
-    pendingProgress_.assign(text);
-    if (!progressTimer_->isActive()) {
+    Later([this, text = std::string(text)] {
+        // What the transfer reported before comes first.
         ShowPendingProgress();
-    }
+        progressTimer_->stop();
+        ShowState(QString::fromStdString(text));
+    });
 }
 
-void CFirmware_Upgrade::ShowMessage(std::string_view text, std::string_view caption,
-                                    MessageIcon icon) {
-    boxes_.Show(std::string(text), std::string(caption), icon);
+void CFirmware_Upgrade::Tell(Notice notice) {
+    notices_.Post(std::move(notice));
 }
 
 void CFirmware_Upgrade::LogUpgradeEvent(std::string_view text) {
     upgrade_.LogUpgradeEvent(text);
 }
 
-void CFirmware_Upgrade::EndDialog(int result) {
-    done(result);
+void CFirmware_Upgrade::SwitchRefused(std::string text) {
+    Later([this, text = std::move(text)] {
+        const Notice box{RefusalText(text, upgrade_.TargetCapabilityWord3()), kSwitchErrorCaption,
+                         MessageIcon::Error};
+        QPointer<CFirmware_Upgrade> self(this);
+        notices_.PostThen(box, {}, [self] {
+            if (!self) {
+                return;
+            }
+            self->ShowState(QString::fromLatin1(kAfterErrorText));
+            self->thread_.Stop();
+            self->engine_.Cancel();
+            self->engine_.ResetTransfer();
+            self->done(0);
+        });
+    });
 }
 
-void CFirmware_Upgrade::StartResultCheck() {
-    upgrade_.resultCheck.Start();
-}
-
-uint32_t CFirmware_Upgrade::TargetCapabilityWord3() const {
-    return upgrade_.TargetCapabilityWord3();
+void CFirmware_Upgrade::Finished() {
+    Later([this] {
+        thread_.Stop();
+        upgrade_.resultCheck.Start();
+        done(0);
+    });
 }
 
 } // namespace nelumo

@@ -3,69 +3,31 @@
 #include "firmware/FileFirmwareReader.h"
 #include "firmware/FirmwareUpgrade.h"
 #include "firmware/TftpEngine.h"
-#include "firmware/TransferSlice.h"
+#include "firmware/ThreadTimers.h"
+#include "firmware/TransferEvents.h"
 #include "firmware/TransferSocket.h"
-#include "firmware/TransferTimers.h"
-#include "firmware/UpgradeWindow.h"
-#include "net/UdpSocket.h"
+#include "firmware/TransferThread.h"
 #include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Notices.h"
 #include "platform/qt/TemplateDialog.h"
 
 #include <QString>
-#include <functional>
-#include <map>
 
-#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
-class QSocketNotifier;
 class QTimer;
 
 namespace nelumo {
 
-// The transfer's UDP socket, watched by the window for datagrams.
-class WatchedTransferSocket : public TransferSocket, private TransferReceiver {
-public:
-    // Each datagram read (cut to the engine's receive size) goes to onDatagram.
-    WatchedTransferSocket(QObject* owner, TransferDelivery onDatagram);
-    ~WatchedTransferSocket() override;
-
-    OpenResult Open(uint16_t localPort) override;
-    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override;
-    void Close() override;
-
-private:
-    bool Receive(ReceivedDatagram& datagram) override;
-    bool ReceiveWithin(ReceivedDatagram& datagram) override;
-
-    QObject* owner_;
-    TransferDelivery onDatagram_;
-    std::unique_ptr<UdpSocket> socket_;
-    QSocketNotifier* notifier_ = nullptr;
-};
-
-// The transfer's timers as timers of the window.
-class WindowTransferTimers : public TransferTimers {
-public:
-    WindowTransferTimers(QObject* owner, std::function<void(int id)> onTick);
-    void Start(int id, int periodMs) override;
-    void Stop(int id) override;
-    void SingleShot(int milliseconds, std::function<void()> step) override;
-
-private:
-    QObject* owner_;
-    std::function<void(int)> onTick_;
-    std::map<int, QTimer*> timers_;
-};
-
 // The Firmware Upgrade window: the switch's address and MAC, the firmware file and the
-// password; Start sends the trigger and, once the switch acknowledged it, uploads the file.
-// Enter and Escape neither press a button nor close it. Cancel and the close box end a
-// running transfer.
-class CFirmware_Upgrade : public TemplateDialog, public UpgradeWindow {
+// password; Start sends the trigger and, once the switch acknowledged it, uploads the file on
+// a thread of its own (TransferThread) while the window goes on. Enter and Escape neither
+// press a button nor close it. Cancel and the close box end a running transfer.
+class CFirmware_Upgrade : public TemplateDialog, private TransferEvents {
 public:
-    CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, MessageBoxes& boxes,
+    CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, Notices& notices,
                       FileDialogs& fileDialogs);
     ~CFirmware_Upgrade() override;
 
@@ -73,18 +35,26 @@ public:
     void OnStart();
     void reject() override;
 
-    // UpgradeWindow.
-    void SetUpgradeState(std::string_view text) override;
-    void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
-    void LogUpgradeEvent(std::string_view text) override;
-    void EndDialog(int result) override;
-    void StartResultCheck() override;
-    uint32_t TargetCapabilityWord3() const override;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The write request went out and the transfer's thread runs (a benchmark times it).
+    virtual void TransferStarted() {}
+    // TransferEvents, called on the transfer's thread: each hands over to the window's.
+    void ShowProgress(const TransferProgress& progress) override;
 
 private:
+    void SetUpgradeState(std::string_view text) override;
+    void Tell(Notice notice) override;
+    void LogUpgradeEvent(std::string_view text) override;
+    void SwitchRefused(std::string text) override;
+    void Finished() override;
+
+    int StartTransfer();
+    // Cancel, the close box and the window's end: the transfer stops, and a switch that has
+    // the whole image gets its result check.
+    void EndTransfer();
+    // On the window's thread, later.
+    void Later(std::function<void()> step);
     // Start, Browse, the path and the password are available whenever no trigger or
     // transfer is under way.
     void UpdateStart();
@@ -92,20 +62,22 @@ private:
     void ShowPendingProgress();
 
     FirmwareUpgrade& upgrade_;
-    MessageBoxes& boxes_;
+    Notices& notices_;
     FileDialogs& fileDialogs_;
-    WatchedTransferSocket socket_;
-    WindowTransferTimers timers_;
+    UdpTransferSocket socket_;
+    ThreadTimers timers_;
     FileFirmwareReader reader_;
     TftpEngine engine_;
+    TransferThread thread_;
     bool starting_ = false;
     // What the Start button shows: disabled while busy.
     bool startBusy_ = false;
-    // Progress texts come with every block, thousands a second: the box shows the latest
-    // one at most every kProgressIntervalMs; every other text at once.
+    // Progress comes with every block, thousands a second: the transfer's thread leaves the
+    // latest here, and the box shows it at most every kProgressIntervalMs.
     static constexpr int kProgressIntervalMs = 40;
+    std::mutex progressLock_;
+    std::optional<TransferProgress> latestProgress_;
     QTimer* progressTimer_ = nullptr;
-    std::string pendingProgress_;
 };
 
 } // namespace nelumo

@@ -1,12 +1,22 @@
 #pragma once
 
-#include "monitoring/MonitorListEditing.h"
-
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 
 namespace nelumo {
+
+// The Remote IP dialog as the window runs it for "Add item": one address field, "Apply" and
+// "Cancel". Tests answer it without a window.
+class AddressPrompt {
+public:
+    virtual ~AddressPrompt() = default;
+    // Shows the dialog modally. Each "Apply" hands the typed address (host order, empty
+    // octets read 0) to onApply, which returns true to close the dialog with OK and false to
+    // keep it open. Returns true when the dialog closed with OK, false on Cancel.
+    virtual bool Run(const std::function<bool(uint32_t address)>& onApply) = 0;
+};
 
 class IpAddressField;
 

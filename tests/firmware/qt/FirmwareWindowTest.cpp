@@ -64,7 +64,7 @@ struct FirmwareWindowTest : ::testing::Test, PortTurn, test::UpgradeFixture {
         test::WriteBytes(firmware, std::vector<uint8_t>(1000, 0x5a));
     }
     void Open() {
-        window = std::make_unique<CFirmware_Upgrade>(nullptr, upgrade, serialBoxes, fileDialogs);
+        window = std::make_unique<CFirmware_Upgrade>(nullptr, upgrade, boxes, fileDialogs);
         window->show();
     }
     QLineEdit* Field(int id) { return window->Get<QLineEdit>(id); }

@@ -1,0 +1,41 @@
+#include "firmware/TransferSocket.h"
+
+#include "net/UdpSocket.h"
+
+namespace nelumo {
+
+UdpTransferSocket::~UdpTransferSocket() {
+    Close();
+}
+
+TransferSocket::OpenResult UdpTransferSocket::Open(uint16_t localPort) {
+    Close();
+    auto socket = UdpSocket::Create();
+    if (!socket->Open()) {
+        return OpenResult::SocketFailed;
+    }
+    if (!socket->Bind(localPort)) {
+        socket->Close();
+        return OpenResult::BindFailed;
+    }
+    socket_ = std::move(socket);
+    return OpenResult::Ok;
+}
+
+bool UdpTransferSocket::SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) {
+    return socket_ && socket_->SendTo(address, port, bytes, n);
+}
+
+bool UdpTransferSocket::Receive(ReceivedDatagram& datagram) {
+    return socket_ && socket_->Receive(datagram);
+}
+
+int UdpTransferSocket::Handle() const {
+    return socket_ ? socket_->Handle() : -1;
+}
+
+void UdpTransferSocket::Close() {
+    socket_.reset();
+}
+
+} // namespace nelumo
