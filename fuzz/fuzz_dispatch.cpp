@@ -1,6 +1,7 @@
 // The receive dispatcher end to end: datagrams from any host, as the window reads them, into
 // the device lists, the trap store and the upgrade flags, with message boxes that stay open
-// while further datagrams arrive.
+// while further datagrams arrive. Every stored trap is one line of syslog.log, ended by CR LF
+// and free of any other control byte, whatever text the datagram carried.
 //
 // Input: one byte of set-up, then datagrams until the input ends.
 //   set-up bit 0  the lists have the Group Interval column (multicast_interface_on_off 1)
@@ -16,6 +17,7 @@
 #include "DeviceChecks.h"
 #include "FuzzInput.h"
 #include "ListsCore.h"
+#include "LogLines.h"
 #include "Require.h"
 #include "ScratchFolder.h"
 #include "SwitchPresets.h"
@@ -193,6 +195,10 @@ struct Window : fuzz::ListsCore {
                         fuzz::Terminated(trap.eventText),
                     "every text of a trap record ends inside itself");
         }
+        // The log was emptied after the last input that stored a trap.
+        Require(fuzz::CheckLogLines(fuzz::ReadFrom(fuzz::ScratchFolder::File(kLogFileName), 0)) ==
+                    size_t(trapStore.trapCount),
+                "one log line for each trap stored");
     }
 };
 

@@ -2,7 +2,8 @@
 // datagrams from the switch and from other hosts, Start and Cancel, the pause before the end,
 // failing sends and a firmware file that goes missing or changes, some of them while a message box
 // of the engine is open. Whatever comes, only one box is open at a time, nothing is sent after
-// Cancel or on a closed socket, and no more bytes count as sent than the file holds.
+// Cancel or on a closed socket, every packet is the write request for the file or DATA whose
+// bytes are its block's slice of the file, and no more bytes count as sent than the file holds.
 //
 // Input: three bytes of set-up, then one event per byte until the input ends.
 //   set-up: the file's size (16 bits, modulo 3000), then one byte of flags:
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -71,16 +73,47 @@ public:
     std::vector<std::function<void()>> shots;
 };
 
+// The write request for kFirmwarePath, byte for byte: opcode 2, the path, a zero, "octet", a
+// zero (the literal's own).
+constexpr char kWriteRequest[] = "\0\2/home/operator/firmware/switch-2.10.hex\0octet";
+
+// Whether a packet is the write request above, or DATA (opcode 3) of block b >= 1 carrying
+// exactly the file's bytes from (b - 1) * 512 on, 512 of them or fewer at the file's end (none
+// for a block that starts past it).
+NELUMO_FUZZ_CHECK bool WriteRequestOrDataOf(const std::vector<uint8_t>& file, const uint8_t* bytes,
+                                            size_t n) {
+    if (n == sizeof kWriteRequest && std::memcmp(bytes, kWriteRequest, n) == 0) {
+        return true;
+    }
+    if (n < 4 || bytes[0] != 0 || bytes[1] != 3) {
+        return false;
+    }
+    const size_t block = size_t(bytes[2]) << 8 | bytes[3];
+    if (block == 0) {
+        return false;
+    }
+    const size_t from = std::min((block - 1) * 512, file.size());
+    const size_t count = std::min<size_t>(512, file.size() - from);
+    return n == 4 + count && std::equal(bytes + 4, bytes + n, file.begin() + long(from));
+}
+
 // The transfer socket: counts what the engine tries to send, fails where told, and checks
-// that nothing goes out while it is closed. Packets are not kept: a script sends thousands.
+// that nothing goes out while it is closed and that every packet goes to the switch's TFTP
+// port as the write request or as DATA holding its block's slice of the file. Packets are not
+// kept: a script sends thousands.
 class ScriptSocket : public TransferSocket {
 public:
+    explicit ScriptSocket(const std::vector<uint8_t>& file) : file_(file) {}
+
     OpenResult Open(uint16_t) override {
         open = openResult == OpenResult::Ok;
         return openResult;
     }
-    bool SendTo(uint32_t, uint16_t, const uint8_t*, size_t) override {
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override {
         Require(open, "nothing is sent on a closed socket");
+        Require(address == kSwitch && port == 69, "every packet goes to the switch's port 69");
+        Require(WriteRequestOrDataOf(file_, bytes, n),
+                "a packet is the write request for the file, or DATA with its block's slice");
         ++attempts;
         return !failSends;
     }
@@ -90,6 +123,9 @@ public:
     bool failSends = false;
     bool open = false;
     size_t attempts = 0;
+
+private:
+    const std::vector<uint8_t>& file_;
 };
 
 // The firmware file in memory; it may go missing or be changed on disk.
@@ -273,8 +309,8 @@ private:
     UpgradeContext context_;
     TftpTransfer transfer_;
     ScriptTimers timers_;
-    ScriptSocket socket_;
     ScriptReader reader_;
+    ScriptSocket socket_{reader_.file};
     ScriptWindow window_;
     TftpEngine engine_{context_, transfer_, socket_, timers_, reader_, window_};
     bool cancelled_ = false;
