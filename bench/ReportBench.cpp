@@ -4,11 +4,10 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "net/ReceiveDispatcher.h"
-#include "platform/SerialMessageBoxes.h"
 #include "platform/qt/QtListView.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,10 +30,9 @@ struct Program {
     DeviceTables tables;
     QTreeView discoveryView, monitorView;
     QtListView discoveryList{&discoveryView}, monitorList{&monitorView};
-    test::FakeMessageBoxes boxes;
-    SerialMessageBoxes serialBoxes{boxes};
-    DeviceLists lists{tables, discoveryList, monitorList, serialBoxes, settings, protocolState};
-    ReceiveDispatcher dispatcher{settings, protocolState, lists, serialBoxes};
+    test::FakeNotices boxes;
+    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes};
 
     Program() {
         settings.headerTag = kTag;

@@ -1,17 +1,16 @@
 #pragma once
 
 // What the main window's receiving parts share: the settings, the request state, both tables
-// and lists, and the boxes shown one at a time, over the tests' fakes.
+// and lists, and the notices shown one at a time, over the tests' fakes.
 #include "SwitchPresets.h"
 
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
-#include "platform/SerialMessageBoxes.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 
 #include <cstdint>
 
@@ -23,11 +22,14 @@ struct ListsCore {
     DeviceTables tables;
     test::FakeListView discoveryList;
     test::FakeListView monitorList;
-    test::FakeMessageBoxes screen;
-    SerialMessageBoxes boxes{screen};
+    // Notices wait as they do in the program until the input's events let them close.
+    test::FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
 
-    ListsCore() { settings.headerTag = kTag; }
+    ListsCore() {
+        settings.headerTag = kTag;
+        boxes.hold = true;
+    }
 
     // The lists' columns, with the Group Interval column as the settings say.
     void InsertColumns(uint8_t groupColumn) {

@@ -1,6 +1,7 @@
 // The receive dispatcher end to end: datagrams from any host, as the window reads them, into
-// the device lists, the trap store and the upgrade flags, with message boxes that stay open
-// while further datagrams arrive.
+// the device lists, the trap store and the upgrade flags, with the notices they post shown
+// one at a time while further datagrams arrive. Every stored trap is one line of syslog.log, ended
+// by CR LF and free of any other control byte, whatever text the datagram carried.
 //
 // Input: one byte of set-up, then datagrams until the input ends.
 //   set-up bit 0  the lists have the Group Interval column (multicast_interface_on_off 1)
@@ -11,11 +12,12 @@
 //   datagram: one byte of flags, a 16-bit length, the bytes (fewer when the input ends)
 //          flags bits 0-2  the sender: 0-3 a monitored switch, 4 the discovered switch, 5 the
 //                          switch being upgraded, 6 and 7 the next four bytes of the input
-//          flags bit 3     it arrives while a message box is open: a box that opens takes
-//                          every datagram so marked that follows, before it is closed
+//          flags bit 3     it arrives while a notice is shown: a notice shown after a datagram
+//                          takes every datagram so marked that follows, before it is closed
 #include "DeviceChecks.h"
 #include "FuzzInput.h"
 #include "ListsCore.h"
+#include "LogLines.h"
 #include "Require.h"
 #include "ScratchFolder.h"
 #include "SwitchPresets.h"
@@ -26,11 +28,10 @@
 #include "monitoring/EventLog.h"
 #include "monitoring/TrapStore.h"
 #include "net/ReceiveDispatcher.h"
-#include "platform/SerialMessageBoxes.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
+#include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 
 #include <array>
@@ -74,8 +75,8 @@ const StartState& StartFor(uint8_t setup) {
         InsertDeviceColumns(made->discoveryList, made->monitorList, settings);
         auto tables = std::make_unique<DeviceTables>();
         ProtocolState protocol;
-        test::FakeMessageBoxes boxes;
-        DeviceLists lists(*tables, made->discoveryList, made->monitorList, boxes, settings,
+        test::FakeNotices notices;
+        DeviceLists lists(*tables, made->discoveryList, made->monitorList, notices, settings,
                           protocol);
         fuzz::FillLists(*tables, lists, made->monitorList, fuzz::kTag, setup & kDiscoveryFull,
                         setup & kMonitorFull);
@@ -90,8 +91,7 @@ const StartState& StartFor(uint8_t setup) {
 // starts it from its set-up.
 struct Window : fuzz::ListsCore {
     test::FakeClock clock;
-    test::DirectUiThread uiThread;
-    EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
+    EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock};
     TrapIndicator trapIndicator = TrapIndicator::Quiet;
     TrapStore trapStore{tables, lists, eventLog,
                         [this](TrapIndicator shown) { trapIndicator = shown; }};
@@ -104,7 +104,7 @@ struct Window : fuzz::ListsCore {
 
     Window() {
         settings.SetBasePort(0x5a10);
-        screen.whileOpen = [this](const MessageBoxRequest&) { WhileBoxOpen(); };
+        boxes.whileOpen = [this](const Notice&) { WhileBoxOpen(); };
     }
 
     DispatchHooks Hooks() {
@@ -142,7 +142,7 @@ struct Window : fuzz::ListsCore {
     void Finish() {
         std::vector<test::FakeListView::Row>().swap(discoveryList.rows);
         std::vector<test::FakeListView::Row>().swap(monitorList.rows);
-        std::vector<MessageBoxRequest>().swap(screen.shown);
+        std::vector<Notice>().swap(boxes.shown);
         if (trapStore.trapCount != 0) {
             trapStore.Clear();
             eventLog.ClearLog();
@@ -173,10 +173,11 @@ struct Window : fuzz::ListsCore {
         dispatcher.DispatchDatagram(FuzzInput::DataOf(datagram), datagram.size(), sender);
     }
 
-    // A box is modal: the window goes on reading datagrams until the operator closes it.
+    // The window goes on reading datagrams while a notice is shown, until the operator closes
+    // it.
     void WhileBoxOpen() {
         ++openBoxes;
-        Require(openBoxes == 1, "one message box open at a time");
+        Require(openBoxes == 1, "one notice shown at a time");
         while (!input->Empty() && (input->Peek() & kWhileBoxOpen) != 0) {
             DispatchNext();
         }
@@ -186,13 +187,17 @@ struct Window : fuzz::ListsCore {
     void Check() const {
         fuzz::CheckDiscovery(tables, discoveryList);
         fuzz::CheckMonitor(tables, monitorList);
-        Require(!boxes.IsOpen() && boxes.WaitingCount() == 0, "every box shown and closed");
+        Require(boxes.WaitingCount() == 0, "every notice shown and closed");
         for (int i = 0; i < trapStore.StoredCount(); ++i) {
             const TrapRecord& trap = trapStore.trapTable[size_t(i)];
             Require(fuzz::Terminated(trap.timeText) && fuzz::Terminated(trap.ipText) &&
                         fuzz::Terminated(trap.eventText),
                     "every text of a trap record ends inside itself");
         }
+        // The log was emptied after the last input that stored a trap.
+        Require(fuzz::CheckLogLines(fuzz::ReadFrom(fuzz::ScratchFolder::File(kLogFileName), 0)) ==
+                    size_t(trapStore.trapCount),
+                "one log line for each trap stored");
     }
 };
 
@@ -205,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.Start(input.Byte());
     while (!input.Empty()) {
         window.DispatchNext();
+        // The window's event loop shows what the datagram posted before it reads the next.
+        window.boxes.CloseAll();
     }
     window.Check();
     window.Finish();

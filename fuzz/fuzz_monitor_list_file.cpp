@@ -14,13 +14,10 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "monitoring/MonitorListFile.h"
-#include "platform/SerialMessageBoxes.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
-#include "support/FakePlatform.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -64,8 +61,7 @@ struct StartList {
 // The main window's part that reads the files. After each load it goes back to where it
 // started, so that every input leaves the heap as it found it.
 struct MonitorWindow : fuzz::ListsCore {
-    test::FakeFileDialogs dialogs;
-    MonitorListFile file{tables, lists, monitorList, boxes, dialogs, fuzz::ScratchFolder::Path()};
+    MonitorListFile file{tables, lists, monitorList, boxes, fuzz::ScratchFolder::Path()};
 
     MonitorWindow() { InsertColumns(1); }
     explicit MonitorWindow(const StartList& start) : MonitorWindow() { Reset(start); }
@@ -73,8 +69,7 @@ struct MonitorWindow : fuzz::ListsCore {
     void Reset(const StartList& start) {
         tables.monitorTable = start.table;
         monitorList = start.list;
-        screen.shown.clear();
-        dialogs.asked.clear();
+        boxes.shown.clear();
     }
 
     // The Monitor List of the preset switches, and the same filled to 254 switches.
@@ -92,20 +87,21 @@ struct MonitorWindow : fuzz::ListsCore {
 
     void StartUp(const uint8_t* data, size_t size) {
         file.LoadAtStartup();
+        boxes.CloseAll();
         const int taken = RecordsTaken(data, size);
         Require(monitorList.RowCount() == std::max(taken, 0),
                 "the start-up load takes every record of a whole file, nothing of another");
-        Require(screen.shown.size() == (taken < 0 ? 1u : 0u),
+        Require(boxes.shown.size() == (taken < 0 ? 1u : 0u),
                 "only a malformed file is reported at start-up");
         fuzz::CheckMonitor(tables, monitorList);
     }
 
     void Load(const StartList& start, const uint8_t* data, size_t size) {
-        dialogs.answers.push_back(fuzz::ScratchFolder::File(kChosenFileName));
-        file.Load();
+        file.LoadFrom(fuzz::ScratchFolder::File(kChosenFileName));
+        boxes.CloseAll();
         const int before = start.list.RowCount();
         if (RecordsTaken(data, size) < 0) {
-            Require(monitorList.RowCount() == before && screen.shown.size() == 1,
+            Require(monitorList.RowCount() == before && boxes.shown.size() == 1,
                     "a malformed file is refused whole");
         }
         Require(monitorList.RowCount() >= before, "a load only adds switches");
@@ -113,7 +109,7 @@ struct MonitorWindow : fuzz::ListsCore {
                                 size_t(before) * sizeof(DeviceEntry)),
                 "a load leaves the switches listed before as they were");
         fuzz::CheckMonitor(tables, monitorList);
-        Require(!boxes.IsOpen() && boxes.WaitingCount() == 0, "every box shown and closed");
+        Require(boxes.WaitingCount() == 0, "every notice shown and closed");
     }
 };
 

@@ -1,15 +1,15 @@
 // The TFTP transfer engine driven through every state by a script of events: timer ticks,
 // datagrams from the switch and from other hosts, Start and Cancel, the pause before the end,
-// failing sends and a firmware file that goes missing or changes, some of them while a message box
-// of the engine is open. Whatever comes, only one box is open at a time, nothing is sent after
-// Cancel or on a closed socket, and no more bytes count as sent than the file holds.
+// failing sends and a firmware file that goes missing or changes. Whatever comes, nothing is sent
+// after Cancel or on a closed socket, no block after the switch refused the image, every packet is
+// the write request for the file or DATA whose bytes are its block's slice of the file, and no more
+// bytes count as sent than the file holds.
 //
 // Input: three bytes of set-up, then one event per byte until the input ends.
 //   set-up: the file's size (16 bits, modulo 3000), then one byte of flags:
 //          bits 0-1  what opening the socket gives: 0 and 3 success, 1 no socket, 2 no bind
-//          bit 2     the switch reboots by itself after an error (capability word 3)
-//   event: bits 0-3 what happens, bit 7 it happens while a box of the engine is open: a box
-//          that opens takes every event so marked that follows, before it is closed
+//          bits 2-7  not used
+//   event: bits 0-3 what happens (bits 4-7 are not used)
 //          0  a data-timer tick (while that timer runs)
 //          1  a request-timer tick (while that timer runs)
 //          2  a datagram from the switch: 16-bit length, bytes (at most 512)
@@ -26,15 +26,15 @@
 #include "firmware/TftpConstants.h"
 #include "firmware/TftpEngine.h"
 #include "firmware/TftpTransfer.h"
+#include "firmware/TransferEvents.h"
 #include "firmware/TransferSocket.h"
 #include "firmware/TransferTimers.h"
 #include "firmware/UpgradeContext.h"
-#include "firmware/UpgradeWindow.h"
-#include "platform/MessageBoxes.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -49,7 +49,6 @@ using nelumo::fuzz::Require;
 constexpr uint32_t kSwitch = 0xC633641F;    // 198.51.100.31
 constexpr uint32_t kOtherHost = 0xC6336420; // 198.51.100.32
 constexpr char kFirmwarePath[] = "/home/operator/firmware/switch-2.10.hex";
-constexpr uint8_t kWhileBoxOpen = 0x80;
 
 // Timers that tick only when the script says so.
 class ScriptTimers : public TransferTimers {
@@ -57,6 +56,10 @@ public:
     void Start(int id, int) override { running.insert(id); }
     void Stop(int id) override { running.erase(id); }
     void SingleShot(int, std::function<void()> step) override { shots.push_back(std::move(step)); }
+    void StopAll() override {
+        running.clear();
+        shots.clear();
+    }
 
     // Runs the one-shot steps due now; those they start wait for the next time.
     void RunShots() {
@@ -71,25 +74,67 @@ public:
     std::vector<std::function<void()>> shots;
 };
 
+// The write request for kFirmwarePath, byte for byte: opcode 2, the path, a zero, "octet", a
+// zero (the literal's own).
+constexpr char kWriteRequest[] = "\0\2/home/operator/firmware/switch-2.10.hex\0octet";
+
+// Whether a packet is the write request above, or DATA (opcode 3) of block b >= 1 carrying
+// exactly the file's bytes from (b - 1) * 512 on, 512 of them or fewer at the file's end (none
+// for a block that starts past it).
+NELUMO_FUZZ_CHECK bool WriteRequestOrDataOf(const std::vector<uint8_t>& file, const uint8_t* bytes,
+                                            size_t n) {
+    if (n == sizeof kWriteRequest && std::memcmp(bytes, kWriteRequest, n) == 0) {
+        return true;
+    }
+    if (n < 4 || bytes[0] != 0 || bytes[1] != 3) {
+        return false;
+    }
+    const size_t block = size_t(bytes[2]) << 8 | bytes[3];
+    if (block == 0) {
+        return false;
+    }
+    const size_t from = std::min((block - 1) * 512, file.size());
+    const size_t count = std::min<size_t>(512, file.size() - from);
+    return n == 4 + count && std::equal(bytes + 4, bytes + n, file.begin() + long(from));
+}
+
 // The transfer socket: counts what the engine tries to send, fails where told, and checks
-// that nothing goes out while it is closed. Packets are not kept: a script sends thousands.
+// that nothing goes out while it is closed and that every packet goes to the switch's TFTP
+// port as the write request or as DATA holding its block's slice of the file. Packets are not
+// kept: a script sends thousands.
 class ScriptSocket : public TransferSocket {
 public:
+    explicit ScriptSocket(const std::vector<uint8_t>& file) : file_(file) {}
+
     OpenResult Open(uint16_t) override {
         open = openResult == OpenResult::Ok;
         return openResult;
     }
-    bool SendTo(uint32_t, uint16_t, const uint8_t*, size_t) override {
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override {
         Require(open, "nothing is sent on a closed socket");
+        // The request timer keeps its schedule until the window ends the run; no block goes.
+        Require(!refused ||
+                    (n == sizeof kWriteRequest && std::memcmp(bytes, kWriteRequest, n) == 0),
+                "no DATA is sent after the switch refused the image");
+        Require(address == kSwitch && port == 69, "every packet goes to the switch's port 69");
+        Require(WriteRequestOrDataOf(file_, bytes, n),
+                "a packet is the write request for the file, or DATA with its block's slice");
         ++attempts;
         return !failSends;
     }
+    // Datagrams come from the script, not from the socket.
+    bool Receive(ReceivedDatagram&) override { return false; }
+    int Handle() const override { return -1; }
     void Close() override { open = false; }
 
     OpenResult openResult = OpenResult::Ok;
     bool failSends = false;
     bool open = false;
+    bool refused = false;
     size_t attempts = 0;
+
+private:
+    const std::vector<uint8_t>& file_;
 };
 
 // The firmware file in memory; it may go missing or be changed on disk.
@@ -117,25 +162,28 @@ public:
     State state = State::There;
 };
 
-// The upgrade window: a box stays open while the script's next events marked for it happen.
-class ScriptWindow : public UpgradeWindow {
+// What the Firmware Upgrade window hears; the refusal marks the socket, which must then stay
+// quiet until the window ends the run.
+class ScriptEvents : public TransferEvents {
 public:
-    void SetUpgradeState(std::string_view) override {}
-    void ShowMessage(std::string_view, std::string_view, MessageIcon) override {
-        ++openBoxes;
-        Require(openBoxes == 1, "one box of the engine open at a time");
-        whileOpen();
-        --openBoxes;
-    }
-    void LogUpgradeEvent(std::string_view) override {}
-    void EndDialog(int) override {}
-    void StartResultCheck() override { ++resultChecks; }
-    uint32_t TargetCapabilityWord3() const override { return capabilityWord3; }
+    explicit ScriptEvents(ScriptSocket& socket) : socket_(socket) {}
 
-    std::function<void()> whileOpen;
-    int openBoxes = 0;
+    void ShowProgress(const TransferProgress& progress) override {
+        Require(progress.sent <= progress.total, "the progress never shows more than the file");
+    }
+    void SetUpgradeState(std::string_view) override {}
+    void Tell(Notice notice) override { Require(!notice.text.empty(), "a notice has a text"); }
+    void LogUpgradeEvent(std::string_view) override {}
+    void SwitchRefused(std::string) override {
+        Require(!socket_.refused, "a refusal is reported once per run");
+        socket_.refused = true;
+    }
+    void Finished() override { ++resultChecks; }
+
     int resultChecks = 0;
-    uint32_t capabilityWord3 = 0;
+
+private:
+    ScriptSocket& socket_;
 };
 
 class Script {
@@ -157,14 +205,8 @@ public:
         default:
             break;
         }
-        window_.capabilityWord3 = (flags & 0x04) ? 0 : kNoRebootHintBits;
         context_.SetTargetAddress(kSwitch);
         context_.SetFirmwarePath(kFirmwarePath);
-        window_.whileOpen = [this] {
-            while (!input_.Empty() && (input_.Peek() & kWhileBoxOpen) != 0) {
-                Next();
-            }
-        };
     }
 
     void Run() {
@@ -198,14 +240,16 @@ private:
     void Cancel() {
         // After the last acknowledgement the switch has the whole image: the result check
         // runs once, also when the window is closed during the pause.
-        const bool complete = engine_.Finishing();
-        const int resultChecksBefore = window_.resultChecks;
-        engine_.Cancel();
-        Require(window_.resultChecks == resultChecksBefore + (complete ? 1 : 0),
-                "Cancel during the pause starts the result check, at no other time");
+        const bool finishing = engine_.Finishing();
+        const int resultChecksBefore = events_.resultChecks;
+        Require(engine_.Cancel() == finishing,
+                "Cancel tells the window to start the result check exactly during the pause");
+        Require(events_.resultChecks == resultChecksBefore, "Cancel finishes nothing by itself");
+        Require(!engine_.Running(), "nothing of the run is left after Cancel");
+        socket_.refused = false;
         cancelled_ = true;
         attemptsAtCancel_ = socket_.attempts;
-        resultChecksAtCancel_ = window_.resultChecks;
+        resultChecksAtCancel_ = events_.resultChecks;
         Require(!socket_.open && !transfer_.socketOpen, "Cancel closes the socket");
         Require(timers_.running.empty(), "Cancel stops the timers");
     }
@@ -234,6 +278,7 @@ private:
             break;
         case 6:
             cancelled_ = false;
+            socket_.refused = false;
             engine_.StartTransfer();
             break;
         case 7:
@@ -260,7 +305,7 @@ private:
     void Check() const {
         Require(!cancelled_ || socket_.attempts == attemptsAtCancel_,
                 "nothing is sent after Cancel");
-        Require(!cancelled_ || window_.resultChecks == resultChecksAtCancel_,
+        Require(!cancelled_ || events_.resultChecks == resultChecksAtCancel_,
                 "a cancelled transfer never finishes");
         Require(context_.BytesSent() <= reader_.file.size(),
                 "bytesSent never above the file's size");
@@ -273,10 +318,10 @@ private:
     UpgradeContext context_;
     TftpTransfer transfer_;
     ScriptTimers timers_;
-    ScriptSocket socket_;
     ScriptReader reader_;
-    ScriptWindow window_;
-    TftpEngine engine_{context_, transfer_, socket_, timers_, reader_, window_};
+    ScriptSocket socket_{reader_.file};
+    ScriptEvents events_{socket_};
+    TftpEngine engine_{context_, transfer_, socket_, timers_, reader_, events_};
     bool cancelled_ = false;
     size_t attemptsAtCancel_ = 0;
     int resultChecksAtCancel_ = 0;

@@ -1,6 +1,8 @@
 // The trap handler with arbitrary payloads (the bytes after the header of a trap datagram)
 // over a Monitor List of a few switches: only traps about a monitored address are stored and
-// logged, the table rolls over when full, and every stored text stays inside its field.
+// logged, the table rolls over when full, and every stored text stays inside its field. Each
+// stored trap adds exactly one line to syslog.log, "<time> <address> Trap :<text>" ended by
+// CR LF, its text's control bytes written as \xHH, so that no other control byte is in it.
 //
 // Input: one byte of set-up, then payloads until the input ends.
 //   set-up bit 0  the trap table starts two traps short of full, so that it rolls over
@@ -10,6 +12,7 @@
 #include "DeviceChecks.h"
 #include "FuzzInput.h"
 #include "ListsCore.h"
+#include "LogLines.h"
 #include "Require.h"
 #include "ScratchFolder.h"
 #include "SwitchPresets.h"
@@ -19,19 +22,18 @@
 #include "devices/DeviceTable.h"
 #include "monitoring/EventLog.h"
 #include "monitoring/TrapStore.h"
-#include "platform/SerialMessageBoxes.h"
 #include "protocol/ByteOrder.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
 #include "support/FakePlatform.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,14 +48,15 @@ constexpr uint8_t kPrefixBit = 0x04;
 
 struct Monitor : fuzz::ListsCore {
     test::FakeClock clock;
-    test::DirectUiThread uiThread;
-    EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock, uiThread};
+    EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock};
     TrapIndicator indicator = TrapIndicator::Quiet;
     TrapStore trapStore{tables, lists, eventLog,
                         [this](TrapIndicator shown) { indicator = shown; }};
 
     DeviceTable startTable;
     test::FakeListView startList;
+    const std::string logPath = fuzz::ScratchFolder::File(kLogFileName);
+    size_t logged = 0; // bytes of the log before the trap being handled
 
     Monitor() {
         InsertColumns(1);
@@ -70,6 +73,7 @@ struct Monitor : fuzz::ListsCore {
             trapStore.trapCount = kMaxTraps - 2;
         }
         indicator = TrapIndicator::Quiet;
+        logged = fuzz::ReadFrom(logPath, 0).size();
     }
 
     // Gives back what the input took, so that every input leaves the heap as it found it (a
@@ -87,6 +91,8 @@ struct Monitor : fuzz::ListsCore {
         const int32_t before = trapStore.trapCount;
         // A trap is the bytes after a header: there is always a buffer behind it.
         trapStore.OnTrap(FuzzInput::DataOf(payload), payload.size());
+        const std::string added = fuzz::ReadFrom(logPath, logged);
+        logged += added.size();
 
         bool monitored = false;
         std::string_view event;
@@ -102,6 +108,9 @@ struct Monitor : fuzz::ListsCore {
         }
         Require(trapStore.trapCount == before + (monitored ? 1 : 0),
                 "a trap is stored exactly when it is about a monitored switch");
+        CheckLogged(added,
+                    monitored ? &trapStore.trapTable[size_t(trapStore.StoredCount() - 1)] : nullptr,
+                    ipText, event);
         if (!monitored) {
             return;
         }
@@ -112,6 +121,19 @@ struct Monitor : fuzz::ListsCore {
         Require(latest.readMark == kTrapUnread, "a new trap is unread");
     }
 
+    // What one trap added to the log: nothing when it was not stored, else one line with the
+    // stored trap's time, the switch and the text, its control bytes escaped.
+    NELUMO_FUZZ_CHECK static void CheckLogged(const std::string& added, const TrapRecord* stored,
+                                              const char* ipText, std::string_view event) {
+        Require(fuzz::CheckLogLines(added) == (stored != nullptr ? 1u : 0u),
+                "a trap is logged in one line exactly when it is stored");
+        Require(stored == nullptr || added == std::string(FieldText(stored->timeText)) + " " +
+                                                  ipText + " Trap :" + fuzz::Escaped(event) +
+                                                  "\r\n",
+                "the log line names the time, the switch and the text, its control bytes "
+                "escaped");
+    }
+
     void Check() const {
         Require(trapStore.StoredCount() <= kMaxTraps, "at most 1499 traps are kept");
         for (const TrapRecord& trap : trapStore.trapTable) {
@@ -120,7 +142,7 @@ struct Monitor : fuzz::ListsCore {
                     "every text of a trap record ends inside itself");
         }
         fuzz::CheckMonitor(tables, monitorList);
-        Require(screen.shown.empty(), "a trap raises no message box");
+        Require(boxes.WaitingCount() == 0 && boxes.shown.empty(), "a trap raises no notice");
     }
 };
 

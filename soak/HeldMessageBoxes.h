@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
-#include "platform/SerialMessageBoxes.h"
+#include "platform/qt/MessageBoxes.h"
+#include "platform/qt/QtNoticePresenter.h"
 
 #include <cstddef>
 #include <map>
@@ -11,7 +11,7 @@ namespace nelumo::soak {
 
 // The operator at the soak's screen: every box is counted, stays open for a moment while the
 // window goes on receiving, polling and ticking (as a real box's own event loop lets it),
-// and is answered OK, questions included. While boxes are open, the window's serial box
+// and is answered OK, questions included. While boxes are open, the window's notice
 // queue is measured: how many boxes waited at most behind the open one.
 class HeldMessageBoxes : public MessageBoxes {
 public:
@@ -21,7 +21,7 @@ public:
     MessageResult Show(const MessageBoxRequest& request) override;
 
     // The window's queue, measured at every box from now on.
-    void Watch(const SerialMessageBoxes* queue) { queue_ = queue; }
+    void Watch(const QtNoticePresenter* queue) { queue_ = queue; }
     // Measures the queue now; also called by the soak's own timer.
     void MeasureQueue();
 
@@ -36,7 +36,7 @@ public:
 
 private:
     const int holdMs_;
-    const SerialMessageBoxes* queue_ = nullptr;
+    const QtNoticePresenter* queue_ = nullptr;
     int open_ = 0;
     int maxOpen_ = 0;
     long total_ = 0;

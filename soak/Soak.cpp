@@ -141,7 +141,7 @@ bool Soak::OpenWindow() {
         return false;
     }
     window_->show();
-    boxes_.Watch(&Parts().boxes);
+    boxes_.Watch(&window_->notices());
     operator_ = std::make_unique<OperatorActions>(*window_, fileDialogs_);
     return true;
 }
@@ -280,7 +280,7 @@ void Soak::OnTick() {
     // The operator acts only when no box or dialog is open, as the program's modal windows
     // would have it, and one action at a time. The action runs from a timer of its own, so
     // that this one keeps ticking while the action waits in a dialog.
-    if (acting_ || now < nextActionAt_ || boxes_.IsOpen() || Parts().boxes.IsOpen() ||
+    if (acting_ || now < nextActionAt_ || boxes_.IsOpen() || window_->notices().Showing() ||
         QApplication::activeModalWidget() != nullptr)
         return;
     acting_ = true;

@@ -255,7 +255,8 @@ void Soak::NoteLoadFacts() {
     facts_.Add("boxes", boxes_.Total());
     facts_.Add("box_kinds", long(boxes_.Counts().size()));
     facts_.Add("box_queue_max", long(boxes_.MaxWaiting()));
-    facts_.Add("box_queue_end", long(Parts().boxes.WaitingCount() + (boxes_.IsOpen() ? 1 : 0)));
+    facts_.Add("box_queue_end",
+               long(window_->notices().WaitingCount() + (boxes_.IsOpen() ? 1 : 0)));
     facts_.Add("boxes_open_at_once_max", long(boxes_.MaxOpenAtOnce()));
 
     const double programCpu = (cpuAtLoadEnd_ - cpuAtLoadStart_) - flooder_->CpuSeconds();

@@ -6,8 +6,12 @@
 # threads, while its failure box is open, and by its writer thread.
 nelumo_add_thread_test(monitoring_tests
     "PollTest.*:EventLogTest.TheLockIsFree*:EventLogTest.TwoThreads*:EventLogTest.InTheBackground*")
-# The window thread's hand-off to a waiting worker, and its cancellation.
-nelumo_add_thread_test(platform_tests "QtUiThread.*")
+# Notices posted from other threads, shown on the window's.
+nelumo_add_thread_test(platform_tests "NoticePresenter.*")
+# The firmware transfer on its own thread: its timers, its socket and the hand-over of its news.
+nelumo_add_thread_test(firmware_tests "ThreadTimers.*:TransferThread.*")
+# The Firmware Upgrade window starting, cancelling and closing a transfer on loopback.
+nelumo_add_thread_test(firmware_window_tests "FirmwareWindowTest.*")
 # Every main window starts the poll thread, the membership keeper and the event log's writer,
 # and stops them on the way out, whichever way that is.
 nelumo_add_thread_test(app_tests "MainWindow.*:MonitorWindow.*")

@@ -5,8 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
 #include "platform/Timers.h"
+#include "platform/qt/MessageBoxes.h"
 
 #include <string>
 

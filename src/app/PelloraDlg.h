@@ -33,6 +33,8 @@ public:
     bool OnInitDialog();
 
     MainWindowParts& parts() { return *parts_; }
+    // Where the window's boxes wait and open, one at a time.
+    const QtNoticePresenter& notices() const { return *presenter_; }
 
     // Controls and menu items by id, and the two lists.
     QWidget* Control(int id) const { return controls_.Find(id); }

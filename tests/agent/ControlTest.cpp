@@ -84,11 +84,13 @@ TEST(AgentControlTest, TrapLinesGiveTheseDatagrams) {
 }
 
 TEST(AgentControlTest, TheLongestTextFillsOneDatagram) {
+    // 40 bytes of header and 4 of address leave 1,456 for the text; a longer one is cut.
     const SwitchConfig sw = Switches()[0];
-    EXPECT_EQ(kMaxTrapText, 1456u);
-    const Datagram trap = BuildTrap(sw, sw.ip, std::string(kMaxTrapText + 1, 'x'), kTag);
-    ASSERT_EQ(trap.size(), 1500u);
-    EXPECT_EQ(trap.back(), 'x');
+    for (const size_t length : {1456u, 1457u}) {
+        const Datagram trap = BuildTrap(sw, sw.ip, std::string(length, 'x'), kTag);
+        ASSERT_EQ(trap.size(), 1500u) << length;
+        EXPECT_EQ(trap.back(), 'x') << length;
+    }
 }
 
 TEST(AgentControlTest, LinesAreReadOrRefused) {

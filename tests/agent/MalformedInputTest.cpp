@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -73,6 +74,8 @@ TEST(AgentMalformedInputTest, RandomBytesAreSurvived) {
         return out;
     };
     SwitchConfig sw = MakeSwitch();
+    // The checks below that depend on an answer must meet some: how many there were.
+    int replies = 0, reports = 0;
     for (int round = 0; round < 20000; ++round) {
         std::vector<uint8_t> request(kSet.begin(), kSet.begin() + 40);
         request[13] = static_cast<uint8_t>(std::vector<int>{3, 7, 10}[random() % 3]);
@@ -86,6 +89,7 @@ TEST(AgentMalformedInputTest, RandomBytesAreSurvived) {
         request.insert(request.end(), items.begin(), items.end());
         const Datagram reply = Answer(sw, request);
         if (!reply.empty()) {
+            ++replies;
             EXPECT_LE(reply[15], 4);
         }
 
@@ -98,14 +102,31 @@ TEST(AgentMalformedInputTest, RandomBytesAreSurvived) {
                    static_cast<uint64_t>(round));
         EXPECT_LE(sw.tftp.transfers.size(), kMaxTftpTransfers);
 
+        // Every other packet an unfragmented IGMP one to the group, of any header and total
+        // length: what is kept is the message after the header, at most kMaxIgmpBytes of it.
         std::vector<uint8_t> packet = bytes(80);
-        if (packet.size() >= 20)
+        if (packet.size() >= 20) {
             packet[0] = static_cast<uint8_t>(0x40 | (random() % 16));
+            if (round % 2 == 0) {
+                packet[9] = 2; // IGMP
+                const uint8_t group[] = {0xEF, 0xFF, 0x64, 0xC8};
+                std::copy(group, group + 4, packet.begin() + 16);
+                packet[2] = 0;
+                packet[3] = static_cast<uint8_t>(random() % (packet.size() + 1));
+                packet[6] = packet[7] = 0;
+            }
+        }
         IgmpReport report;
         if (ReadIgmpPacket(packet.data(), packet.size(), 0xEFFF64C8, report)) {
-            EXPECT_LE(report.bytes.size(), kMaxIgmpBytes);
+            ++reports;
+            const size_t header = size_t(packet[0] & 0x0F) * 4;
+            const size_t kept = std::min<size_t>(packet[3] - header, 64);
+            EXPECT_EQ(report.bytes, std::vector<uint8_t>(packet.begin() + long(header),
+                                                         packet.begin() + long(header + kept)));
         }
     }
+    EXPECT_GT(replies, 0);
+    EXPECT_GT(reports, 0);
 }
 
 } // namespace

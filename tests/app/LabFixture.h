@@ -59,7 +59,11 @@ struct LabWindow : ::testing::Test {
         dialog->show();
     }
 
-    void Click(int id) { static_cast<QPushButton*>(dialog->Control(id))->click(); }
+    // A click, then the window's event loop shows what it posted.
+    void Click(int id) {
+        static_cast<QPushButton*>(dialog->Control(id))->click();
+        QCoreApplication::processEvents();
+    }
     void Discover() { Click(ui::IDC_DISCOVER); }
     void AddByHand(uint32_t address) {
         prompt.answers.push_back(address);
@@ -83,8 +87,11 @@ struct LabWindow : ::testing::Test {
                               << " datagrams the switches sent";
                 return false;
             }
-            if (SwitchDatagramsSent() - sentBefore == sent)
+            if (SwitchDatagramsSent() - sentBefore == sent) {
+                // What the last datagrams posted is shown before the test looks.
+                QCoreApplication::processEvents();
                 return true;
+            }
         }
     }
     // Replies and traps the simulated switches have sent since the agent started: the sum of

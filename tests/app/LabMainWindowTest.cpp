@@ -63,7 +63,7 @@ TEST_F(LabMainWindow, DiscoverAgainStartsTheListAfresh) {
     ASSERT_TRUE(Settle([&] { return dialog->discoveryList().RowCount() >= 5; }));
     EXPECT_EQ(dialog->discoveryList().RowCount(), 5);
     dialog->discoveryList().SetSelected(DiscoveryRow("198.51.100.11"), true);
-    static_cast<QPushButton*>(dialog->Control(ui::IDC_ADD_TO_MONITOR))->click();
+    Click(ui::IDC_ADD_TO_MONITOR);
     EXPECT_EQ(dialog->monitorList().RowCount(), 1);
     EXPECT_EQ(dialog->discoveryList().RowCount(), 4);
     Discover();

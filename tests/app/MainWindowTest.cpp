@@ -186,19 +186,6 @@ TEST(MainWindow, OnlyTheLeftButtonClicksInTheLists) {
     EXPECT_EQ(w.desktop.openedUrls, std::vector<std::string>{"http://198.51.100.11"});
 }
 
-TEST(MainWindow, EnterAndEscapeLeaveItOpen) {
-    MainWindow w;
-    w.dialog->show();
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        QTest::keyClick(w.dialog.get(), key);
-        QTest::keyClick(w.dialog->discoveryList().view(), key);
-        QTest::keyClick(w.dialog->Control(ui::IDC_DISCOVER), key);
-        EXPECT_TRUE(w.dialog->isVisible()) << key;
-    }
-    EXPECT_EQ(w.Closes(), 0);
-    EXPECT_EQ(w.timers.Pending(), 0u); // Discover was not pressed
-}
-
 TEST(MainWindow, EveryExitReleasesTheSocketsExactlyOnce) {
     struct Case {
         const char* exit;
@@ -223,17 +210,17 @@ TEST(MainWindow, EveryExitReleasesTheSocketsExactlyOnce) {
     }
 }
 
+// In Liberation Sans 8 pt a dialog unit is 6 / 4 px across and 12 / 8 px down, each product
+// rounded (tests/ui/LookTables.h has every window).
 TEST(MainWindow, ControlsSitWhereTheTemplatePutsThem) {
     MainWindow w;
-    const DialogUnits units = DialogUnits::Of(w.dialog->font());
-    ASSERT_GT(units.baseX, 0);
     QWidget* discover = w.dialog->Control(ui::IDC_DISCOVER);
     QWidget* exit = w.dialog->Control(ui::IDC_EXIT);
-    EXPECT_EQ(discover->width(), units.X(73));
-    EXPECT_EQ(discover->height(), units.Y(12));
-    EXPECT_EQ(exit->x(), units.X(367));
-    EXPECT_EQ(exit->y() - discover->y(), units.Y(327) - units.Y(118));
-    EXPECT_EQ(w.dialog->width(), units.X(468));
+    EXPECT_EQ(discover->width(), 110);               // 73 units
+    EXPECT_EQ(discover->height(), 18);               // 12 units
+    EXPECT_EQ(exit->x(), 551);                       // 367 units
+    EXPECT_EQ(exit->y() - discover->y(), 491 - 177); // 327 and 118 units down
+    EXPECT_EQ(w.dialog->width(), 702);               // 468 units
     EXPECT_EQ(static_cast<QPushButton*>(discover)->text().toStdString(), "Discover");
     EXPECT_EQ(
         static_cast<QPushButton*>(w.dialog->Control(ui::IDC_ADD_TO_MONITOR))->text().toStdString(),

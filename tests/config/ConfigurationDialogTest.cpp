@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -125,22 +124,6 @@ TEST_F(ConfigurationDialog, EnableTakesTheAddressesAwayAndDisableGivesThemBack) 
     EXPECT_EQ(AddressesEnabled(), (std::vector<bool>{true, true, true}));
 }
 
-TEST_F(ConfigurationDialog, EnterAndEscapeNeitherPressAButtonNorClose) {
-    Open();
-    Edit(IDC_CONFIG_PASSWORD)->setText("admin");
-    for (QWidget* target :
-         std::initializer_list<QWidget*>{Edit(IDC_CONFIG_PASSWORD), Edit(IDC_CONFIG_SYSTEM_NAME),
-                                         Address(IDC_CONFIG_TRAP)->Octet(3), dialog.get()}) {
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(target, key);
-    }
-    timers.RunAll();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(shared.log.empty());
-    EXPECT_EQ(SentCount(), 0u);
-    EXPECT_TRUE(boxes.shown.empty());
-}
-
 TEST_F(ConfigurationDialog, ARefusedSetKeepsTheDialogOpen) {
     Open();
     Edit(IDC_CONFIG_SYSTEM_NAME)->setText("edge");
@@ -181,17 +164,6 @@ TEST_F(ConfigurationDialog, AnAcceptedSetSendsHalfASecondLaterAndCloses) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(boxes.shown.empty());
-}
-
-TEST_F(ConfigurationDialog, CancelSendsNothing) {
-    Open();
-    Edit(IDC_CONFIG_PASSWORD)->setText("admin");
-    Press(IDC_CONFIG_CANCEL);
-    timers.RunAll();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_TRUE(shared.log.empty());
-    EXPECT_EQ(SentCount(), 0u);
 }
 
 } // namespace

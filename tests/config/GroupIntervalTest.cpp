@@ -3,7 +3,6 @@
 #include "config/GroupInterval.h"
 
 #include "config/ConfigFixture.h"
-#include "settings/EcfFile.h"
 
 #include <gtest/gtest.h>
 
@@ -50,73 +49,60 @@ TEST(GroupInterval, OnlyDigitsAndZeroOr120To1225) {
 }
 
 struct StoreGroupInterval : ::testing::Test, test::ConfigFixture {
-    std::vector<uint8_t> Written(const std::string& plain) {
-        const std::vector<uint8_t> image = ecftool::Encode(plain);
+    // A define.ecf of tests/data/settings, made by golden.py there from the file's rules
+    // without the program's code.
+    static std::vector<uint8_t> Golden(const std::string& name) {
+        return ReadBytes(test::TestData("settings/" + name));
+    }
+    std::vector<uint8_t> Written(const std::string& name) {
+        const std::vector<uint8_t> image = Golden(name);
         test::WriteBytes(cfg.file("define.ecf"), image);
         return image;
     }
-    std::string Plain() {
-        std::string plain;
-        EXPECT_TRUE(ecftool::Decode(ReadBytes(cfg.file("define.ecf")), plain));
-        return plain;
-    }
 };
 
-// The file's bytes up to the value of entry 5: entries 1 to 4 and the key of entry 5, each
-// line ending in CR LF on disk.
-size_t UnchangedPrefix(const std::string& plain) {
-    const size_t end = plain.find("multicast_timer_flag=") + std::strlen("multicast_timer_flag=");
-    return end + size_t(std::count(plain.begin(), plain.begin() + long(end), '\n'));
-}
-
-TEST_F(StoreGroupInterval, RewritesTheIntervalEntriesAndNothingElse) {
+// What the typed interval becomes: the settings in memory, the boxes, and define.ecf as
+// saved, byte for byte (how each entry is written is the settings file's own test).
+TEST_F(StoreGroupInterval, StoresTheTypedIntervalInMemoryAndInTheFile) {
     struct Case {
+        const char* before;
         int feature; // entry 4 of the file before
+        bool damagedTrailer;
         const char* typed;
-        const char* entries; // entries 5 to 7 afterwards
+        const char* after;
         int interval, flag;
+        std::vector<std::string> messages;
     } cases[] = {
-        {1, "120", "multicast_timer_flag=1\nstrlen_multi_timer=3\nmulticast_timer=120\n", 120, 1},
-        {1, "0", "multicast_timer_flag=0\nstrlen_multi_timer=1\nmulticast_timer=0\n", 0, 0},
-        {1, "", "multicast_timer_flag=0\nstrlen_multi_timer=0\nmulticast_timer=\n", 0, 0},
-        {1, "0120", "multicast_timer_flag=1\nstrlen_multi_timer=4\nmulticast_timer=0120\n", 120, 1},
-        {1, "1225", "multicast_timer_flag=1\nstrlen_multi_timer=4\nmulticast_timer=1225\n", 1225,
-         1},
+        {"shipped.ecf", 1, false, "120", "saved-120.ecf", 120, 1, {}},
+        {"shipped.ecf", 1, false, "0", "saved-0.ecf", 0, 0, {}},
+        {"shipped.ecf", 1, false, "", "saved-empty.ecf", 0, 0, {}},
+        {"shipped.ecf", 1, false, "0120", "saved-0120.ecf", 120, 1, {}},
+        {"shipped.ecf", 1, false, "1225", "saved-1225.ecf", 1225, 1, {}},
         // The feature's entry keeps what the file said; in memory the feature is on.
-        {0, "300", "multicast_timer_flag=1\nstrlen_multi_timer=3\nmulticast_timer=300\n", 300, 1},
+        {"shipped-feature-off.ecf", 0, false, "300", "saved-300-feature-off.ecf", 300, 1, {}},
+        // A file with a wrong checksum is rewritten, with a warning.
+        {"shipped.ecf", 1, true, "120", "saved-120.ecf", 120, 1, {"define.ecf checksum error"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const std::string before = test::ShippedSettings(c.feature);
-        const std::vector<uint8_t> old = Written(before);
+        SCOPED_TRACE(testing::Message() << c.before << " '" << c.typed << "'"
+                                        << (c.damagedTrailer ? ", trailer damaged" : ""));
+        std::vector<uint8_t> before = Golden(c.before);
+        if (c.damagedTrailer)
+            before.back() = 254;
+        test::WriteBytes(cfg.file("define.ecf"), before);
         settings.multicast_interface_on_off = c.feature;
         std::vector<std::string> messages{"stale"};
         ASSERT_EQ(configuration.SetGroupInterval(c.typed, messages), std::nullopt);
-        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(settings.multicast_timer, c.interval);
         EXPECT_EQ(settings.multicast_timer_flag, c.flag);
         EXPECT_EQ(settings.multicast_interface_on_off, 1);
-
-        const std::vector<uint8_t> now = ReadBytes(cfg.file("define.ecf"));
-        const size_t same = UnchangedPrefix(before);
-        ASSERT_GE(now.size(), same);
-        EXPECT_EQ(std::vector<uint8_t>(now.begin(), now.begin() + long(same)),
-                  std::vector<uint8_t>(old.begin(), old.begin() + long(same)));
-        EXPECT_EQ(Plain(), before.substr(0, before.find("multicast_timer_flag=")) + c.entries);
-        // The next start reads what was stored.
-        EcfSettings next;
-        ASSERT_EQ(LoadSettings(cfg.path(), next), 0);
-        EXPECT_EQ(next.headerTag, test::kTag);
-        EXPECT_EQ(next.basePort, test::kBasePort);
-        EXPECT_STREQ(next.groupAddress, test::kGroup);
-        EXPECT_EQ(next.multicast_interface_on_off, c.feature);
-        EXPECT_EQ(next.multicast_timer_flag, c.flag);
-        EXPECT_EQ(next.multicast_timer, c.interval);
+        EXPECT_EQ(ReadBytes(cfg.file("define.ecf")), Golden(c.after));
     }
 }
 
 TEST_F(StoreGroupInterval, ARefusedValueChangesNothing) {
-    const std::vector<uint8_t> old = Written(test::ShippedSettings());
+    const std::vector<uint8_t> old = Written("shipped.ecf");
     settings.multicast_timer = 300;
     settings.multicast_timer_flag = 1;
     std::vector<std::string> messages;
@@ -138,18 +124,6 @@ TEST_F(StoreGroupInterval, TheSettingsFollowEvenWhenTheFileCannotBeSaved) {
     EXPECT_EQ(settings.multicast_interface_on_off, 1);
     // Nothing is made up in its place.
     EXPECT_FALSE(std::filesystem::exists(cfg.file("define.ecf")));
-}
-
-TEST_F(StoreGroupInterval, AFileWithAWrongChecksumIsRewrittenWithAWarning) {
-    std::vector<uint8_t> damaged = ecftool::Encode(test::ShippedSettings());
-    damaged.back() = 254;
-    test::WriteBytes(cfg.file("define.ecf"), damaged);
-    std::vector<std::string> messages;
-    ASSERT_EQ(configuration.SetGroupInterval("120", messages), std::nullopt);
-    EXPECT_EQ(messages, std::vector<std::string>{"define.ecf checksum error"});
-    EcfSettings next;
-    ASSERT_EQ(LoadSettings(cfg.path(), next), 0);
-    EXPECT_EQ(next.multicast_timer, 120);
 }
 
 } // namespace

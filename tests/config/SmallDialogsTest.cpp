@@ -1,17 +1,16 @@
-// The Password_change, DHCP Refresh and Group Interval dialogs on screen (offscreen).
+// The Password_change, DHCP Refresh and Group Interval dialogs on screen (offscreen); their
+// Enter, Escape and Cancel: tests/ui/KeysTest.cpp.
 #include "config/qt/Change_Password.h"
 #include "config/qt/DHCP_Refresh.h"
 #include "config/qt/GroupTimer.h"
 
 #include "config/ConfigFixture.h"
-#include "settings/EcfFile.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -59,20 +58,6 @@ TEST_F(PasswordDialog, ThreeEmptyPasswordFields) {
     }
 }
 
-TEST_F(PasswordDialog, EnterAndEscapeNeitherPressAButtonNorClose) {
-    Type("secret", "secret", "admin");
-    for (QWidget* target : std::initializer_list<QWidget*>{
-             Edit(IDC_PASSWORD_NEW), Edit(IDC_PASSWORD_ORIGINAL), dialog.get()}) {
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(target, key);
-    }
-    timers.RunAll();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(shared.log.empty());
-    EXPECT_EQ(SentCount(), 0u);
-    EXPECT_TRUE(boxes.shown.empty());
-}
-
 TEST_F(PasswordDialog, ARefusalComesBeforeTheRejoinAndKeepsTheFields) {
     Type("secret", "Secret", "admin");
     Press(IDC_PASSWORD_SET);
@@ -100,15 +85,6 @@ TEST_F(PasswordDialog, SetRejoinsSendsHalfASecondLaterAndCloses) {
     EXPECT_EQ(SentAttributes(), Hex("00 09 00 09 'admin' 00 08 00 0a 'secret'"));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-}
-
-TEST_F(PasswordDialog, CancelSendsNothing) {
-    Type("secret", "secret", "admin");
-    Press(IDC_PASSWORD_CANCEL);
-    timers.RunAll();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(shared.log.empty());
-    EXPECT_EQ(SentCount(), 0u);
 }
 
 struct DhcpRefreshDialog : DialogTest<CDHCP_Refresh> {
@@ -145,19 +121,11 @@ TEST_F(DhcpRefreshDialog, ApplySendsEvenAnEmptyPasswordHalfASecondLaterAndCloses
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(DhcpRefreshDialog, CancelSendsNothing) {
-    Edit(IDC_DHCP_PASSWORD)->setText("admin");
-    Press(IDCANCEL);
-    timers.RunAll();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(shared.log.empty());
-    EXPECT_EQ(SentCount(), 0u);
-}
-
 struct GroupIntervalDialog : DialogTest<CGroupTimer> {
     std::vector<uint8_t> stored;
     void SetUp() override {
-        stored = ecftool::Encode(test::ShippedSettings());
+        // Made by tests/data/settings/golden.py from the file's rules.
+        stored = test::ReadBytes(test::TestData("settings/shipped.ecf"));
         test::WriteBytes(cfg.file("define.ecf"), stored);
         settings.multicast_timer = 300;
         settings.multicast_timer_flag = 1;
@@ -197,20 +165,19 @@ TEST_F(GroupIntervalDialog, ARefusedValueKeepsTheDialogOpenAndStoresNothing) {
 
 TEST_F(GroupIntervalDialog, OkStoresTheIntervalAfterTheRejoinAndCloses) {
     Open();
-    Edit(IDC_GROUP_INTERVAL_VALUE)->setText("0");
+    Edit(IDC_GROUP_INTERVAL_VALUE)->setText("120");
     Press(IDOK);
     EXPECT_FALSE(dialog->isEnabled());
     timers.Advance(499);
-    EXPECT_EQ(settings.multicast_timer_flag, 1);
+    EXPECT_EQ(settings.multicast_timer, 300);
+    EXPECT_EQ(test::ReadBytes(cfg.file("define.ecf")), stored);
     timers.Advance(1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(settings.multicast_timer, 0);
-    EXPECT_EQ(settings.multicast_timer_flag, 0);
-    EcfSettings next;
-    ASSERT_EQ(LoadSettings(cfg.path(), next), 0);
-    EXPECT_EQ(next.multicast_timer_flag, 0);
-    EXPECT_EQ(next.multicast_timer, 0);
+    EXPECT_EQ(settings.multicast_timer, 120);
+    EXPECT_EQ(settings.multicast_timer_flag, 1);
+    EXPECT_EQ(test::ReadBytes(cfg.file("define.ecf")),
+              test::ReadBytes(test::TestData("settings/saved-120.ecf")));
 }
 
 TEST_F(GroupIntervalDialog, AFailedSaveIsReportedByTheApplicationAndTheDialogCloses) {
@@ -222,17 +189,6 @@ TEST_F(GroupIntervalDialog, AFailedSaveIsReportedByTheApplicationAndTheDialogClo
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(settings.multicast_timer, 150);
     EXPECT_EQ(settings.multicast_timer_flag, 1);
-}
-
-TEST_F(GroupIntervalDialog, CancelChangesNothing) {
-    Open();
-    Edit(IDC_GROUP_INTERVAL_VALUE)->setText("120");
-    Press(IDCANCEL);
-    timers.RunAll();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(shared.log.empty());
-    EXPECT_EQ(test::ReadBytes(cfg.file("define.ecf")), stored);
-    EXPECT_EQ(settings.multicast_timer, 300);
 }
 
 } // namespace

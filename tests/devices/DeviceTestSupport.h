@@ -11,7 +11,6 @@
 #include "settings/EcfSettings.h"
 #include "support/Datagrams.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
 #include "support/ListHelpers.h"
 #include "support/Switches.h"
 

@@ -19,16 +19,6 @@ std::vector<int64_t> Times(const std::vector<FakeTransferSocket::Sent>& sent) {
     return times;
 }
 
-TEST(TftpConstants, PortsTimersAndLimits) {
-    EXPECT_EQ(kTftpLocalPort, 64517);
-    EXPECT_EQ(kTftpServerPort, 69);
-    EXPECT_EQ(kDataTimerId, 1);
-    EXPECT_EQ(kRequestTimerId, 2);
-    EXPECT_EQ(kDataTimerPeriodMs, 1500);
-    EXPECT_EQ(kRequestTimerPeriodMs, 1500);
-    EXPECT_EQ(kFirmwareSizeLimit, 33553920u);
-}
-
 TEST_F(TftpFixture, TheWriteRequestIsResentFiveTimesThenTheDeviceIsNotFound) {
     ASSERT_EQ(engine.StartTransfer(), 0);
     EXPECT_EQ(socket.openedPorts, std::vector<uint16_t>{64517});

@@ -73,11 +73,15 @@ TEST_F(DispatcherTest, HeaderFiltersComeFirstAndDropSilently) {
     }
 }
 
+// The status field's low four bits: a box with the code's text, the reply dropped; code 0 is
+// a reply taken (6, whose reply still updates its row, has a test of its own).
 TEST_F(DispatcherTest, StatusCodesShowTheirMessageAndDropTheReply) {
     struct Case {
         uint16_t status;
-        const char* message;
+        const char* message; // nullptr: no box, the reply taken
     } cases[] = {
+        {0x0000, nullptr},
+        {0xFFF0, nullptr},
         {1, "Protocol version error."},
         {2, "Password error."},
         {0x0012, "Password error."},
@@ -87,15 +91,25 @@ TEST_F(DispatcherTest, StatusCodesShowTheirMessageAndDropTheReply) {
         {7, "Unknow error"},
         {9, "Unknow error"},
         {15, "Unknow error"},
+        {0xABCF, "Unknow error"},
     };
     for (const Case& c : cases) {
-        boxes.shown.clear();
-        Dispatch(Report(CMD_DISCOVER_REPLY, kMacA, c.status));
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.status;
-        EXPECT_EQ(boxes.shown[0].text, c.message);
-        EXPECT_EQ(boxes.shown[0].caption, "Error");
-        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
-        EXPECT_EQ(discoveryList.RowCount(), 0) << c.status;
+        SCOPED_TRACE(c.status);
+        test::ListsFixture fresh;
+        ReceiveDispatcher d{fresh.settings, fresh.protocolState, fresh.lists, fresh.boxes,
+                            DispatchHooks{}};
+        const Bytes report = Report(CMD_DISCOVER_REPLY, kMacA, c.status);
+        d.DispatchDatagram(report.data.data(), report.data.size(), kSwitchA);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(fresh.boxes.shown.empty());
+            EXPECT_EQ(fresh.discoveryList.RowCount(), 1);
+            continue;
+        }
+        ASSERT_EQ(fresh.boxes.shown.size(), 1u);
+        EXPECT_EQ(fresh.boxes.shown[0].text, c.message);
+        EXPECT_EQ(fresh.boxes.shown[0].caption, "Error");
+        EXPECT_EQ(fresh.boxes.shown[0].icon, MessageIcon::Error);
+        EXPECT_EQ(fresh.discoveryList.RowCount(), 0);
     }
 }
 

@@ -1,5 +1,4 @@
 #include "settings/EcfFile.h"
-#include "settings/EcfCodec.h"
 
 #include "ecftool/EcfTool.h"
 #include "support/PrivateMount.h"
@@ -7,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -35,11 +33,6 @@ struct EcfFolder {
     explicit EcfFolder(const std::string& plain = kPlain) { Write(ecftool::Encode(plain)); }
     void Write(const std::vector<uint8_t>& image) { WriteBytes(Path(), image); }
     std::string Path() const { return folder.file("define.ecf"); }
-    std::string Plain() const {
-        std::string plain;
-        EXPECT_TRUE(ecftool::Decode(ReadBytes(Path()), plain));
-        return plain;
-    }
     int Load() { return LoadSettings(folder.path(), settings); }
     EcfSaveResult Save(std::string_view value, char flag) {
         return SaveGroupInterval(folder.path(), value, flag);
@@ -124,51 +117,50 @@ TEST(LoadSettings, UnreadableFilesTakeTheChecksumFailureCourse) {
     }
 }
 
-TEST(SaveGroupInterval, RewritesOnlyTheIntervalEntries) {
-    struct Case {
-        const char* value;
-        char flag;
-        const char* tail;
-        int readBack;
-    } cases[] = {
-        {"", '0', "multicast_timer_flag=0\nstrlen_multi_timer=0\nmulticast_timer=\n", 0},
-        {"0120", '1', "multicast_timer_flag=1\nstrlen_multi_timer=4\nmulticast_timer=0120\n", 120},
-        {"1225", '1', "multicast_timer_flag=1\nstrlen_multi_timer=4\nmulticast_timer=1225\n", 1225},
-        {"0", '0', "multicast_timer_flag=0\nstrlen_multi_timer=1\nmulticast_timer=0\n", 0},
-    };
-    const std::string head = "tag=4e4c4d4f\nport=5a10\ngroup=239.255.100.200\n"
-                             "multicast_interface_on_off=1\n";
-    for (const Case& c : cases) {
-        EcfFolder ecf;
-        const auto before = ReadBytes(ecf.Path());
-        const EcfSaveResult saved = ecf.Save(c.value, c.flag);
-        ASSERT_TRUE(saved.Saved()) << c.value;
-        EXPECT_TRUE(EcfSaveMessages(saved).empty());
-        const auto after = ReadBytes(ecf.Path());
-        EXPECT_EQ(FoldSum(after.data(), after.size()), 255);
-        EXPECT_EQ(after[after.size() - 1], 255);
-        // Entries 1 to 4 survive byte for byte.
-        const size_t headBytes = head.size() + 4; // four CR LF line ends
-        ASSERT_GE(after.size(), headBytes);
-        EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(headBytes), after.begin()));
-        EXPECT_EQ(ecf.Plain(), head + c.tail);
-        ASSERT_EQ(ecf.Load(), 0);
-        EXPECT_EQ(ecf.settings.multicast_timer, c.readBack);
-        EXPECT_EQ(ecf.settings.multicast_timer_flag, c.flag - '0');
-        EXPECT_EQ(ecf.settings.headerTag, 0x4e4c4d4fu);
-    }
+// A define.ecf of tests/data/settings, made by golden.py there from the file's rules (CR LF
+// line ends, the scrambling, the two checksum trailer bytes) without the program's code.
+std::vector<uint8_t> Golden(const std::string& name) {
+    return ReadBytes(test::TestData("settings/" + name));
 }
 
-TEST(SaveGroupInterval, ABadChecksumIsReportedAndTheFileStillRewritten) {
-    EcfFolder ecf;
-    auto image = ReadBytes(ecf.Path());
-    image[image.size() - 2] ^= 0x40; // damage the trailer only
-    ecf.Write(image);
-    const EcfSaveResult saved = ecf.Save("300", '1');
-    ASSERT_TRUE(saved.Saved());
-    EXPECT_EQ(EcfSaveMessages(saved), (std::vector<std::string>{"define.ecf checksum error"}));
-    EXPECT_EQ(ecf.Load(), 0);
-    EXPECT_EQ(ecf.settings.multicast_timer, 300);
+TEST(SaveGroupInterval, WritesTheFileByteForByte) {
+    struct Case {
+        const char* before;
+        bool damagedTrailer;
+        const char* value;
+        char flag;
+        const char* after;
+        std::vector<std::string> messages;
+        int interval;
+    } cases[] = {
+        {"shipped.ecf", false, "", '0', "saved-empty.ecf", {}, 0},
+        {"shipped.ecf", false, "0", '0', "saved-0.ecf", {}, 0},
+        {"shipped.ecf", false, "120", '1', "saved-120.ecf", {}, 120},
+        {"shipped.ecf", false, "0120", '1', "saved-0120.ecf", {}, 120},
+        {"shipped.ecf", false, "1225", '1', "saved-1225.ecf", {}, 1225},
+        // The feature's entry keeps what the file said.
+        {"shipped-feature-off.ecf", false, "300", '1', "saved-300-feature-off.ecf", {}, 300},
+        // A wrong checksum is reported, and the file rewritten with a right one.
+        {"shipped.ecf", true, "120", '1', "saved-120.ecf", {"define.ecf checksum error"}, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " '" << c.value << "'"
+                                        << (c.damagedTrailer ? ", trailer damaged" : ""));
+        TempFolder folder;
+        std::vector<uint8_t> before = Golden(c.before);
+        if (c.damagedTrailer)
+            before[before.size() - 2] ^= 0x40;
+        WriteBytes(folder.file("define.ecf"), before);
+        const EcfSaveResult saved = SaveGroupInterval(folder.path(), c.value, c.flag);
+        ASSERT_TRUE(saved.Saved());
+        EXPECT_EQ(EcfSaveMessages(saved), c.messages);
+        EXPECT_EQ(ReadBytes(folder.file("define.ecf")), Golden(c.after));
+        // The next start reads what was stored.
+        EcfSettings next;
+        ASSERT_EQ(LoadSettings(folder.path(), next), 0);
+        EXPECT_EQ(next.multicast_timer, c.interval);
+        EXPECT_EQ(next.multicast_timer_flag, c.flag - '0');
+    }
 }
 
 TEST(SaveGroupInterval, AMissingFileIsReportedAndNothingIsCreated) {
@@ -215,8 +207,8 @@ TEST(SaveGroupInterval, AReadOnlyFolderOrAFullDiskGivesAMessageAndKeepsTheFile) 
                 return 11;
             return ReadBytes(folder.file("define.ecf")) == before ? 0 : 12;
         });
-        if (result < 0)
-            GTEST_SKIP() << "no mount namespace here";
+        if (result == test::kNoPrivateMounts)
+            GTEST_SKIP() << "this machine grants no mount namespace";
         EXPECT_EQ(result, 0);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "platform/qt/MessageBoxes.h"
+#include "support/ListHelpers.h"
 
 #include <deque>
 #include <functional>
@@ -19,5 +20,9 @@ public:
     // Runs while a box is "open", so a test can make things happen meanwhile.
     std::function<void(const MessageBoxRequest&)> whileOpen;
 };
+
+inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
+    return ShownTexts(boxes.shown);
+}
 
 } // namespace nelumo::test

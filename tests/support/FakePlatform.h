@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialogs.h"
-#include "platform/UiThread.h"
 
 #include <deque>
 #include <optional>
@@ -65,13 +64,6 @@ private:
         answers.pop_front();
         return answer;
     }
-};
-
-// Runs the work at once on the calling thread.
-class DirectUiThread : public UiThread {
-public:
-    void RunAndWait(const std::function<void()>& work) override { work(); }
-    void Post(std::function<void()> work) override { work(); }
 };
 
 } // namespace nelumo::test

@@ -7,7 +7,6 @@
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/FakeListView.h"
-#include "support/FakeMessageBoxes.h"
 #include "support/FakeNotices.h"
 #include "support/Switches.h"
 
@@ -30,9 +29,6 @@ template <typename Box> std::vector<std::string> ShownTexts(const std::vector<Bo
         shown.push_back(box.caption + " [" + icon + "] " + box.text);
     }
     return shown;
-}
-inline std::vector<std::string> Shown(const FakeMessageBoxes& boxes) {
-    return ShownTexts(boxes.shown);
 }
 inline std::vector<std::string> Shown(const FakeNotices& notices) {
     return ShownTexts(notices.shown);

@@ -173,25 +173,6 @@ int MenuHeight(QDialog* window) {
     return bar ? bar->geometry().bottom() + 1 : 0;
 }
 
-// Dialog units of a window's font, worked out as the platform does: a horizontal unit is a
-// quarter of the average width of the letters, a vertical unit an eighth of the height.
-struct Units {
-    int baseX, baseY;
-    explicit Units(const QFont& font) {
-        QFontMetrics metrics(font);
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        baseX = (letters / 26 + 1) / 2;
-        baseY = metrics.height();
-    }
-    int X(int units) const { return (units * baseX + 2) / 4; }
-    int Y(int units) const { return (units * baseY + 4) / 8; }
-};
-
-QSize PictureSize(int resource) {
-    return PictureImage(resource, resource == ui::IDI_PROGRAM ? 32 : 16).size();
-}
-
 QString TextOf(QWidget* w) {
     if (auto* box = qobject_cast<QGroupBox*>(w))
         return box->title();
@@ -208,12 +189,11 @@ TEST(Look, EveryWindowIsBuiltControlByControlAsItsDrawingShows) {
         SCOPED_TRACE(d.caption);
         QDialog* window = program.all->Window(d.id);
         ASSERT_NE(window, nullptr);
-        const Units units(window->font());
         const int top = MenuHeight(window);
         EXPECT_EQ(window->windowTitle().toStdString(), d.caption);
         EXPECT_EQ(window->font().pointSize(), d.points);
         EXPECT_EQ(window->font().bold(), std::string(d.font) == "System");
-        EXPECT_EQ(window->size(), QSize(units.X(d.width), units.Y(d.height) + top));
+        EXPECT_EQ(window->size(), QSize(d.pixels.width, d.pixels.height + top));
         EXPECT_EQ(window->minimumSize(), window->maximumSize()); // a modal frame: fixed size
         const Qt::WindowFlags flags = window->windowFlags();
         EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), d.systemMenu);
@@ -232,10 +212,8 @@ TEST(Look, EveryWindowIsBuiltControlByControlAsItsDrawingShows) {
             QWidget* w = controls[i];
             SCOPED_TRACE(testing::Message() << "row " << i << ", id " << r.id);
             EXPECT_EQ(w->property("controlId").toInt(), r.id);
-            QRect expected(units.X(r.x), units.Y(r.y) + top, units.X(r.width), units.Y(r.height));
-            if (r.kind == Kind::Picture || r.kind == Kind::Icon)
-                expected.setSize(PictureSize(r.picture)); // sized to its picture
-            EXPECT_EQ(w->geometry(), expected);
+            EXPECT_EQ(w->geometry(),
+                      QRect(r.pixels.x, r.pixels.y + top, r.pixels.width, r.pixels.height));
             EXPECT_TRUE(w->isVisibleTo(window) || r.id == ui::IDC_CONFIG_GROUP_INTERVAL ||
                         r.id == ui::IDC_CONFIG_GROUP_INTERVAL_LABEL);
             switch (r.kind) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
 #include "platform/NoticeQueue.h"
 #include "platform/Notices.h"
+#include "platform/qt/MessageBoxes.h"
 
 #include <QObject>
 

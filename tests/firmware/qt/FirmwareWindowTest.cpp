@@ -1,5 +1,5 @@
 // The Firmware Upgrade window offscreen, over the headless upgrade: its fields, Browse,
-// the inert Enter and Escape keys, Start while an upgrade is under way, and Cancel.
+// Start while an upgrade is under way, and Cancel (its keys: tests/ui/KeysTest.cpp).
 #include "firmware/qt/Firmware_Upgrade.h"
 
 #include "../UpgradeFixture.h"
@@ -124,31 +124,6 @@ TEST_F(FirmwareWindowTest, BrowseOffersHexFilesAndCancellingItEmptiesThePath) {
     Button(IDC_FIRMWARE_BROWSE)->click();
     EXPECT_EQ(Text(IDC_FIRMWARE_PATH), "");
     EXPECT_EQ(upgrade.context.FirmwarePath(), "");
-}
-
-TEST_F(FirmwareWindowTest, EnterAndEscapeNeitherStartNorClose) {
-    Open();
-    Field(IDC_FIRMWARE_PASSWORD)->setText(QStringLiteral("admin"));
-    Field(IDC_FIRMWARE_PATH)->setText(QString::fromStdString(firmware));
-    for (QWidget* target :
-         {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(Field(IDC_FIRMWARE_PASSWORD)),
-          static_cast<QWidget*>(Field(IDC_FIRMWARE_PATH)),
-          static_cast<QWidget*>(Button(IDC_FIRMWARE_START)),
-          static_cast<QWidget*>(Button(IDC_FIRMWARE_BROWSE))}) {
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(target, key);
-            EXPECT_TRUE(window->isVisible()) << key;
-        }
-    }
-    timers.RunAll();
-    EXPECT_TRUE(shared.log.empty());        // no re-join: Start was not pressed
-    EXPECT_TRUE(fileDialogs.asked.empty()); // Browse (the default button) was not pressed
-    EXPECT_EQ(Text(IDC_FIRMWARE_STATE), "");
-    EXPECT_EQ(window->result(), 0);
-
-    // Space presses a focused button, Browse included.
-    QTest::keyClick(Button(IDC_FIRMWARE_BROWSE), Qt::Key_Space);
-    EXPECT_EQ(fileDialogs.asked.size(), 1u);
 }
 
 // Start, Browse, the path and the password: what Start takes cannot change under a transfer.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace nelumo {
 namespace {
 
@@ -60,6 +62,8 @@ struct UpgradeWindowParts {
 
     void Receive(const test::Bytes& datagram, const char* from) {
         Parts().dispatcher.DispatchDatagram(datagram.data.data(), datagram.data.size(), Ip(from));
+        // The window's event loop goes on: what the datagram posted is shown.
+        QCoreApplication::processEvents();
     }
     void TriggerReply(std::initializer_list<uint8_t> mac, const char* from, uint16_t status,
                       uint16_t sequence) {
