@@ -28,7 +28,9 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
           [this](std::string_view ipText, std::string_view text) {
               eventLog.AppendFirmwareLine(ipText, text);
           },
-          notices, services.timers),
+          notices, services.timers,
+          services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
+                              : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
       membershipKeeper(settings, igmpSender, services.interfaces), cfgFolder_(services.cfgFolder) {}
 
 MainWindowParts::~MainWindowParts() {
