@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
     std::printf("tftp of an empty file (client start-up and one round trip): %.1f ms\n",
                 empty.seconds * 1e3);
     std::printf("main window: longest gap between 10 ms timer events while the upgrade window "
-                "was open %.1f ms, during the transfers %.1f ms (target < 50 ms); idle, before "
+                "was open %.1f ms, during the transfers %.1f ms (target < 20 ms); idle, before "
                 "the rounds, %.1f ms\n",
                 double(longestOpenNs) / 1e6, double(longestTransferNs) / 1e6,
                 double(longestIdleNs) / 1e6);

@@ -1,5 +1,6 @@
 #include "firmware/FileFirmwareReader.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -7,6 +8,26 @@ namespace nelumo {
 
 FirmwareRead FileFirmwareReader::Read(std::string_view path, const files::FileIdentity& file,
                                       uint32_t offset, uint8_t* out, size_t n) {
+    if (ahead_.waiting && ahead_.offset == offset && ahead_.asked == n) {
+        ahead_.waiting = false;
+        std::copy_n(ahead_.bytes.begin(), ahead_.read.count, out);
+        return ahead_.read;
+    }
+    ahead_.waiting = false;
+    return ReadFile(path, file, offset, out, n);
+}
+
+void FileFirmwareReader::ReadAhead(std::string_view path, const files::FileIdentity& file,
+                                   uint32_t offset, size_t n) {
+    ahead_.bytes.resize(n);
+    ahead_.read = ReadFile(path, file, offset, ahead_.bytes.data(), n);
+    ahead_.offset = offset;
+    ahead_.asked = n;
+    ahead_.waiting = true;
+}
+
+FirmwareRead FileFirmwareReader::ReadFile(std::string_view path, const files::FileIdentity& file,
+                                          uint32_t offset, uint8_t* out, size_t n) {
     const files::BlockRead read = file_.Read(std::string(path), file, offset, out, n);
     FirmwareRead result;
     switch (read.status) {
@@ -27,6 +48,7 @@ FirmwareRead FileFirmwareReader::Read(std::string_view path, const files::FileId
 }
 
 void FileFirmwareReader::Release() {
+    ahead_.waiting = false;
     file_.Release();
 }
 

@@ -27,6 +27,10 @@ public:
     virtual ~FirmwareReader() = default;
     virtual FirmwareRead Read(std::string_view path, const files::FileIdentity& file,
                               uint32_t offset, uint8_t* out, size_t n) = 0;
+    // The block at offset will be asked for next: a reader may read it now, while the switch
+    // takes the block just sent, and answer the Read for it from what it read. A change of the
+    // file is then found by the read after it, one block later, and never mixes contents.
+    virtual void ReadAhead(std::string_view, const files::FileIdentity&, uint32_t, size_t) {}
     // The transfer is over: nothing of the file is held until the next read.
     virtual void Release() {}
 };

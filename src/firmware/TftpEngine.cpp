@@ -192,6 +192,10 @@ void TftpEngine::SendBlock(uint16_t acknowledged) {
     const bool final = count < kTftpBlockSize;
     if (final)
         transfer_.lastBlock = block;
+    else
+        // While the switch takes this block, the next one is read.
+        reader_.ReadAhead(context_.FirmwarePath(), context_.FirmwareFile(),
+                          static_cast<uint32_t>(block) * kTftpBlockSize, sizeof data);
     // After the first full block the box keeps "Wait....".
     if (final || acknowledged != 0)
         events_.ShowProgress(TransferProgress{context_.BytesSent(), transfer_.fileSize, final});

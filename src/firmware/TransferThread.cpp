@@ -56,12 +56,12 @@ void TransferThread::Loop() {
         if (stopping_) {
             break;
         }
-        if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
-            for (int i = 0; i < kDatagramsPerWakeUp && socket_.Receive(datagram); ++i) {
-                const size_t n =
-                    std::min(size_t(std::max(datagram.length, 0)), kTransferReceiveSize);
-                engine_.OnTransferReadable(datagram.bytes, n, datagram.sender);
-            }
+        // One datagram per wake-up: in lock-step the switch has sent one, and reading on until
+        // the socket is empty would cost every block a read that finds nothing. A flood is
+        // read as fast, one poll each, and the timers are looked at between any two.
+        if (ready > 0 && (watched[0].revents & POLLIN) != 0 && socket_.Receive(datagram)) {
+            const size_t n = std::min(size_t(std::max(datagram.length, 0)), kTransferReceiveSize);
+            engine_.OnTransferReadable(datagram.bytes, n, datagram.sender);
         }
         timers_.FireDue([this](int id) { engine_.OnTimer(id); });
     }

@@ -31,9 +31,6 @@ public:
     // A thread was started and not yet stopped.
     bool Running() const { return thread_.joinable(); }
 
-    // Datagrams read on one wake-up at most, so that a flood cannot keep the timers waiting.
-    static constexpr int kDatagramsPerWakeUp = 64;
-
 private:
     void Loop();
     void Wake();

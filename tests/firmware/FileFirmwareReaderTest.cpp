@@ -63,6 +63,35 @@ TEST(FileFirmwareReader, ReadsBlocksAtOffsets) {
     }
 }
 
+// A block read ahead answers the read for it with the bytes it read then: a change of the file
+// in between is found by the next block's reading, and never mixes the two contents.
+TEST(FileFirmwareReader, ABlockReadAheadIsTheFileAsItWasThen) {
+    TempFolder folder;
+    const std::string path = folder.file("fw.hex");
+    const std::vector<uint8_t> first = test::FirmwareBytes(1100);
+    WriteOldFile(path, first);
+    const files::FileIdentity identity = Identify(path);
+    FileFirmwareReader reader;
+    uint8_t block[512] = {};
+
+    reader.ReadAhead(path, identity, 512, sizeof block);
+    std::ofstream(path, std::ios::binary | std::ios::app).write("x", 1);
+    FirmwareRead read = reader.Read(path, identity, 512, block, sizeof block);
+    EXPECT_EQ(read.status, Status::Read);
+    ASSERT_EQ(read.count, 512u);
+    EXPECT_TRUE(std::equal(block, block + 512, first.begin() + 512));
+
+    reader.ReadAhead(path, identity, 1024, sizeof block);
+    std::fill(std::begin(block), std::end(block), 0);
+    read = reader.Read(path, identity, 1024, block, sizeof block);
+    EXPECT_EQ(read.status, Status::Changed);
+    EXPECT_EQ(read.count, 0u);
+
+    // A read of another block, such as a resend of the one before, reads the file itself.
+    reader.ReadAhead(path, identity, 0, sizeof block);
+    EXPECT_EQ(reader.Read(path, identity, 512, block, sizeof block).status, Status::Changed);
+}
+
 size_t OpenDescriptors() {
     const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
     return size_t(std::distance(begin(entries), end(entries)));
