@@ -47,6 +47,8 @@ struct UpgradeWindowParts {
             boxes, timers, [this] { return std::make_unique<test::FakeSocket>(shared); },
             cfg.path(), fileDialogs, desktop, clock});
         EXPECT_TRUE(dialog->OnInitDialog());
+        // The poll thread's request accounting would race the checks of a slot's answer.
+        Parts().pollThread->Stop();
         // The switch being upgraded, in the Monitor List.
         DeviceEntry target = test::AnsweredSwitch("02005e000007", "198.51.100.7");
         target.headerTag = kTag;
