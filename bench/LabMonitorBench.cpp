@@ -214,14 +214,14 @@ int main(int argc, char** argv) {
 
     // One poll cycle.
     for (int i = 0; i < monitored; ++i)
-        dialog.parts().tables.monitorTable.slots[size_t(i)].answered = 0;
+        dialog.parts().lists.EditMonitor(i, [](SwitchRecord& held) { held.answered = 0; });
     QElapsedTimer clockCycle;
     clockCycle.start();
     const int sent = dialog.parts().pollThread->PollCycle();
     const double sendMs = double(clockCycle.nsecsElapsed()) / 1e6;
     auto allAnswered = [&] {
         for (int i = 0; i < monitored; ++i)
-            if (dialog.parts().tables.monitorTable.slots[size_t(i)].answered != 1)
+            if (dialog.parts().tables.monitorTable[i].answered != 1)
                 return false;
         return true;
     };

@@ -4,7 +4,7 @@
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "net/ReceiveDispatcher.h"
-#include "platform/qt/QtListView.h"
+#include "platform/qt/QtContentList.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
 #include "support/FakeNotices.h"
@@ -29,7 +29,7 @@ struct Program {
     ProtocolState protocolState;
     DeviceTables tables;
     QTreeView discoveryView, monitorView;
-    QtListView discoveryList{&discoveryView}, monitorList{&monitorView};
+    QtContentList discoveryList{&discoveryView}, monitorList{&monitorView};
     test::FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes};
@@ -37,7 +37,8 @@ struct Program {
     Program() {
         settings.headerTag = kTag;
         settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
         discoveryView.resize(800, 300);
         monitorView.resize(800, 300);
         discoveryView.show();
@@ -59,11 +60,11 @@ std::vector<uint8_t> Reply(int i, uint16_t command) {
 
 void FillMonitorList(Program& p, int count) {
     for (int i = 0; i < count; ++i) {
-        DeviceEntry& slot = p.tables.monitorTable.slots[size_t(i)];
+        SwitchRecord slot{};
         FormatIpText(kFirstSwitch + uint32_t(i), slot.ipText);
         slot.ipAddress = kFirstSwitch + uint32_t(i);
         slot.statusIcon = -1;
-        p.lists.ShowMonitorRow(i);
+        p.lists.AppendMonitor(slot);
     }
 }
 

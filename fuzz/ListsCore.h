@@ -9,7 +9,7 @@
 #include "devices/DeviceTable.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 
 #include <cstdint>
@@ -20,8 +20,8 @@ struct ListsCore {
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    test::FakeListView discoveryList;
-    test::FakeListView monitorList;
+    test::FakeList discoveryList;
+    test::FakeList monitorList;
     // Notices wait as they do in the program until the input's events let them close.
     test::FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
@@ -29,13 +29,12 @@ struct ListsCore {
     ListsCore() {
         settings.headerTag = kTag;
         boxes.hold = true;
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
     }
 
-    // The lists' columns, with the Group Interval column as the settings say.
-    void InsertColumns(uint8_t groupColumn) {
-        settings.multicast_interface_on_off = groupColumn;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
-    }
+    // Whether the lists show the Group Interval column, as the settings say.
+    void SetGroupColumn(uint8_t groupColumn) { settings.multicast_interface_on_off = groupColumn; }
 };
 
 } // namespace nelumo::fuzz

@@ -6,7 +6,7 @@
 // Optionally either list is filled to its 256 switches.
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
-#include "platform/ListView.h"
+#include "devices/SwitchRecord.h"
 #include "protocol/Commands.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldText.h"
@@ -66,38 +66,28 @@ inline DeviceEntry PresetEntry(const PresetSwitch& preset, uint32_t tag) {
 
 // Puts a switch into the next monitor slot and shows its row, as loading the monitor list
 // does; a switch shown not alive is then marked so, as the poll cycle does.
-inline void AddMonitored(DeviceTables& tables, DeviceLists& lists, const ListView& monitorList,
-                         const DeviceEntry& entry) {
-    const int slot = monitorList.RowCount();
-    if (!DeviceTable::IsSlot(slot)) {
-        return;
+inline void AddMonitored(DeviceLists& lists, const DeviceEntry& entry) {
+    SwitchRecord record = RecordOf(entry);
+    if (record.statusIcon == kStatusIconNotAlive) {
+        record.rowState = kRowStateNotAlive;
     }
-    {
-        const std::lock_guard lock(tables.monitorLock);
-        tables.monitorTable.slots[size_t(slot)] = entry;
-    }
-    lists.ShowMonitorRow(slot);
-    if (entry.statusIcon == kStatusIconNotAlive) {
-        const std::lock_guard lock(tables.monitorLock);
-        tables.monitorTable.slots[size_t(slot)].rowState = kRowStateNotAlive;
-    }
+    lists.AppendMonitor(record);
 }
 
 // The preset switches, and when asked as many more as make either list full.
-inline void FillLists(DeviceTables& tables, DeviceLists& lists, const ListView& monitorList,
-                      uint32_t tag, bool discoveryFull, bool monitorFull) {
+inline void FillLists(DeviceLists& lists, uint32_t tag, bool discoveryFull, bool monitorFull) {
     for (const PresetSwitch& preset : kMonitoredSwitches) {
-        AddMonitored(tables, lists, monitorList, PresetEntry(preset, tag));
+        AddMonitored(lists, PresetEntry(preset, tag));
     }
     // 203.0.113.1 upward, past the preset ones.
-    for (uint32_t octet = 1; monitorFull && monitorList.RowCount() < kMaxDevices; ++octet) {
+    for (uint32_t octet = 1; monitorFull && !lists.Tables().monitorTable.Full(); ++octet) {
         if (octet == (kMonitoredSwitches[3].address & 0xFF)) {
             continue;
         }
         char mac[13];
         std::snprintf(mac, sizeof mac, "02004c01%04x", unsigned(octet));
         const PresetSwitch generated{mac, 0xCB007100 | octet, 3, false};
-        AddMonitored(tables, lists, monitorList, PresetEntry(generated, tag));
+        AddMonitored(lists, PresetEntry(generated, tag));
     }
 
     DeviceEntry discovered = PresetEntry(kDiscoveredSwitch, tag);

@@ -30,7 +30,7 @@
 #include "net/ReceiveDispatcher.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 
@@ -58,10 +58,8 @@ constexpr uint8_t kWhileBoxOpen = 0x08;
 
 // The tables and lists each set-up starts from, made once.
 struct StartState {
-    DeviceTable discoveryTable;
-    DeviceTable monitorTable;
-    test::FakeListView discoveryList;
-    test::FakeListView monitorList;
+    std::vector<SwitchRecord> discovered;
+    std::vector<SwitchRecord> monitored;
 };
 
 const StartState& StartFor(uint8_t setup) {
@@ -72,16 +70,16 @@ const StartState& StartFor(uint8_t setup) {
         EcfSettings settings;
         settings.headerTag = fuzz::kTag;
         settings.multicast_interface_on_off = (setup & kGroupColumn) ? 1 : 0;
-        InsertDeviceColumns(made->discoveryList, made->monitorList, settings);
         auto tables = std::make_unique<DeviceTables>();
         ProtocolState protocol;
         test::FakeNotices notices;
-        DeviceLists lists(*tables, made->discoveryList, made->monitorList, notices, settings,
-                          protocol);
-        fuzz::FillLists(*tables, lists, made->monitorList, fuzz::kTag, setup & kDiscoveryFull,
-                        setup & kMonitorFull);
-        made->discoveryTable = tables->discoveryTable;
-        made->monitorTable = tables->monitorTable;
+        test::FakeList discoveryList, monitorList;
+        DeviceLists lists(*tables, discoveryList, monitorList, notices, settings, protocol);
+        fuzz::FillLists(lists, fuzz::kTag, setup & kDiscoveryFull, setup & kMonitorFull);
+        made->discovered.assign(tables->discoveryTable.Used().begin(),
+                                tables->discoveryTable.Used().end());
+        made->monitored.assign(tables->monitorTable.Used().begin(),
+                               tables->monitorTable.Used().end());
         states[index] = std::move(made);
     }
     return *states[index];
@@ -93,8 +91,7 @@ struct Window : fuzz::ListsCore {
     test::FakeClock clock;
     EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock};
     TrapIndicator trapIndicator = TrapIndicator::Quiet;
-    TrapStore trapStore{tables, lists, eventLog,
-                        [this](TrapIndicator shown) { trapIndicator = shown; }};
+    TrapStore trapStore{lists, eventLog, [this](TrapIndicator shown) { trapIndicator = shown; }};
     int rediscovered = 0;
     int triggerAcknowledged = 0;
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes, Hooks()};
@@ -128,10 +125,12 @@ struct Window : fuzz::ListsCore {
             protocolState.SetPendingSetIp(fuzz::kMonitoredSwitches[2].address);
         }
         const StartState& start = StartFor(setup);
-        tables.discoveryTable = start.discoveryTable;
-        tables.monitorTable = start.monitorTable;
-        discoveryList = start.discoveryList;
-        monitorList = start.monitorList;
+        for (const SwitchRecord& record : start.discovered) {
+            lists.AppendDiscovery(record);
+        }
+        for (const SwitchRecord& record : start.monitored) {
+            lists.AppendMonitor(record);
+        }
         trapIndicator = TrapIndicator::Quiet;
         rediscovered = 0;
         triggerAcknowledged = 0;
@@ -140,8 +139,8 @@ struct Window : fuzz::ListsCore {
     // Gives back what the input took, so that every input leaves the heap as it found it (a
     // difference sends libFuzzer looking for leaks), and empties the trap store and the log.
     void Finish() {
-        std::vector<test::FakeListView::Row>().swap(discoveryList.rows);
-        std::vector<test::FakeListView::Row>().swap(monitorList.rows);
+        lists.ClearDiscoveryList();
+        lists.ClearMonitor();
         std::vector<Notice>().swap(boxes.shown);
         if (trapStore.trapCount != 0) {
             trapStore.Clear();
@@ -185,8 +184,8 @@ struct Window : fuzz::ListsCore {
     }
 
     void Check() const {
-        fuzz::CheckDiscovery(tables, discoveryList);
-        fuzz::CheckMonitor(tables, monitorList);
+        fuzz::CheckDiscovery(lists, discoveryList);
+        fuzz::CheckMonitor(lists, monitorList);
         Require(boxes.WaitingCount() == 0, "every notice shown and closed");
         for (int i = 0; i < trapStore.StoredCount(); ++i) {
             const TrapRecord& trap = trapStore.trapTable[size_t(i)];

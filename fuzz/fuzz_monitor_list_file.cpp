@@ -17,13 +17,14 @@
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,37 +53,33 @@ NELUMO_FUZZ_CHECK int RecordsTaken(const uint8_t* data, size_t size) {
     return taken;
 }
 
-// A Monitor List to load into: its table and its list view.
-struct StartList {
-    DeviceTable table;
-    test::FakeListView list;
-};
+// A Monitor List to load into: its switches in table order.
+using StartList = std::vector<SwitchRecord>;
 
 // The main window's part that reads the files. After each load it goes back to where it
 // started, so that every input leaves the heap as it found it.
 struct MonitorWindow : fuzz::ListsCore {
-    MonitorListFile file{tables, lists, monitorList, boxes, fuzz::ScratchFolder::Path()};
+    MonitorListFile file{lists, boxes, fuzz::ScratchFolder::Path()};
 
-    MonitorWindow() { InsertColumns(1); }
+    MonitorWindow() { SetGroupColumn(1); }
     explicit MonitorWindow(const StartList& start) : MonitorWindow() { Reset(start); }
 
     void Reset(const StartList& start) {
-        tables.monitorTable = start.table;
-        monitorList = start.list;
+        lists.ClearMonitor();
+        for (const SwitchRecord& record : start) {
+            lists.AppendMonitor(record);
+        }
         boxes.shown.clear();
     }
 
     // The Monitor List of the preset switches, and the same filled to 254 switches.
     static StartList Filled(bool nearlyFull) {
         MonitorWindow window;
-        fuzz::FillLists(window.tables, window.lists, window.monitorList, fuzz::kTag, false,
-                        nearlyFull);
-        while (window.monitorList.RowCount() > kMaxDevices - 2) {
-            const int last = window.monitorList.RowCount() - 1;
-            ClearEntry(window.tables.monitorTable.slots[size_t(last)]);
-            window.monitorList.DeleteRow(last);
-        }
-        return {window.tables.monitorTable, window.monitorList};
+        fuzz::FillLists(window.lists, fuzz::kTag, false, nearlyFull);
+        const DeviceTable& table = window.tables.monitorTable;
+        StartList start(table.Used().begin(), table.Used().end());
+        start.resize(std::min(start.size(), size_t(kMaxDevices - 2)));
+        return start;
     }
 
     void StartUp(const uint8_t* data, size_t size) {
@@ -93,22 +90,22 @@ struct MonitorWindow : fuzz::ListsCore {
                 "the start-up load takes every record of a whole file, nothing of another");
         Require(boxes.shown.size() == (taken < 0 ? 1u : 0u),
                 "only a malformed file is reported at start-up");
-        fuzz::CheckMonitor(tables, monitorList);
+        fuzz::CheckMonitor(lists, monitorList);
     }
 
     void Load(const StartList& start, const uint8_t* data, size_t size) {
         file.LoadFrom(fuzz::ScratchFolder::File(kChosenFileName));
         boxes.CloseAll();
-        const int before = start.list.RowCount();
+        const int before = int(start.size());
         if (RecordsTaken(data, size) < 0) {
             Require(monitorList.RowCount() == before && boxes.shown.size() == 1,
                     "a malformed file is refused whole");
         }
         Require(monitorList.RowCount() >= before, "a load only adds switches");
-        Require(fuzz::SameBytes(start.table.slots.data(), tables.monitorTable.slots.data(),
-                                size_t(before) * sizeof(DeviceEntry)),
+        Require(fuzz::SameBytes(start.data(), tables.monitorTable.Used().data(),
+                                size_t(before) * sizeof(SwitchRecord)),
                 "a load leaves the switches listed before as they were");
-        fuzz::CheckMonitor(tables, monitorList);
+        fuzz::CheckMonitor(lists, monitorList);
         Require(boxes.WaitingCount() == 0, "every notice shown and closed");
     }
 };
@@ -118,7 +115,7 @@ struct MonitorWindow : fuzz::ListsCore {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const StartList preset = MonitorWindow::Filled(false);
     static const StartList nearlyFull = MonitorWindow::Filled(true);
-    static const StartList empty = {DeviceTable{}, MonitorWindow().monitorList};
+    static const StartList empty;
     static MonitorWindow startingUp(empty), loadingInto(preset), loadingIntoFull(nearlyFull);
     WriteFile(fuzz::ScratchFolder::File(kMonitorFileName), data, size);
     WriteFile(fuzz::ScratchFolder::File(kChosenFileName), data, size);

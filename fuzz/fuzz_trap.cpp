@@ -27,7 +27,7 @@
 #include "protocol/IpText.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakePlatform.h"
 
 #include <cstddef>
@@ -50,25 +50,23 @@ struct Monitor : fuzz::ListsCore {
     test::FakeClock clock;
     EventLog eventLog{fuzz::ScratchFolder::Path(), boxes, clock};
     TrapIndicator indicator = TrapIndicator::Quiet;
-    TrapStore trapStore{tables, lists, eventLog,
-                        [this](TrapIndicator shown) { indicator = shown; }};
+    TrapStore trapStore{lists, eventLog, [this](TrapIndicator shown) { indicator = shown; }};
 
-    DeviceTable startTable;
-    test::FakeListView startList;
+    std::vector<SwitchRecord> start;
     const std::string logPath = fuzz::ScratchFolder::File(kLogFileName);
     size_t logged = 0; // bytes of the log before the trap being handled
 
     Monitor() {
-        InsertColumns(1);
-        fuzz::FillLists(tables, lists, monitorList, fuzz::kTag, false, false);
-        startTable = tables.monitorTable;
-        startList = monitorList;
+        SetGroupColumn(1);
+        fuzz::FillLists(lists, fuzz::kTag, false, false);
+        start.assign(tables.monitorTable.Used().begin(), tables.monitorTable.Used().end());
         Finish();
     }
 
     void Start(uint8_t setup) {
-        tables.monitorTable = startTable;
-        monitorList = startList;
+        for (const SwitchRecord& record : start) {
+            lists.AppendMonitor(record);
+        }
         if (setup & kNearlyFull) {
             trapStore.trapCount = kMaxTraps - 2;
         }
@@ -79,7 +77,7 @@ struct Monitor : fuzz::ListsCore {
     // Gives back what the input took, so that every input leaves the heap as it found it (a
     // difference sends libFuzzer looking for leaks), and empties the trap store and the log.
     void Finish() {
-        std::vector<test::FakeListView::Row>().swap(monitorList.rows);
+        lists.ClearMonitor();
         if (trapStore.trapCount != 0) {
             trapStore.Clear();
             eventLog.ClearLog();
@@ -141,7 +139,7 @@ struct Monitor : fuzz::ListsCore {
                         fuzz::Terminated(trap.eventText),
                     "every text of a trap record ends inside itself");
         }
-        fuzz::CheckMonitor(tables, monitorList);
+        fuzz::CheckMonitor(lists, monitorList);
         Require(boxes.WaitingCount() == 0 && boxes.shown.empty(), "a trap raises no notice");
     }
 };

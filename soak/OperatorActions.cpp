@@ -59,13 +59,13 @@ void OperatorActions::Click(int id) {
 }
 
 void OperatorActions::ClearSelections() {
-    for (QtListView* list : {&window_.discoveryList(), &window_.monitorList()})
+    for (QtContentList* list : {&window_.discoveryList(), &window_.monitorList()})
         for (const int row : list->SelectedRows())
             list->SetSelected(row, false);
 }
 
 int OperatorActions::MonitorRow(const std::string& ipText) const {
-    QtListView& list = window_.monitorList();
+    QtContentList& list = window_.monitorList();
     for (int row = 0; row < list.RowCount(); ++row)
         if (list.Text(row, 1) == ipText)
             return row;
@@ -87,7 +87,7 @@ void OperatorActions::Discover() {
 
 int OperatorActions::AddAllDiscovered() {
     ClearSelections();
-    QtListView& discovered = window_.discoveryList();
+    QtContentList& discovered = window_.discoveryList();
     for (int row = 0; row < discovered.RowCount(); ++row)
         discovered.SetSelected(row, true);
     const int before = window_.monitorList().RowCount();

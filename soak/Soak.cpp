@@ -167,7 +167,7 @@ void Soak::TakeReference() {
 
 std::vector<std::vector<std::string>> Soak::MonitorRows() const {
     std::vector<std::vector<std::string>> rows;
-    QtListView& list = window_->monitorList();
+    QtContentList& list = window_->monitorList();
     for (int row = 0; row < list.RowCount(); ++row) {
         std::vector<std::string> texts;
         for (int column = 0; column <= kLastColumnIndex; ++column)

@@ -73,8 +73,8 @@ void Soak::NoteTableFacts() {
         monitorTable = Parts().tables.monitorTable;
         discoveryTable = Parts().tables.discoveryTable;
     }
-    QtListView& monitor = window_->monitorList();
-    QtListView& discovery = window_->discoveryList();
+    QtContentList& monitor = window_->monitorList();
+    QtContentList& discovery = window_->discoveryList();
     const SlotUse monitorUse = UseOf(monitorTable);
     const SlotUse discoveryUse = UseOf(discoveryTable);
     facts_.Add("monitor_rows", long(monitor.RowCount()));
@@ -90,7 +90,7 @@ void Soak::NoteTableFacts() {
     struct Listing {
         const DeviceTable& table;
         long used;
-        QtListView& list;
+        QtContentList& list;
         int ipColumn, macColumn;
     };
     for (const Listing& listing : {Listing{monitorTable, monitorUse.used, monitor, 1, 2},
@@ -116,7 +116,7 @@ void Soak::NoteTableFacts() {
     long flooderRows = 0;
     long duplicates = 0;
     std::set<std::string> seen;
-    for (QtListView* list : {&monitor, &discovery}) {
+    for (QtContentList* list : {&monitor, &discovery}) {
         for (int row = 0; row < list->RowCount(); ++row) {
             const std::string ip = list->Text(row, 1);
             const uint32_t address = ParseDotted(ip);
@@ -329,7 +329,7 @@ bool Soak::NoteReloadFacts() {
         DeviceEntry loaded;
         {
             const std::lock_guard hold(fresh.parts().tables.monitorLock);
-            loaded = fresh.parts().tables.monitorTable.slots[i];
+            loaded = fresh.parts().tables.monitorTable[i];
         }
         const DeviceEntry a = WithoutBookkeeping(record);
         const DeviceEntry b = WithoutBookkeeping(loaded);

@@ -6,18 +6,16 @@ namespace nelumo {
 
 MainWindowParts::MainWindowParts(const MainWindowServices& services,
                                  const MainWindowControls& controls)
-    : notices(controls.notices),
-      lists(tables, controls.discoverySelection, controls.monitorSelection, notices, settings,
-            protocolState),
+    : notices(controls.notices), lists(tables, controls.discoverySelection,
+                                       controls.monitorSelection, notices, settings, protocolState),
       sockets(services.socketFactory, notices, settings, services.timers, services.interfaces),
       eventLog(services.cfgFolder, notices, services.clock, EventLog::Writing::Background),
       trapStore(lists, eventLog, controls.setTrapIndicator),
       dispatcher(settings, protocolState, lists, notices, Hooks()),
-      discovery(sockets, lists, notices, settings),
-      editing(lists, notices), monitorFile(lists, notices, services.cfgFolder),
+      discovery(sockets, lists, notices, settings), editing(lists, notices),
+      monitorFile(lists, notices, services.cfgFolder),
       sorting(lists.DiscoveryRows(), lists.MonitorRows()),
-      selection(lists, controls.setDhcpRefreshEnabled),
-      webAccess(lists, notices, services.desktop),
+      selection(lists, controls.setDhcpRefreshEnabled), webAccess(lists, notices, services.desktop),
       liveness(tables, lists, sockets, settings, eventLog, notices),
       configuration(lists, sockets, protocolState, settings, notices, services.cfgFolder),
       firmware(

@@ -2,7 +2,6 @@
 
 #include "config/GroupInterval.h"
 
-
 namespace nelumo {
 
 DeviceConfiguration::DeviceConfiguration(DeviceLists& lists, Sockets& sockets,
@@ -10,8 +9,8 @@ DeviceConfiguration::DeviceConfiguration(DeviceLists& lists, Sockets& sockets,
                                          Notices& notices, std::string cfgFolder)
     : selection(lists, notices), sender(sockets, lists, protocolState, settings, notices),
       configuration(sender), password(sender), dhcpRefresh(sender), tables_(lists.Tables()),
-      lists_(lists), sockets_(sockets),
-      protocolState_(protocolState), settings_(settings), cfgFolder_(std::move(cfgFolder)) {}
+      lists_(lists), sockets_(sockets), protocolState_(protocolState), settings_(settings),
+      cfgFolder_(std::move(cfgFolder)) {}
 
 std::optional<DeviceConfiguration::CurrentTarget> DeviceConfiguration::FindTarget() {
     const std::optional<int> slot = selection.FindTarget();

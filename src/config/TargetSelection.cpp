@@ -3,7 +3,6 @@
 #include "protocol/FieldText.h"
 #include "protocol/PacketHeader.h"
 
-
 namespace nelumo {
 
 namespace {
@@ -97,7 +96,8 @@ std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
         monitorRows_ = lists_.MonitorRows().RowCount();
         discoveryRows_ = lists_.DiscoveryRows().RowCount();
     }
-    if (command == DeviceCommand::UpgradeFirmware && !lists_.DiscoverySelection().SelectedRows().empty()) {
+    if (command == DeviceCommand::UpgradeFirmware &&
+        !lists_.DiscoverySelection().SelectedRows().empty()) {
         notices_.Error(kMustBeInMonitorListMessage);
         return std::nullopt;
     }

@@ -3,8 +3,8 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "devices/TargetRef.h"
-#include "platform/RowSelection.h"
 #include "platform/Notices.h"
+#include "platform/RowSelection.h"
 #include "protocol/DeviceEntry.h"
 
 #include <optional>

@@ -30,9 +30,8 @@ std::optional<int> Lookup(const DeviceTable& table, std::string_view text, Match
 DeviceLists::DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
                          RowSelection& monitorSelection, Notices& notices,
                          const EcfSettings& settings, ProtocolState& protocolState)
-    : tables_(tables), discoverySelection_(discoverySelection),
-      monitorSelection_(monitorSelection), notices_(notices), settings_(settings),
-      protocolState_(protocolState),
+    : tables_(tables), discoverySelection_(discoverySelection), monitorSelection_(monitorSelection),
+      notices_(notices), settings_(settings), protocolState_(protocolState),
       discoveryRows_(MainList::Discovery, tables.discoveryTable, settings),
       monitorRows_(MainList::Monitor, tables.monitorTable, settings) {}
 
@@ -155,20 +154,19 @@ bool DeviceLists::StoreInMonitorTable(SwitchRecord& record, Store store, bool al
         // Found by its MAC, the switch answered from another address than the one it was
         // polled at, so a not-alive image stays; found by its address, it is alive again.
         const bool staysNotAlive = foundByMac && held.statusIcon == kStatusIconNotAlive;
-        PresetStored(record, kRowStateShown,
-                     staysNotAlive ? kStatusIconNotAlive : kStatusIconNone);
+        PresetStored(record, kRowStateShown, staysNotAlive ? kStatusIconNotAlive : kStatusIconNone);
         StoreRecord(held, record, store == Store::Merge);
     });
     return true;
 }
 
 bool DeviceLists::StoreInDiscoveryTable(SwitchRecord& record, Store store) {
-    if (const std::optional<int> slot = FindDiscoverySlot(FieldText(record.macText), MatchBy::Mac)) {
+    if (const std::optional<int> slot =
+            FindDiscoverySlot(FieldText(record.macText), MatchBy::Mac)) {
         PresetStored(record, kRowStateShown, kStatusIconNone);
         const SwitchRecord before = tables_.discoveryTable[*slot];
-        tables_.discoveryTable.Edit(*slot, [&](SwitchRecord& held) {
-            StoreRecord(held, record, store == Store::Merge);
-        });
+        tables_.discoveryTable.Edit(
+            *slot, [&](SwitchRecord& held) { StoreRecord(held, record, store == Store::Merge); });
         ShowDiscoverySlot(*slot, &before);
         return true;
     }

@@ -10,8 +10,8 @@ DeviceRows::DeviceRows(MainList list, const DeviceTable& table, const EcfSetting
     : list_(list), table_(table), settings_(settings) {}
 
 int DeviceRows::ColumnCount() const {
-    const int all = list_ == MainList::Discovery ? int(kDiscoveryColumns.size())
-                                                 : int(kMonitorColumns.size());
+    const int all =
+        list_ == MainList::Discovery ? int(kDiscoveryColumns.size()) : int(kMonitorColumns.size());
     return HasGroupIntervalColumn(settings_) ? all : all - 1;
 }
 
@@ -88,8 +88,8 @@ void DeviceRows::Rewritten(int row, const SwitchRecord& before) {
     const int columns = ColumnCount();
     int column = 0;
     while (column < columns) {
-        const bool imageChanged = column == 0 && list_ == MainList::Monitor &&
-                                  before.statusIcon != now.statusIcon;
+        const bool imageChanged =
+            column == 0 && list_ == MainList::Monitor && before.statusIcon != now.statusIcon;
         if (!imageChanged && CellText(before, column) == CellText(now, column)) {
             ++column;
             continue;

@@ -50,8 +50,7 @@ enum class TrapIndicator { Quiet, TrapArrived };
 class TrapStore {
 public:
     // setIndicator sets the trap indicator.
-    TrapStore(DeviceLists& lists, EventLog& log,
-              std::function<void(TrapIndicator)> setIndicator);
+    TrapStore(DeviceLists& lists, EventLog& log, std::function<void(TrapIndicator)> setIndicator);
 
     // The trap handler. payload = the bytes after the 40-byte header. A trap about an
     // address that is not in the Monitor List, and a payload shorter than 4 bytes, are

@@ -31,6 +31,8 @@ public:
     virtual void ContentResetting() = 0;
     virtual void ContentReset() = 0;
     virtual void CellsChanged(int row, int firstColumn, int lastColumn) = 0;
+    // The content is going away: its observer lets go of it.
+    virtual void ContentGone() {}
 };
 
 // What a report-style list shows, read on demand: rows of text cells, each row with an image
@@ -38,7 +40,14 @@ public:
 // reads it when it paints and hears of each change through its observers.
 class ListContent {
 public:
-    virtual ~ListContent() = default;
+    ListContent() = default;
+    ListContent(const ListContent&) = delete;
+    ListContent& operator=(const ListContent&) = delete;
+    virtual ~ListContent() {
+        for (ListContentObserver* observer : std::vector(observers_)) {
+            observer->ContentGone();
+        }
+    }
     virtual int RowCount() const = 0;
     virtual int ColumnCount() const = 0;
     virtual ListColumn Column(int column) const = 0;

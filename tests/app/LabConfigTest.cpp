@@ -108,9 +108,9 @@ struct LabConfig : test::LabWindow {
     }
     // The operator's click on a row: it selects that row alone, and the other list's
     // selection goes.
-    void ClickRow(QtListView& list, int row) {
+    void ClickRow(QtContentList& list, int row) {
         ASSERT_GE(row, 0);
-        const QPoint onRow = list.view()->visualRect(list.model().index(row, 1)).center();
+        const QPoint onRow = list.view()->visualRect(list.model()->index(row, 1)).center();
         QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, onRow);
         QCoreApplication::processEvents();
     }
@@ -353,10 +353,10 @@ TEST_F(LabConfig, DialogsSendToTheSwitchChosenOrToNone) {
         boxes.shown.clear();
         DiscoverAll();
         SelectDiscovered(chosen);
-        const DeviceEntry* before = DiscoverySlot(chosen);
+        const SwitchRecord* before = DiscoverySlot(chosen);
         ASSERT_NE(before, nullptr);
         // Answering alone, the switch moves to slot 0.
-        ASSERT_NE(before, &dialog->parts().tables.discoveryTable.slots[0]);
+        ASSERT_NE(before, &dialog->parts().tables.discoveryTable[0]);
         const uint16_t sequence = dialog->parts().protocolState.SequenceCounter();
         inDialog(d.button, d.fill, d.press, chosen);
         ASSERT_TRUE(WaitForBox("Set successful"));

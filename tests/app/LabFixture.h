@@ -130,8 +130,8 @@ struct LabWindow : ::testing::Test {
                 return row;
         return -1;
     }
-    const DeviceEntry* DiscoverySlot(const std::string& ip) {
-        for (const DeviceEntry& slot : dialog->parts().tables.discoveryTable.slots)
+    const SwitchRecord* DiscoverySlot(const std::string& ip) {
+        for (const SwitchRecord& slot : dialog->parts().tables.discoveryTable.Used())
             if (FieldText(slot.ipText) == ip)
                 return &slot;
         return nullptr;

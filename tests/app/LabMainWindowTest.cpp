@@ -7,12 +7,12 @@ namespace {
 struct LabMainWindow : test::LabWindow {
     // A switch added by address: it has no MAC until it answers.
     void MonitorByAddress(const char* ip) {
-        DeviceEntry& slot = dialog->parts().tables.monitorTable.slots[0];
+        SwitchRecord slot{};
         SetFieldText(slot.ipText, ip);
         slot.statusIcon = -1;
         slot.dhcpState = 2;
         slot.groupInterval = -1;
-        dialog->parts().lists.ShowMonitorRow(0);
+        dialog->parts().lists.AppendMonitor(slot);
     }
 };
 
@@ -25,7 +25,7 @@ TEST_F(LabMainWindow, DiscoverFillsTheDiscoveryListAndRefreshesMonitoredSwitches
     }));
     EXPECT_TRUE(boxes.shown.empty());
     // Each switch answered the broadcast and the group, and has one row.
-    QtListView& list = dialog->discoveryList();
+    QtContentList& list = dialog->discoveryList();
     ASSERT_EQ(list.RowCount(), 4);
     const int a = DiscoveryRow("198.51.100.11");
     ASSERT_GE(a, 0);
@@ -71,7 +71,7 @@ TEST_F(LabMainWindow, DiscoverAgainStartsTheListAfresh) {
     EXPECT_EQ(dialog->discoveryList().RowCount(), 4);
     EXPECT_EQ(DiscoveryRow("198.51.100.11"), -1);
     EXPECT_EQ(dialog->monitorList().Text(0, 1), "198.51.100.11");
-    EXPECT_EQ(dialog->parts().tables.monitorTable.slots[0].answered, 1);
+    EXPECT_EQ(dialog->parts().tables.monitorTable[0].answered, 1);
 }
 
 TEST_F(LabMainWindow, AFullDiscoveryListRefusesThe257thSwitch) {

@@ -33,7 +33,7 @@ TEST_F(LabMonitor, ASilentSwitchIsNotAliveAtTheThirdTickAfterItsRequest) {
     // A discovery counts like a poll for every monitored switch.
     Discover();
     Settle([&] { return dialog->discoveryList().RowCount() >= 2; });
-    EXPECT_EQ(dialog->parts().tables.monitorTable.slots[0].unansweredCount, 1);
+    EXPECT_EQ(dialog->parts().tables.monitorTable[0].unansweredCount, 1);
     Tick();
     Tick();
     EXPECT_EQ(Log(), "");
@@ -62,7 +62,7 @@ TEST_F(LabMonitor, ASwitchThatAnswersAgainIsAliveWithoutALogLine) {
     Discover();
     ASSERT_TRUE(Settle([&] { return Image(0) == -1; }));
     EXPECT_EQ(dialog->monitorList().Text(0, 5), "edge-a");
-    EXPECT_EQ(dialog->parts().tables.monitorTable.slots[0].rowState, 1);
+    EXPECT_EQ(dialog->parts().tables.monitorTable[0].rowState, 1);
     Tick();
     EXPECT_EQ(Log(), notAlive);
 }

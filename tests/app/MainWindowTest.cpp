@@ -57,11 +57,12 @@ struct MainWindow {
             fileDialogs, desktop, clock});
         started = dialog->OnInitDialog();
     }
-    std::vector<std::string> Headers(ListView& list) {
+    std::vector<std::string> Headers(const QtContentList& list) {
         std::vector<std::string> headers;
-        auto& model = static_cast<QtListView&>(list).model();
-        for (const auto& column : model.columns)
-            headers.push_back(column.header.toStdString());
+        const QtContentModel& model = *list.model();
+        for (int column = 0; column < model.columnCount(); ++column)
+            headers.push_back(
+                model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
         return headers;
     }
     int Closes() const { return int(std::count(shared.log.begin(), shared.log.end(), "close")); }
@@ -170,13 +171,13 @@ TEST(MainWindow, TheLivenessTimerTicksEveryFiveSecondsPrecisely) {
 TEST(MainWindow, OnlyTheLeftButtonClicksInTheLists) {
     MainWindow w;
     w.dialog->show();
-    QtListView& monitor = w.dialog->monitorList();
-    monitor.InsertRow(0, "", -1, 0);
-    monitor.SetText(0, 1, "198.51.100.11");
-    SetFieldText(w.dialog->parts().tables.monitorTable.slots[0].ipText, "198.51.100.11");
+    QtContentList& monitor = w.dialog->monitorList();
+    SwitchRecord record{};
+    SetFieldText(record.ipText, "198.51.100.11");
+    w.dialog->parts().lists.AppendMonitor(record);
     monitor.SetSelected(0, true);
     QWidget* rows = monitor.view()->viewport();
-    const QPoint onRow = monitor.view()->visualRect(monitor.model().index(0, 1)).center();
+    const QPoint onRow = monitor.view()->visualRect(monitor.model()->index(0, 1)).center();
     QTest::mouseDClick(rows, Qt::RightButton, {}, onRow);
     QTest::mouseDClick(rows, Qt::MiddleButton, {}, onRow);
     QCoreApplication::processEvents();

@@ -125,8 +125,8 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
         ASSERT_EQ(w.dialog->monitorList().Text(0, 5), "core");
         w.dialog->RunCommand(ui::ID_MONITOR_SAVE);
         EXPECT_TRUE(w.boxes.shown.empty()) << w.BoxTexts().front();
-        saved.assign(w.dialog->parts().tables.monitorTable.slots.begin(),
-                     w.dialog->parts().tables.monitorTable.slots.begin() + 2);
+        for (const int slot : {0, 1})
+            saved.push_back(EntryOf(w.dialog->parts().tables.monitorTable[slot]));
         w.dialog->RunCommand(ui::ID_FILE_EXIT);
     }
     const auto file = test::ReadBytes(cfg.file("monitor.cfg"));
@@ -140,7 +140,7 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
         {
             // The poll thread is already counting requests on these entries.
             std::lock_guard lock(again.dialog->parts().tables.monitorLock);
-            loaded = again.dialog->parts().tables.monitorTable.slots[i];
+            loaded = EntryOf(again.dialog->parts().tables.monitorTable[int(i)]);
         }
         // Apart from the liveness fields, which loading and polling set, the records are
         // the saved ones; the file holds no password.
@@ -217,7 +217,7 @@ TEST(MonitorWindow, ListCommandsReachTheirHandlers) {
     Window w(cfg);
     w.AddByHand("198.51.100.2");
     w.AddByHand("198.51.100.10");
-    QtListView& monitor = w.dialog->monitorList();
+    QtContentList& monitor = w.dialog->monitorList();
     // A click on the "IP Address" header sorts, descending first, in byte order.
     Q_EMIT monitor.view()->header()->sectionClicked(1);
     EXPECT_EQ(monitor.Text(0, 1), "198.51.100.2");
@@ -232,7 +232,7 @@ TEST(MonitorWindow, ListCommandsReachTheirHandlers) {
     EXPECT_EQ(w.BoxTexts(), std::vector<std::string>{"Warning: Delete entry?"});
     ASSERT_EQ(monitor.RowCount(), 1);
     EXPECT_EQ(monitor.Text(0, 1), "198.51.100.10");
-    EXPECT_EQ(FieldText(w.dialog->parts().tables.monitorTable.slots[0].ipText), "198.51.100.10");
+    EXPECT_EQ(FieldText(w.dialog->parts().tables.monitorTable[0].ipText), "198.51.100.10");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "devices/DeviceColumns.h"
 #include "ecftool/EcfTool.h"
 #include "protocol/FieldText.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
@@ -92,7 +92,7 @@ struct ConfigFixture {
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    FakeListView discoveryList, monitorList;
+    FakeList discoveryList, monitorList;
     FakeNotices boxes;
     FakeTimers timers;
     FakeSocket::Shared shared;
@@ -104,15 +104,15 @@ struct ConfigFixture {
                         return socket;
                     },
                     boxes, settings, timers};
-    DeviceConfiguration configuration{tables,        lists,    discoveryList, monitorList, sockets,
-                                      protocolState, settings, boxes,         cfg.path()};
+    DeviceConfiguration configuration{lists, sockets, protocolState, settings, boxes, cfg.path()};
 
     explicit ConfigFixture(int groupFeature = 1) {
         settings.headerTag = kTag;
         settings.SetBasePort(kBasePort);
         std::strcpy(settings.groupAddress, kGroup);
         settings.multicast_interface_on_off = groupFeature;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
         sockets.CreateBroadcastSocket();
         sockets.CreateGroupSocket();
         sockets.CreateUnicastSocket();
@@ -128,18 +128,12 @@ struct ConfigFixture {
 
     // Puts a switch into the next slot of a table and shows its row; returns the slot.
     int Monitor(DeviceEntry entry) {
-        const int slot = monitorList.RowCount();
         entry.rowState = kRowStateNew;
-        tables.monitorTable.slots[size_t(slot)] = entry;
-        lists.ShowMonitorRow(slot);
-        return slot;
+        return lists.AppendMonitor(RecordOf(entry)).value_or(-1);
     }
     int Discovered(DeviceEntry entry) {
-        const int slot = discoveryList.RowCount();
         entry.rowState = kRowStateNew;
-        tables.discoveryTable.slots[size_t(slot)] = entry;
-        lists.ShowDiscoveryRow(slot);
-        return slot;
+        return lists.AppendDiscovery(RecordOf(entry)).value_or(-1);
     }
 
     // Selects one row of one list (none of the other) and runs the command's launcher.

@@ -314,10 +314,10 @@ struct SentToMonitored : ::testing::Test, test::ConfigFixture {
 };
 
 TEST_F(SentToMonitored, OneUnicastDatagramCountedForTheTargetAlone) {
-    tables.monitorTable.slots[0].answered = kNotAnswered;
-    tables.monitorTable.slots[0].unansweredCount = 1;
-    tables.monitorTable.slots[1].answered = kNotAnswered;
-    tables.monitorTable.slots[1].unansweredCount = 1;
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = kNotAnswered; });
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.unansweredCount = 1; });
+    tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.answered = kNotAnswered; });
+    tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.unansweredCount = 1; });
     AdvanceSequence(2);
     ASSERT_TRUE(Launch(DeviceCommand::ConfigureSettings, ListOrigin::Monitor, 0));
     // A new address: the request still goes to the address the switch has now.
@@ -329,8 +329,8 @@ TEST_F(SentToMonitored, OneUnicastDatagramCountedForTheTargetAlone) {
         std::vector<uint8_t>(Unicast().sent[0].bytes.begin(), Unicast().sent[0].bytes.begin() + 40),
         Hex(test::SetHeader(CMD_SET_UNICAST, kMacA, 2)));
     EXPECT_EQ(shared.log, std::vector<std::string>{"send 23058"});
-    EXPECT_EQ(tables.monitorTable.slots[0].unansweredCount, 2);
-    EXPECT_EQ(tables.monitorTable.slots[1].unansweredCount, 1);
+    EXPECT_EQ(tables.monitorTable[0].unansweredCount, 2);
+    EXPECT_EQ(tables.monitorTable[1].unansweredCount, 1);
     EXPECT_EQ(PendingMac(), "02005e00000b");
     EXPECT_EQ(protocolState.PendingSetIp(), Ip("198.51.100.20"));
     // Sending does not move the counter on.
@@ -387,8 +387,8 @@ TEST_F(SentToMonitored, OnlyWhatTheCapabilityMaskAllowsTravels) {
         Unicast().sent.clear();
         protocolState.ClearPendingSet();
         // The switch reports DHCP on; the operator turns it off.
-        tables.monitorTable.slots[0].dhcpState = kDhcpStateOn;
-        tables.monitorTable.slots[0].capabilities[0] = c.mask;
+        tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.dhcpState = kDhcpStateOn; });
+        tables.monitorTable.Edit(0, [&](SwitchRecord& held) { held.capabilities[0] = c.mask; });
         ASSERT_TRUE(Launch(DeviceCommand::ConfigureSettings, ListOrigin::Monitor, 0));
         ASSERT_EQ(SetWith([](ConfigurationForm& form) {
                       form.enableChecked = false;
@@ -420,12 +420,12 @@ struct SentToDiscovered : ::testing::Test, test::ConfigFixture {
 };
 
 TEST_F(SentToDiscovered, ABroadcastAndAGroupDatagramWithTheSameBytes) {
-    tables.monitorTable.slots[0].answered = kAnswered;
-    tables.monitorTable.slots[0].unansweredCount = 0;
-    tables.monitorTable.slots[1].answered = kNotAnswered;
-    tables.monitorTable.slots[1].unansweredCount = 2;
-    tables.monitorTable.slots[2].answered = kNotAnswered;
-    tables.monitorTable.slots[2].unansweredCount = 0;
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = kAnswered; });
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.unansweredCount = 0; });
+    tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.answered = kNotAnswered; });
+    tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.unansweredCount = 2; });
+    tables.monitorTable.Edit(2, [](SwitchRecord& held) { held.answered = kNotAnswered; });
+    tables.monitorTable.Edit(2, [](SwitchRecord& held) { held.unansweredCount = 0; });
     AdvanceSequence(0x0102);
     ASSERT_EQ(SetWith(Ip("198.51.100.12")), std::nullopt);
     ASSERT_EQ(Broadcast().sent.size(), 1u);
@@ -445,10 +445,10 @@ TEST_F(SentToDiscovered, ABroadcastAndAGroupDatagramWithTheSameBytes) {
     EXPECT_EQ(Broadcast().sent[0].bytes, datagram);
     EXPECT_EQ(Group().sent[0].bytes, datagram);
     // Every monitored switch hears the broadcast, and is counted as if it were polled.
-    EXPECT_EQ(tables.monitorTable.slots[0].answered, kNotAnswered);
-    EXPECT_EQ(tables.monitorTable.slots[0].unansweredCount, 0);
-    EXPECT_EQ(tables.monitorTable.slots[1].unansweredCount, 3);
-    EXPECT_EQ(tables.monitorTable.slots[2].unansweredCount, 1);
+    EXPECT_EQ(tables.monitorTable[0].answered, kNotAnswered);
+    EXPECT_EQ(tables.monitorTable[0].unansweredCount, 0);
+    EXPECT_EQ(tables.monitorTable[1].unansweredCount, 3);
+    EXPECT_EQ(tables.monitorTable[2].unansweredCount, 1);
     EXPECT_EQ(PendingMac(), "02005e00000c");
     EXPECT_EQ(protocolState.PendingSetIp(), Ip("198.51.100.12"));
 }

@@ -79,13 +79,15 @@ TEST_F(DhcpRefreshTest, TheRequestRepeatsWhatTheSwitchReported) {
 
 TEST_F(DhcpRefreshTest, TheSwitchIsTakenAsItStandsAtApply) {
     Monitor(DhcpSwitch("02005e00000b", "198.51.100.11"));
-    tables.monitorTable.slots[0].answered = kNotAnswered;
-    tables.monitorTable.slots[0].unansweredCount = 2;
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = kNotAnswered; });
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.unansweredCount = 2; });
     AdvanceSequence(7);
     ASSERT_TRUE(Launch(DeviceCommand::DhcpRefresh, ListOrigin::Monitor, 0));
     // A report that arrives while the dialog is open changes the request.
-    SetFieldText(tables.monitorTable.slots[0].systemName, "renamed");
-    tables.monitorTable.slots[0].trapIpAddress = Ip("198.51.100.9");
+    tables.monitorTable.Edit(0,
+                             [&](SwitchRecord& held) { SetFieldText(held.systemName, "renamed"); });
+    tables.monitorTable.Edit(0,
+                             [](SwitchRecord& held) { held.trapIpAddress = Ip("198.51.100.9"); });
     configuration.RefreshDhcp("admin");
     ASSERT_EQ(Unicast().sent.size(), 1u);
     EXPECT_EQ(Unicast().sent[0].bytes,
@@ -94,7 +96,7 @@ TEST_F(DhcpRefreshTest, TheSwitchIsTakenAsItStandsAtApply) {
                   "00 03 00 0a 'rack 1' 00 04 00 08 00 00 00 00 00 06 00 08 00 00 00 00 "
                   "00 07 00 08 c6 33 64 09 00 05 00 08 00 00 00 00 00 0a 00 06 00 01 "
                   "00 16 00 08 00 00 01 2c"));
-    EXPECT_EQ(tables.monitorTable.slots[0].unansweredCount, 3);
+    EXPECT_EQ(tables.monitorTable[0].unansweredCount, 3);
     EXPECT_EQ(PendingMac(), "02005e00000b");
     // The switch's own address is the one a reply is matched by.
     EXPECT_EQ(protocolState.PendingSetIp(), Ip("198.51.100.11"));
@@ -102,7 +104,7 @@ TEST_F(DhcpRefreshTest, TheSwitchIsTakenAsItStandsAtApply) {
 
 TEST_F(DhcpRefreshTest, ADiscoveredSwitchGetsABroadcastAndAGroupDatagramWithTheSameBytes) {
     Monitor(test::ReportedSwitch("02005e00000d", "198.51.100.13"));
-    tables.monitorTable.slots[0].answered = kNotAnswered;
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = kNotAnswered; });
     Discovered(DhcpSwitch("02005e00000c", "198.51.100.12"));
     ASSERT_TRUE(Launch(DeviceCommand::DhcpRefresh, ListOrigin::Discovery, 0));
     configuration.RefreshDhcp("admin");
@@ -118,7 +120,7 @@ TEST_F(DhcpRefreshTest, ADiscoveredSwitchGetsABroadcastAndAGroupDatagramWithTheS
             "00 05 00 08 00 00 00 00 00 0a 00 06 00 01 00 16 00 08 00 00 01 2c");
     EXPECT_EQ(Broadcast().sent[0].bytes, datagram);
     EXPECT_EQ(Group().sent[0].bytes, datagram);
-    EXPECT_EQ(tables.monitorTable.slots[0].unansweredCount, 1);
+    EXPECT_EQ(tables.monitorTable[0].unansweredCount, 1);
     EXPECT_EQ(PendingMac(), "02005e00000c");
 }
 

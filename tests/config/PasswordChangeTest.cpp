@@ -60,7 +60,7 @@ TEST_F(PasswordChangeTest, TheChecksComeInTheirOrder) {
 }
 
 TEST_F(PasswordChangeTest, AMonitoredSwitchGetsOneUnicastDatagram) {
-    tables.monitorTable.slots[0].answered = kNotAnswered;
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = kNotAnswered; });
     AdvanceSequence(3);
     ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Monitor, 0));
     ASSERT_EQ(Set({"secret", "secret", "admin"}), std::nullopt);
@@ -72,7 +72,7 @@ TEST_F(PasswordChangeTest, AMonitoredSwitchGetsOneUnicastDatagram) {
     EXPECT_EQ(Unicast().sent[0].bytes,
               Datagram(test::SetHeader(CMD_SET_UNICAST, "02 00 5e 00 00 0b", 3),
                        "00 09 00 09 'admin' 00 08 00 0a 'secret'"));
-    EXPECT_EQ(tables.monitorTable.slots[0].unansweredCount, 1);
+    EXPECT_EQ(tables.monitorTable[0].unansweredCount, 1);
     EXPECT_EQ(PendingMac(), "02005e00000b");
     // No address travels, so none is awaited.
     EXPECT_EQ(protocolState.PendingSetIp(), 0u);
@@ -80,7 +80,7 @@ TEST_F(PasswordChangeTest, AMonitoredSwitchGetsOneUnicastDatagram) {
 }
 
 TEST_F(PasswordChangeTest, ADiscoveredSwitchGetsABroadcastAndAGroupDatagramWithTheSameBytes) {
-    tables.monitorTable.slots[1].answered = kNotAnswered;
+    tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.answered = kNotAnswered; });
     ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Discovery, 0));
     ASSERT_EQ(Set({"secret", "secret", "admin"}), std::nullopt);
     const std::vector<uint8_t> datagram =
@@ -93,13 +93,13 @@ TEST_F(PasswordChangeTest, ADiscoveredSwitchGetsABroadcastAndAGroupDatagramWithT
     EXPECT_EQ(Group().sent[0].address, test::kGroupAddress);
     EXPECT_EQ(Broadcast().sent[0].bytes, datagram);
     EXPECT_EQ(Group().sent[0].bytes, datagram);
-    EXPECT_EQ(tables.monitorTable.slots[0].answered, kNotAnswered);
-    EXPECT_EQ(tables.monitorTable.slots[1].unansweredCount, 1);
+    EXPECT_EQ(tables.monitorTable[0].answered, kNotAnswered);
+    EXPECT_EQ(tables.monitorTable[1].unansweredCount, 1);
     EXPECT_EQ(PendingMac(), "02005e00000c");
 }
 
 TEST_F(PasswordChangeTest, OnlyWhatTheCapabilityMaskAllowsTravels) {
-    tables.monitorTable.slots[0].capabilities[0] = 0x100;
+    tables.monitorTable.Edit(0, [&](SwitchRecord& held) { held.capabilities[0] = 0x100; });
     ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Monitor, 0));
     ASSERT_EQ(Set({"secret", "secret", "admin"}), std::nullopt);
     ASSERT_EQ(Unicast().sent.size(), 1u);

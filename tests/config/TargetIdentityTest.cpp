@@ -123,8 +123,7 @@ TEST(TargetIdentity, ASwitchThatLeftItsListGetsNothingAndTheOperatorIsTold) {
          [](test::ConfigFixture& f) {
              DeviceEntry other = TargetIdentityTest::SwitchA();
              other.rowState = kRowStateShown;
-             f.tables.monitorTable.slots[0] = other;
-             f.lists.ShowMonitorRow(0);
+             f.lists.ReplaceMonitor(0, RecordOf(other));
          },
          "The switch is no longer in the Monitor List.\nNothing was sent."},
     };

@@ -23,7 +23,7 @@ DeviceEntry NotConfigurable(const char* mac, const char* ip) {
     return entry;
 }
 
-void Select(test::FakeListView& list, const std::vector<int>& rows) {
+void Select(test::FakeList& list, const std::vector<int>& rows) {
     for (int row = 0; row < list.RowCount(); ++row)
         list.SetSelected(row, false);
     for (int row : rows)
@@ -134,7 +134,7 @@ TEST(TargetSelection, EachCommandSaysItsOwnWords) {
 TEST(TargetSelection, AMonitoredSwitchIsFoundByTheAddressItsRowShows) {
     LaunchFixture f;
     // The Monitor List sorted otherwise: row 0 now shows the switch of slot 4.
-    f.monitorList.ReorderRows({4, 0, 1, 2, 3, 5});
+    f.lists.MonitorRows().Reorder({4, 0, 1, 2, 3, 5});
     SelectOnly(f.monitorList, {0});
     EXPECT_EQ(f.Outcome(DeviceCommand::ConfigureSettings), "open monitor 4");
     EXPECT_EQ(f.configuration.TargetEntry().ipAddress, test::Ip("198.51.100.35"));
@@ -182,21 +182,10 @@ TEST(TargetSelection, TheVersionGateJudgesProtocolThenInterface) {
         test::ConfigFixture f;
         f.Monitor(Versioned("02005e000011", "198.51.100.31", c.protocol, c.interface));
         SelectOnly(f.monitorList, {0});
-        const GateResult gate =
-            VersionGate(ListOrigin::Monitor, f.tables, f.lists, f.discoveryList, f.monitorList);
+        const GateResult gate = VersionGate(ListOrigin::Monitor, f.lists);
         EXPECT_EQ(gate.verdict, c.verdict);
         EXPECT_EQ(gate.index, 0);
     }
-}
-
-TEST(TargetSelection, ARowWhoseSwitchIsNotInItsTableIsRefused) {
-    test::ConfigFixture f;
-    f.monitorList.InsertRow(0, "", -1, 0);
-    f.monitorList.SetText(0, 1, "198.51.100.99");
-    SelectOnly(f.monitorList, {0});
-    EXPECT_FALSE(f.configuration.selection.Launch(DeviceCommand::ConfigureSettings));
-    EXPECT_EQ(test::Shown(f.boxes),
-              std::vector<std::string>{"Error [error] Agent protocol version not supported."});
 }
 
 } // namespace

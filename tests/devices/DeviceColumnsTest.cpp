@@ -5,9 +5,10 @@
 namespace nelumo::test {
 namespace {
 
-std::vector<std::string> Describe(const test::FakeListView& list) {
+std::vector<std::string> Describe(const ListContent& list) {
     std::vector<std::string> columns;
-    for (const test::FakeListView::Column& column : list.columns) {
+    for (int i = 0; i < list.ColumnCount(); ++i) {
+        const ListColumn column = list.Column(i);
         const char* alignment = column.alignment == ColumnAlignment::Centre ? "centre"
                                 : column.alignment == ColumnAlignment::Left ? "left"
                                                                             : "right";
@@ -37,9 +38,9 @@ TEST(DeviceColumnsTest, HeadersWidthsAndAlignmentsFollowTheGroupFeature) {
         SCOPED_TRACE(c.multicastOnOff);
         EcfSettings settings;
         settings.multicast_interface_on_off = c.multicastOnOff;
-        test::FakeListView discoveryList;
-        test::FakeListView monitorList;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        DeviceTable table;
+        const DeviceRows discoveryList(MainList::Discovery, table, settings);
+        const DeviceRows monitorList(MainList::Monitor, table, settings);
         EXPECT_EQ(Describe(discoveryList),
                   std::vector(discovery.begin(), discovery.begin() + long(c.discoveryColumns)));
         EXPECT_EQ(Describe(monitorList),
@@ -57,7 +58,7 @@ TEST(DeviceColumnsTest, VersionTextShowsTheMinorVersionInHex) {
         {0, 0, 0, "0.000.000"},
     };
     for (const auto& c : kCases) {
-        DeviceEntry entry{};
+        SwitchRecord entry{};
         entry.protocolVersion = c.protocol;
         entry.minorVersion = c.minor;
         entry.interfaceVersion = c.interface;

@@ -56,18 +56,18 @@ std::string IpOf(int i) {
     return "10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
 }
 
-std::vector<intptr_t> ItemData(const test::FakeListView& list) {
+std::vector<intptr_t> ItemData(const DeviceRows& rows) {
     std::vector<intptr_t> data;
-    for (const test::FakeListView::Row& row : list.rows) {
-        data.push_back(row.itemData);
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        data.push_back(rows.ItemData(row));
     }
     return data;
 }
 
-std::vector<int> Images(const test::FakeListView& list) {
+std::vector<int> Images(const test::FakeList& list) {
     std::vector<int> images;
-    for (const test::FakeListView::Row& row : list.rows) {
-        images.push_back(row.image);
+    for (int row = 0; row < list.RowCount(); ++row) {
+        images.push_back(list.Image(row));
     }
     return images;
 }
@@ -92,12 +92,13 @@ TEST(DeviceListsTest, FullReportShowsEveryCell) {
                                                 ? std::vector<std::string>{"", "192.0.2.20", kMacA}
                                                 : std::vector<std::string>{kMacA, "192.0.2.20"};
         expected.insert(expected.end(), shared.begin(), shared.end() - (c.multicastOnOff ? 0 : 1));
-        test::FakeListView& shown = c.monitored ? f->monitor : f->discovery;
-        const test::FakeListView& other = c.monitored ? f->discovery : f->monitor;
+        test::FakeList& shown = c.monitored ? f->monitor : f->discovery;
+        const test::FakeList& other = c.monitored ? f->discovery : f->monitor;
+        const DeviceRows& rows = c.monitored ? f->lists.MonitorRows() : f->lists.DiscoveryRows();
         ASSERT_EQ(shown.RowCount(), 1);
         EXPECT_EQ(Cells(shown, 0), expected);
         EXPECT_EQ(shown.Image(0), -1);
-        EXPECT_EQ(shown.ItemData(0), 0);
+        EXPECT_EQ(rows.ItemData(0), 0);
         EXPECT_EQ(other.RowCount(), 0);
         EXPECT_THAT(Shown(f->boxes), IsEmpty());
     }
@@ -117,8 +118,9 @@ TEST(DeviceListsTest, StoredSlotIsTheDecodedRecordWithLivenessPresets) {
     expected.answered = 1;
     expected.unansweredCount = 0;
     // Byte for byte: the monitor list file stores slots as they are held.
-    EXPECT_EQ(std::memcmp(&f->tables.discoveryTable.slots[0], &expected, sizeof expected), 0);
-    EXPECT_TRUE(IsFreeSlot(f->tables.discoveryTable.slots[1]));
+    const DeviceEntry held = EntryOf(f->tables.discoveryTable[0]);
+    EXPECT_EQ(std::memcmp(&held, &expected, sizeof expected), 0);
+    EXPECT_TRUE(IsFree(f->tables.discoveryTable[1]));
 }
 
 TEST(DeviceListsTest, ReportFromAMonitoredSwitchRewritesItsRow) {
@@ -139,16 +141,17 @@ TEST(DeviceListsTest, ReportFromAMonitoredSwitchRewritesItsRow) {
         f->Monitor(kMacA, "10.0.0.1");
         const int slot = f->Monitor(kMacB, "10.0.0.2");
         f->Monitor(kMacC, "10.0.0.3");
-        DeviceEntry& entry = f->tables.monitorTable.slots[size_t(slot)];
+        const SwitchRecord& entry = f->tables.monitorTable[slot];
         if (c.statusIcon == 1) {
-            entry.rowState = 2;
-            entry.statusIcon = 1;
-            entry.answered = 0;
-            entry.unansweredCount = 3;
-            f->lists.ShowMonitorRow(slot);
+            f->lists.EditMonitor(slot, [](SwitchRecord& held) {
+                held.rowState = 2;
+                held.statusIcon = 1;
+                held.answered = 0;
+                held.unansweredCount = 3;
+            });
         }
         // Sorted by the operator: C, A, B.
-        std::rotate(f->monitor.rows.begin(), f->monitor.rows.begin() + 2, f->monitor.rows.end());
+        f->lists.MonitorRows().Reorder({2, 0, 1});
 
         f->Report(AnsweredSwitch(kMacB, c.reportIp), Bytes().text(ATTR_SYSTEM_NAME, "core"));
 
@@ -177,9 +180,9 @@ TEST(DeviceListsTest, SecondAnswerOfADiscoveredSwitchChangesItsRowInPlace) {
     EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacA, kMacB, kMacC));
     EXPECT_THAT(ColumnTexts(f->discovery, 1), ElementsAre("10.0.0.1", "10.0.0.22", "10.0.0.3"));
     EXPECT_EQ(f->discovery.Text(1, 4), "renamed");
-    EXPECT_THAT(ItemData(f->discovery), ElementsAre(0, 1, 2));
+    EXPECT_THAT(ItemData(f->lists.DiscoveryRows()), ElementsAre(0, 1, 2));
     EXPECT_EQ(f->discovery.SelectedRows(), std::vector<int>{2});
-    EXPECT_EQ(FieldText(f->tables.discoveryTable.slots[1].systemName), "renamed");
+    EXPECT_EQ(FieldText(f->tables.discoveryTable[1].systemName), "renamed");
 }
 
 TEST(DeviceListsTest, AddingThreeWhenTheSecondIsMonitoredMovesTheOtherTwo) {
@@ -195,18 +198,18 @@ TEST(DeviceListsTest, AddingThreeWhenTheSecondIsMonitoredMovesTheOtherTwo) {
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox));
     EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacB));
-    EXPECT_EQ(FieldText(f->tables.discoveryTable.slots[0].macText), kMacB);
-    EXPECT_TRUE(IsFreeSlot(f->tables.discoveryTable.slots[1]));
-    EXPECT_TRUE(IsFreeSlot(f->tables.discoveryTable.slots[2]));
+    EXPECT_EQ(FieldText(f->tables.discoveryTable[0].macText), kMacB);
+    EXPECT_TRUE(IsFree(f->tables.discoveryTable[1]));
+    EXPECT_TRUE(IsFree(f->tables.discoveryTable[2]));
     EXPECT_THAT(ColumnTexts(f->monitor, kMonitorIpColumn),
                 ElementsAre("10.0.0.2", "10.0.0.1", "10.0.0.3"));
     EXPECT_THAT(ColumnTexts(f->monitor, kMonitorMacColumn),
                 ElementsAre("00a0b1c2d3ff", kMacA, kMacC));
     EXPECT_EQ(f->monitor.Text(1, 4), "Edge-8");
     EXPECT_THAT(Images(f->monitor), ElementsAre(-1, -1, -1));
-    EXPECT_THAT(ItemData(f->monitor), ElementsAre(0, 1, 2));
-    EXPECT_EQ(f->tables.monitorTable.slots[1].statusIcon, -1);
-    EXPECT_EQ(f->tables.monitorTable.slots[1].rowState, 0);
+    EXPECT_THAT(ItemData(f->lists.MonitorRows()), ElementsAre(0, 1, 2));
+    EXPECT_EQ(f->tables.monitorTable[1].statusIcon, -1);
+    EXPECT_EQ(f->tables.monitorTable[1].rowState, 0);
 }
 
 TEST(DeviceListsTest, TwoDiscoveredSwitchesWithOneAddressCannotBeAdded) {
@@ -256,7 +259,7 @@ TEST(DeviceListsTest, DoubleClickMovesExactlyOneSelectedSwitch) {
         EXPECT_EQ(ColumnTexts(f->discovery, kDiscoveryMacColumn), c.discoveryAfter);
         EXPECT_EQ(ColumnTexts(f->monitor, kMonitorMacColumn), c.monitorAfter);
         for (size_t slot = 0; slot < 3; ++slot) {
-            const std::string_view mac = FieldText(f->tables.discoveryTable.slots[slot].macText);
+            const std::string_view mac = FieldText(f->tables.discoveryTable[int(slot)].macText);
             EXPECT_EQ(mac, slot < c.discoveryAfter.size() ? c.discoveryAfter[slot] : "") << slot;
         }
         EXPECT_THAT(Shown(f->boxes), IsEmpty());
@@ -336,7 +339,7 @@ TEST(DeviceListsTest, UnreportedDhcpStateKeepsTheLastOneFromInterfaceVersion2On)
                 datagram.text(ATTR_LOCATION, "after");
                 f->Report(AnsweredSwitch(kMacA, "10.0.0.1", c.interfaceVersion), datagram);
             }
-            const test::FakeListView& list = monitored ? f->monitor : f->discovery;
+            const test::FakeList& list = monitored ? f->monitor : f->discovery;
             EXPECT_EQ(list.Text(0, monitored ? 6 : 5), c.text);
             // The single value byte of interface version 1 keeps the next item in step.
             EXPECT_EQ(list.Text(0, monitored ? 7 : 6), "after");
@@ -457,7 +460,7 @@ TEST(DeviceListsTest, MonitorListTakesNo257thSwitch) {
         EXPECT_EQ(Shown(f->boxes), std::vector<std::string>(c.boxes, kFullBox));
         EXPECT_EQ(f->monitor.RowCount(), kMaxDevices);
         EXPECT_EQ(ColumnTexts(f->discovery, kDiscoveryMacColumn), c.discoveryAfter);
-        EXPECT_EQ(FieldText(f->tables.discoveryTable.slots[0].macText), c.discoveryAfter[0]);
+        EXPECT_EQ(FieldText(f->tables.discoveryTable[0].macText), c.discoveryAfter[0]);
     }
 }
 
@@ -492,14 +495,14 @@ TEST(DeviceListsTest, BareReplyKeepsOnlyAddressesAndVersions) {
         if (c.monitored) {
             EXPECT_THAT(Cells(f->monitor, 0),
                         ElementsAre("", c.ip, c.mac, version, "", "", "", "", "", "", "", ""));
-            EXPECT_EQ(f->tables.monitorTable.slots[0].firmwareState, c.firmwareState);
+            EXPECT_EQ(f->tables.monitorTable[0].firmwareState, c.firmwareState);
             EXPECT_EQ(f->discovery.RowCount(), 1);
         } else {
             const int row = f->DiscoveryRowOf(c.mac);
             ASSERT_GE(row, 0);
             EXPECT_THAT(Cells(f->discovery, row),
                         ElementsAre(c.mac, c.ip, version, "", "", "", "", "", "", "", ""));
-            EXPECT_EQ(f->tables.discoveryTable.slots[size_t(row)].firmwareState, c.firmwareState);
+            EXPECT_EQ(f->tables.discoveryTable[row].firmwareState, c.firmwareState);
             EXPECT_EQ(f->monitor.Text(0, 4), "Edge-8 Switch");
         }
         EXPECT_THAT(Shown(f->boxes), IsEmpty());
@@ -521,7 +524,7 @@ TEST(DeviceListsTest, FailedDhcpRefreshOverwritesTheDhcpStateAndLeavesThePending
 
     EXPECT_EQ(f->monitor.Text(0, 6), "");
     EXPECT_EQ(f->monitor.Text(0, 5), "refreshed");
-    EXPECT_EQ(f->tables.monitorTable.slots[0].dhcpState, kDhcpStateNotReported);
+    EXPECT_EQ(f->tables.monitorTable[0].dhcpState, kDhcpStateNotReported);
     EXPECT_TRUE(f->protocol.IsPendingSetReply(kMacA, 0));
     EXPECT_TRUE(f->protocol.IsPendingSetReply("", Ip("10.0.0.1")));
     EXPECT_THAT(Shown(f->boxes), IsEmpty());
@@ -533,14 +536,14 @@ TEST(DeviceListsTest, MonitorRowUpdateRenumbersEveryRowsItemData) {
     f->Monitor(kMacB, "10.0.0.2");
     f->Monitor(kMacC, "10.0.0.3");
     // Sorted by the operator, which leaves stale item data behind.
-    std::rotate(f->monitor.rows.begin(), f->monitor.rows.begin() + 1, f->monitor.rows.end());
-    for (test::FakeListView::Row& row : f->monitor.rows) {
-        row.itemData += 7;
+    f->lists.MonitorRows().Reorder({1, 2, 0});
+    for (int row = 0; row < 3; ++row) {
+        f->lists.MonitorRows().SetItemData(row, f->lists.MonitorRows().ItemData(row) + 7);
     }
     f->Report(AnsweredSwitch(kMacA, "10.0.0.1"));
     EXPECT_THAT(ColumnTexts(f->monitor, kMonitorIpColumn),
                 ElementsAre("10.0.0.2", "10.0.0.3", "10.0.0.1"));
-    EXPECT_THAT(ItemData(f->monitor), ElementsAre(0, 1, 2));
+    EXPECT_THAT(ItemData(f->lists.MonitorRows()), ElementsAre(0, 1, 2));
 }
 
 TEST(DeviceListsTest, ReportRestoresTheSelectionOfBothLists) {
@@ -563,7 +566,7 @@ TEST(DeviceListsTest, ReportRestoresTheSelectionOfBothLists) {
         f->Monitor(kMacB, "10.0.0.2");
         f->Monitor(kMacC, "10.0.0.3");
         // Sorted by the operator: B, C, A.
-        std::rotate(f->monitor.rows.begin(), f->monitor.rows.begin() + 1, f->monitor.rows.end());
+        f->lists.MonitorRows().Reorder({1, 2, 0});
         f->Discover("00a0b1c2d3f0", "10.0.1.3");
         f->Discover(kMacD, "10.0.1.4");
         if (c.monitorSelected >= 0) {
@@ -580,7 +583,7 @@ TEST(DeviceListsTest, ReportRestoresTheSelectionOfBothLists) {
     }
 }
 
-TEST(DeviceListsTest, ShownSlotWithoutARowGetsANewRow) {
+TEST(DeviceListsTest, AnAppendedSwitchGetsARowAtTheEnd) {
     const struct {
         const char* name;
         bool monitor;
@@ -598,32 +601,19 @@ TEST(DeviceListsTest, ShownSlotWithoutARowGetsANewRow) {
         entry.statusIcon = c.rowState == 2 ? 1 : -1;
         if (c.monitor) {
             f->Monitor(kMacA, "10.0.0.1");
-            f->tables.monitorTable.slots[1] = entry;
-            f->lists.ShowMonitorRow(1);
+            EXPECT_EQ(f->lists.AppendMonitor(RecordOf(entry)), 1);
             EXPECT_THAT(ColumnTexts(f->monitor, kMonitorIpColumn),
                         ElementsAre("10.0.0.1", "10.0.0.2"));
             EXPECT_THAT(Images(f->monitor), ElementsAre(-1, entry.statusIcon));
-            EXPECT_THAT(ItemData(f->monitor), ElementsAre(0, 1));
+            EXPECT_THAT(ItemData(f->lists.MonitorRows()), ElementsAre(0, 1));
         } else {
             f->Discover(kMacA, "10.0.0.1");
-            f->tables.discoveryTable.slots[1] = entry;
-            f->lists.ShowDiscoveryRow(1);
+            EXPECT_EQ(f->lists.AppendDiscovery(RecordOf(entry)), 1);
             EXPECT_THAT(ColumnTexts(f->discovery, 1), ElementsAre("10.0.0.1", "10.0.0.2"));
             EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacA, kMacB));
         }
-    }
-}
-
-TEST(DeviceListsTest, FindDiscoveryRowComparesTwelveCharacters) {
-    auto f = Fresh();
-    f->Discover(kMacA, "10.0.0.1");
-    f->Discover(kMacB, "10.0.0.2");
-    const struct {
-        const char* mac;
-        int row;
-    } kCases[] = {{kMacA, 0}, {kMacB, 1}, {"00a0b1c2d3e5zz", 1}, {kMacC, 2}, {"", 2}};
-    for (const auto& c : kCases) {
-        EXPECT_EQ(f->lists.FindDiscoveryRow(c.mac), c.row) << c.mac;
+        EXPECT_THAT(f->monitor.Faults(), IsEmpty());
+        EXPECT_THAT(f->discovery.Faults(), IsEmpty());
     }
 }
 
@@ -641,25 +631,19 @@ bool LockIsFree(std::mutex& lock) {
         .get();
 }
 
-class LockProbeListView : public test::FakeListView {
+// Counts the changes a view is told of, and those told while the monitor lock is held.
+class LockProbe : public ListContentObserver {
 public:
-    explicit LockProbeListView(std::mutex& lock) : lock_(lock) {}
-    int InsertRow(int index, const std::string& text, int image, intptr_t itemData) override {
-        Probe();
-        return test::FakeListView::InsertRow(index, text, image, itemData);
-    }
-    void DeleteRow(int row) override {
-        Probe();
-        test::FakeListView::DeleteRow(row);
-    }
-    void SetText(int row, int column, const std::string& text) override {
-        Probe();
-        test::FakeListView::SetText(row, column, text);
-    }
-    void SetItemData(int row, intptr_t itemData) override {
-        Probe();
-        test::FakeListView::SetItemData(row, itemData);
-    }
+    explicit LockProbe(std::mutex& lock) : lock_(lock) {}
+    void RowsInserting(int, int) override { Probe(); }
+    void RowsInserted() override { Probe(); }
+    void RowsRemoving(int, int) override { Probe(); }
+    void RowsRemoved() override { Probe(); }
+    void RowsReordering() override { Probe(); }
+    void RowsReordered(const std::vector<int>&) override { Probe(); }
+    void ContentResetting() override { Probe(); }
+    void ContentReset() override { Probe(); }
+    void CellsChanged(int, int, int) override { Probe(); }
     int heldCalls = 0;
     int calls = 0;
 
@@ -673,9 +657,9 @@ private:
 
 TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
     auto f = Fresh();
-    LockProbeListView monitor(f->tables.monitorLock);
-    InsertDeviceColumns(f->discovery, monitor, f->settings);
-    DeviceLists lists(f->tables, f->discovery, monitor, f->boxes, f->settings, f->protocol);
+    LockProbe monitor(f->tables.monitorLock);
+    DeviceLists& lists = f->lists;
+    lists.MonitorRows().AddObserver(&monitor);
     int heldBoxes = 0;
     f->boxes.whileOpen = [&](const Notice&) {
         heldBoxes += LockIsFree(f->tables.monitorLock) ? 0 : 1;
@@ -695,6 +679,7 @@ TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
     lists.OnDeviceReport(reply);
     DeviceEntry bare = AnsweredSwitch(kMacA, "10.0.0.1");
     lists.RecordBareReply(bare, kBareReplyNotConfigurable);
+    lists.MonitorRows().RemoveObserver(&monitor);
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox, kSetBox));
     EXPECT_GT(monitor.calls, 0);
@@ -716,8 +701,8 @@ TEST(DeviceListsTest, ARewrittenMonitorRowKeepsItsSelectionAndItsPlace) {
     EXPECT_EQ(f->monitor.Text(0, 5), "renamed");
     EXPECT_EQ(selectedWhileOpen, (std::vector<int>{0, 1}));
     EXPECT_EQ(f->monitor.SelectedRows(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(f->monitor.ItemData(0), 0);
-    EXPECT_EQ(f->monitor.ItemData(1), 1);
+    EXPECT_EQ(f->lists.MonitorRows().ItemData(0), 0);
+    EXPECT_EQ(f->lists.MonitorRows().ItemData(1), 1);
 }
 
 TEST(DeviceListsTest, ReplyHandledWhileTheSetSuccessfulBoxIsOpen) {
@@ -757,9 +742,9 @@ TEST(DeviceListsTest, ReportHandledWhileAnAddFailBoxIsOpenFindsAPackedTable) {
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox));
     EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacB, kMacD));
-    EXPECT_EQ(FieldText(f->tables.discoveryTable.slots[0].macText), kMacB);
-    EXPECT_EQ(FieldText(f->tables.discoveryTable.slots[1].macText), kMacD);
-    EXPECT_TRUE(IsFreeSlot(f->tables.discoveryTable.slots[2]));
+    EXPECT_EQ(FieldText(f->tables.discoveryTable[0].macText), kMacB);
+    EXPECT_EQ(FieldText(f->tables.discoveryTable[1].macText), kMacD);
+    EXPECT_TRUE(IsFree(f->tables.discoveryTable[2]));
     EXPECT_THAT(ColumnTexts(f->monitor, kMonitorMacColumn),
                 ElementsAre("00a0b1c2d3ff", kMacA, kMacC));
 }

@@ -19,14 +19,11 @@ void DeviceListsFixture::Discover(std::string_view macText, std::string_view ipT
 }
 
 int DeviceListsFixture::Monitor(std::string_view macText, std::string_view ipText, int statusIcon) {
-    const int slot = monitor.RowCount();
     DeviceEntry entry = AnsweredSwitch(macText, ipText);
     entry.headerTag = kTag;
     entry.statusIcon = statusIcon;
     entry.answered = 1;
-    tables.monitorTable.slots[size_t(slot)] = entry;
-    lists.ShowMonitorRow(slot);
-    return slot;
+    return lists.AppendMonitor(RecordOf(entry)).value_or(-1);
 }
 
 int DeviceListsFixture::DiscoveryRowOf(std::string_view macText) const {

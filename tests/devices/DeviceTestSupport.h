@@ -10,7 +10,7 @@
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 #include "support/Datagrams.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/ListHelpers.h"
 #include "support/Switches.h"
 

@@ -7,7 +7,7 @@
 #include "monitoring/MonitorListFile.h"
 #include "protocol/FieldText.h"
 #include "settings/EcfFile.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 #include "support/Switches.h"
@@ -60,29 +60,33 @@ struct MonitorListParts {
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    test::FakeListView discoveryList, monitorList;
+    test::FakeList discoveryList, monitorList;
     test::FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     MonitorListFile file;
 
-    explicit MonitorListParts(const std::string& folder)
-        : file(tables, lists, monitorList, boxes, folder) {
+    explicit MonitorListParts(const std::string& folder) : file(lists, boxes, folder) {
         settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
         for (int slot = 0; slot < 2; ++slot) {
-            tables.monitorTable.slots[size_t(slot)] =
-                test::AnsweredSwitch(slot == 0 ? "02005e000001" : "02005e000002",
-                                     slot == 0 ? "198.51.100.11" : "198.51.100.12");
-            lists.ShowMonitorRow(slot);
+            lists.AppendMonitor(
+                RecordOf(test::AnsweredSwitch(slot == 0 ? "02005e000001" : "02005e000002",
+                                              slot == 0 ? "198.51.100.11" : "198.51.100.12")));
         }
     }
     // Version 0 or 1 of the list: the first switch's name differs.
     void Become(int version) {
-        SetFieldText(tables.monitorTable.slots[0].systemName, version == 0 ? "old" : "new");
+        tables.monitorTable.Edit(0, [&](SwitchRecord& held) {
+            SetFieldText(held.systemName, version == 0 ? "old" : "new");
+        });
     }
     std::vector<uint8_t> Image() {
         std::vector<uint8_t> bytes(2 * kDeviceEntrySize);
-        std::memcpy(bytes.data(), tables.monitorTable.slots.data(), bytes.size());
+        for (const int slot : {0, 1}) {
+            const DeviceEntry entry = EntryOf(tables.monitorTable[slot]);
+            std::memcpy(bytes.data() + size_t(slot) * kDeviceEntrySize, &entry, kDeviceEntrySize);
+        }
         return bytes;
     }
 };

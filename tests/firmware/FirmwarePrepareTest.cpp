@@ -52,8 +52,7 @@ TEST_F(FirmwarePrepareTest, TwoMonitoredSwitchesWithTheTargetsAddressRefuseEithe
 TEST_F(FirmwarePrepareTest, AnotherSwitchWithTheAddressInTheDiscoveryListDoesNotCount) {
     const int slot = Monitor(test::kTargetMac, test::kTargetIp);
     DeviceEntry stranger = test::AnsweredSwitch("02005e000009", test::kTargetIp);
-    tables.discoveryTable.slots[0] = stranger;
-    lists.ShowDiscoveryRow(0);
+    lists.AppendDiscovery(RecordOf(stranger));
     EXPECT_EQ(Check(slot), UpgradeCheck::Ready);
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -98,7 +97,7 @@ TEST_F(FirmwarePrepareTest, EventLinesNameTheSwitchAndCapabilitiesAreReadAsTheyS
     EXPECT_EQ(std::string(log.begin(), log.end()),
               "07/04/2006 18:05:09 198.51.100.7 Flash write failed \r\n");
     EXPECT_EQ(upgrade.TargetCapabilityWord3(), 0u);
-    tables.monitorTable.slots[size_t(slot)].capabilities[3] = 0x20000000;
+    tables.monitorTable.Edit(slot, [&](SwitchRecord& held) { held.capabilities[3] = 0x20000000; });
     EXPECT_EQ(upgrade.TargetCapabilityWord3(), 0x20000000u);
 }
 

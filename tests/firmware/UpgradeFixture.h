@@ -11,7 +11,7 @@
 #include "net/ReceiveDispatcher.h"
 #include "protocol/FieldText.h"
 #include "support/Datagrams.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
@@ -77,7 +77,7 @@ struct UpgradeFixture {
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    FakeListView discoveryList, monitorList;
+    FakeList discoveryList, monitorList;
     FakeNotices boxes;
     FakeTimers timers;
     FakeClock clock;
@@ -119,7 +119,8 @@ struct UpgradeFixture {
         settings.SetBasePort(kBasePort);
         std::strcpy(settings.groupAddress, kGroup);
         settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
         sockets.CreateBroadcastSocket();
         sockets.CreateGroupSocket();
         sockets.CreateUnicastSocket();
@@ -140,12 +141,9 @@ struct UpgradeFixture {
 
     // Puts a switch into the next slot of the Monitor List; returns the slot.
     int Monitor(const char* mac, const char* ip) {
-        const int slot = monitorList.RowCount();
         DeviceEntry entry = AnsweredSwitch(mac, ip);
         entry.rowState = kRowStateNew;
-        tables.monitorTable.slots[size_t(slot)] = entry;
-        lists.ShowMonitorRow(slot);
-        return slot;
+        return lists.AppendMonitor(RecordOf(entry)).value_or(-1);
     }
 
     // Two monitored switches, the second chosen for the upgrade.

@@ -102,7 +102,7 @@ TEST_F(UpgradeResultCheckTest, EachPassEmptiesTheDiscoveryListAndItsTableAndForg
     EXPECT_EQ(upgrade.context.Rediscovered(), 0);
     AdvanceTo(13000);
     EXPECT_EQ(discoveryList.RowCount(), 0);
-    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[0]));
+    EXPECT_TRUE(IsFree(tables.discoveryTable[0]));
     // The Monitor List keeps its rows; the target's answer refreshes its own row.
     EXPECT_EQ(monitorList.RowCount(), 2);
     At(13400, [this] {
@@ -113,7 +113,7 @@ TEST_F(UpgradeResultCheckTest, EachPassEmptiesTheDiscoveryListAndItsTableAndForg
     EXPECT_EQ(Shown(boxes),
               std::vector<std::string>{"Information [information] Firmware upgrade successful."});
     EXPECT_EQ(discoveryList.RowCount(), 1);
-    EXPECT_EQ(tables.monitorTable.slots[1].answered, kAnswered);
+    EXPECT_EQ(tables.monitorTable[1].answered, kAnswered);
 }
 
 TEST_F(UpgradeResultCheckTest, OnlyTheUpgradedSwitchCounts) {

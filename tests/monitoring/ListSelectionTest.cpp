@@ -16,8 +16,7 @@ using ::testing::IsEmpty;
 
 struct SelectionFixture : ListsFixture {
     std::vector<bool> button; // every state the "DHCP Refresh" button was set to
-    ListSelection selection{tables, lists, discovery, monitor,
-                            [this](bool enabled) { button.push_back(enabled); }};
+    ListSelection selection{lists, [this](bool enabled) { button.push_back(enabled); }};
 };
 
 DeviceEntry WithDhcp(DeviceEntry entry, uint16_t dhcpState, uint16_t interfaceVersion) {
@@ -66,9 +65,10 @@ TEST(ListSelectionTest, DhcpRefreshFollowsTheClickedRowsSwitch) {
                            : WithDhcp(Switch(macs[i], "10.0.0." + std::to_string(i + 1)), 1, 3);
                 inMonitor ? f->Monitor(entry) : f->Discover(entry);
             }
-            test::FakeListView& list = inMonitor ? f->monitor : f->discovery;
-            SortListByColumn(list, inMonitor ? kMonitorMacColumn : kDiscoveryMacColumn,
-                             SortKey::Text, false);
+            test::FakeList& list = inMonitor ? f->monitor : f->discovery;
+            SortListByColumn(inMonitor ? f->lists.MonitorRows() : f->lists.DiscoveryRows(),
+                             inMonitor ? kMonitorMacColumn : kDiscoveryMacColumn, SortKey::Text,
+                             false);
             f->SelectOnly(list, {1});
 
             inMonitor ? f->selection.OnMonitorClick() : f->selection.OnDiscoveryClick();

@@ -9,7 +9,7 @@
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/ListHelpers.h"
 
@@ -51,10 +51,10 @@ using test::Shown;
 
 using test::ColumnTexts;
 
-inline std::vector<int> Images(const test::FakeListView& list) {
+inline std::vector<int> Images(const test::FakeList& list) {
     std::vector<int> images;
-    for (const test::FakeListView::Row& row : list.rows) {
-        images.push_back(row.image);
+    for (int row = 0; row < list.RowCount(); ++row) {
+        images.push_back(list.Image(row));
     }
     return images;
 }
@@ -66,28 +66,22 @@ public:
 
     // Appends a switch to the Monitor List; returns its slot.
     int Monitor(DeviceEntry entry) {
-        const int slot = monitor.RowCount();
         entry.rowState = 0;
-        tables.monitorTable.slots[size_t(slot)] = entry;
-        lists.ShowMonitorRow(slot);
-        return slot;
+        return lists.AppendMonitor(RecordOf(entry)).value_or(-1);
     }
     int Monitor(std::string_view macText, std::string_view ipText) {
         return Monitor(Switch(macText, ipText));
     }
     // Appends a switch to the Discovery List; returns its slot.
     int Discover(DeviceEntry entry) {
-        const int slot = discovery.RowCount();
         entry.rowState = 0;
-        tables.discoveryTable.slots[size_t(slot)] = entry;
-        lists.ShowDiscoveryRow(slot);
-        return slot;
+        return lists.AppendDiscovery(RecordOf(entry)).value_or(-1);
     }
     int Discover(std::string_view macText, std::string_view ipText) {
         return Discover(Switch(macText, ipText));
     }
 
-    static void SelectOnly(test::FakeListView& list, std::initializer_list<int> rows) {
+    static void SelectOnly(test::FakeList& list, std::initializer_list<int> rows) {
         test::SelectOnly(list, rows);
     }
 
@@ -95,7 +89,7 @@ public:
     std::vector<std::string> MonitorTableIps() const {
         std::vector<std::string> ips;
         for (int slot = 0; slot < monitor.RowCount(); ++slot) {
-            ips.emplace_back(FieldText(tables.monitorTable.slots[size_t(slot)].ipText));
+            ips.emplace_back(FieldText(tables.monitorTable[slot].ipText));
         }
         return ips;
     }

@@ -54,7 +54,7 @@ TEST_F(LivenessTest, AHandAddedSwitchThatNeverAnswers) {
     EXPECT_EQ(Entry(slot).unansweredCount, 3);
     EXPECT_EQ(socket.sent.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
-    EXPECT_EQ(monitorList.rows[size_t(RowOf("10.0.0.7"))].image, -1);
+    EXPECT_EQ(monitorList.Image(RowOf("10.0.0.7")), -1);
 
     TickAt(24);                        // the third tick after the poll: not alive
     EXPECT_EQ(socket.sent.size(), 2u); // no resend
@@ -62,7 +62,7 @@ TEST_F(LivenessTest, AHandAddedSwitchThatNeverAnswers) {
     EXPECT_EQ(Entry(slot).rowState, 2);
     EXPECT_EQ(Entry(slot).statusIcon, 1);
     ASSERT_EQ(monitorList.RowCount(), 1);
-    EXPECT_EQ(monitorList.rows[0].image, 1);
+    EXPECT_EQ(monitorList.Image(0), 1);
     EXPECT_EQ(monitorList.Text(0, kMonitorIpColumn), "10.0.0.7");
 
     TickAt(29); // and again at every tick while it stays silent
@@ -109,7 +109,7 @@ TEST_F(LivenessTest, ASwitchComingBackLosesItsIconAndWritesNoLine) {
     EXPECT_EQ(Entry(slot).rowState, 1);
     EXPECT_EQ(Entry(slot).statusIcon, -1);
     EXPECT_EQ(Entry(slot).answered, 1);
-    EXPECT_EQ(monitorList.rows[size_t(RowOf("10.0.0.7"))].image, -1);
+    EXPECT_EQ(monitorList.Image(RowOf("10.0.0.7")), -1);
     TickAt(25);
     TickAt(30);
     EXPECT_EQ(LogText(), before);
@@ -170,13 +170,15 @@ TEST_F(LivenessTest, AFailedResendShowsItsBoxAndTheTickGoesOn) {
 
 TEST_F(LivenessTest, TheTickEndsAtTheFirstSlotWithoutAddressText) {
     AddByHand(Host(10, 0, 0, 7));
-    {
-        const std::lock_guard lock(tables.monitorLock);
-        DeviceEntry& beyond = tables.monitorTable.slots[2];
-        SetIpText(beyond.ipText, Host(10, 0, 0, 9));
-        beyond.ipAddress = Host(10, 0, 0, 9);
-        beyond.unansweredCount = 5;
-    }
+    // A record without an address (as a file may hold one), and a silent switch behind it.
+    SwitchRecord empty{};
+    empty.headerTag = test::kMonitoringTag;
+    lists.AppendMonitor(empty);
+    SwitchRecord beyond{};
+    SetIpText(beyond.ipText, Host(10, 0, 0, 9));
+    beyond.ipAddress = Host(10, 0, 0, 9);
+    beyond.unansweredCount = 5;
+    lists.AppendMonitor(beyond);
     poll.PollCycle();
     liveness.OnTick();
     EXPECT_EQ(socket.sent.size(), 2u); // the poll and one resend, both to slot 0
@@ -192,8 +194,8 @@ TEST_F(LivenessTest, NothingIsHeldWhileTheRowOrTheLogIsBusyOrANoticeIsPosted) {
     AddByHand(Host(10, 0, 0, 8));
     {
         const std::lock_guard lock(tables.monitorLock);
-        tables.monitorTable.slots[0].unansweredCount = 3;
-        tables.monitorTable.slots[1].unansweredCount = 1;
+        tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.unansweredCount = 3; });
+        tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.unansweredCount = 1; });
     }
     socketShared.failures.push_back("send " + std::to_string(settings.agentPort));
     int freeWhileOpen = 0;
@@ -210,7 +212,7 @@ TEST_F(LivenessTest, NothingIsHeldWhileTheRowOrTheLogIsBusyOrANoticeIsPosted) {
     // The failed log line does not keep the switch from being declared not alive.
     EXPECT_EQ(Entry(0).statusIcon, 1);
     EXPECT_EQ(Entry(0).rowState, 2);
-    EXPECT_EQ(monitorList.rows[size_t(RowOf("10.0.0.7"))].image, 1);
+    EXPECT_EQ(monitorList.Image(RowOf("10.0.0.7")), 1);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct SortingFixture : ListsFixture {
         Discover("00a0b1c2d3f1", "10.0.1.10");
         Discover("00a0b1c2d3f3", "10.0.1.3");
     }
-    MainListSorting sorting{discovery, monitor};
+    MainListSorting sorting{lists.DiscoveryRows(), lists.MonitorRows()};
 };
 
 TEST(MainListSortingTest, EveryClickReversesTheSharedDirection) {
@@ -95,7 +95,7 @@ TEST(MainListSortingTest, StatusAscendingPutsRowsWithoutAnIconFirst) {
     DeviceEntry notAlive = Switch("00a0b1c2d3e4", "10.0.0.4");
     notAlive.statusIcon = 1;
     f->Monitor(notAlive);
-    f->monitor.SetImage(0, 1); // 10.0.0.2 is not alive either
+    f->lists.EditMonitor(0, [](SwitchRecord& held) { held.statusIcon = 1; }); // 10.0.0.2 too
 
     f->sorting.OnColumnClick(MainList::Monitor, 0);
     EXPECT_THAT(Images(f->monitor), ElementsAre(1, 1, -1, -1));

@@ -22,7 +22,7 @@ const std::string kDuplicateBox =
 const std::string kFullBox = "Error [error] Maximum of 256 devices reached.";
 
 struct EditingFixture : ListsFixture {
-    MonitorListEditing editing{tables, lists, monitor, boxes};
+    MonitorListEditing editing{lists, boxes};
 
     // "Add item" as the window runs it: each typed address is one "Apply" of the Remote IP
     // dialog, nothing is Cancel; a refusal keeps the dialog open for the next. Returns how
@@ -71,7 +71,7 @@ TEST(MonitorListEditingTest, AddItem) {
         EXPECT_THAT(Shown(f->boxes), ElementsAreArray(c.boxes));
         EXPECT_THAT(f->MonitorRowIps(), ElementsAreArray(c.rows));
         EXPECT_THAT(f->MonitorTableIps(), ElementsAreArray(c.rows));
-        EXPECT_TRUE(IsFreeSlot(f->tables.monitorTable.slots[c.rows.size()]));
+        EXPECT_TRUE(IsFree(f->tables.monitorTable[int(c.rows.size())]));
         EXPECT_EQ(f->discovery.RowCount(), 1);
     }
 }
@@ -81,8 +81,8 @@ TEST(MonitorListEditingTest, HandAddedSwitchIsKnownOnlyByItsAddress) {
     f->AddItem({Ip("192.168.1.20")});
 
     ASSERT_EQ(f->monitor.RowCount(), 1);
-    EXPECT_THAT(f->monitor.rows[0].texts, ElementsAre("", "192.168.1.20", "", "0.000.000", "", "",
-                                                      "disable", "", "", "", "", "disable"));
+    EXPECT_THAT(f->monitor.Cells(0), ElementsAre("", "192.168.1.20", "", "0.000.000", "", "",
+                                                 "disable", "", "", "", "", "disable"));
     EXPECT_EQ(f->monitor.Image(0), -1);
     // The entry, byte for byte: the tag, the address text, the address and no status image.
     uint8_t expected[340] = {};
@@ -92,7 +92,8 @@ TEST(MonitorListEditingTest, HandAddedSwitchIsKnownOnlyByItsAddress) {
     const uint8_t address[] = {0x14, 0x01, 0xA8, 0xC0};
     std::memcpy(expected + 272, address, 4);
     std::memset(expected + 304, 0xFF, 4);
-    EXPECT_EQ(std::memcmp(&f->tables.monitorTable.slots[0], expected, sizeof expected), 0);
+    const DeviceEntry held = EntryOf(f->tables.monitorTable[0]);
+    EXPECT_EQ(std::memcmp(&held, expected, sizeof expected), 0);
 }
 
 TEST(MonitorListEditingTest, TheListTakes256Switches) {
@@ -103,7 +104,7 @@ TEST(MonitorListEditingTest, TheListTakes256Switches) {
     EXPECT_EQ(f->AddItem({Ip("192.168.1.20")}), 1);
     EXPECT_EQ(f->monitor.RowCount(), 256);
     EXPECT_EQ(f->monitor.Text(255, kMonitorIpColumn), "192.168.1.20");
-    EXPECT_EQ(FieldText(f->tables.monitorTable.slots[255].ipText), "192.168.1.20");
+    EXPECT_EQ(FieldText(f->tables.monitorTable[255].ipText), "192.168.1.20");
 
     EXPECT_EQ(f->AddItem({Ip("192.168.1.21")}), 0); // no dialog the second time
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kFullBox));
@@ -139,7 +140,7 @@ TEST(MonitorListEditingTest, DeleteItem) {
         for (int i = 0; i < 6; ++i) {
             f->Monitor(kMacs[i], "10.0.0." + std::to_string(i + 1));
         }
-        SortListByColumn(f->monitor, kMonitorMacColumn, SortKey::Text, true);
+        SortListByColumn(f->lists.MonitorRows(), kMonitorMacColumn, SortKey::Text, true);
         ASSERT_THAT(f->MonitorRowIps(), ElementsAreArray(kRows));
         f->SelectOnly(f->monitor, c.selected);
 
@@ -151,11 +152,11 @@ TEST(MonitorListEditingTest, DeleteItem) {
         EXPECT_THAT(f->MonitorTableIps(), ElementsAreArray(c.table));
         for (size_t slot = 0; slot < c.table.size(); ++slot) {
             // Each entry keeps its whole record, not only its address.
-            const DeviceEntry& entry = f->tables.monitorTable.slots[slot];
+            const SwitchRecord& entry = f->tables.monitorTable[int(slot)];
             EXPECT_EQ(FieldText(entry.macText), kMacs[entry.ipAddress - Ip("10.0.0.1")]);
         }
         for (size_t slot = c.table.size(); slot < 6; ++slot) {
-            EXPECT_TRUE(IsFreeSlot(f->tables.monitorTable.slots[slot]));
+            EXPECT_TRUE(IsFree(f->tables.monitorTable[int(slot)]));
         }
     }
 }

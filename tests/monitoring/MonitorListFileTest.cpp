@@ -107,8 +107,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 struct FileFixture : ListsFixture {
     explicit FileFixture(std::string cfgFolder = {})
-        : file{tables, lists, monitor, boxes,
-               cfgFolder.empty() ? temp.path() : std::move(cfgFolder)} {}
+        : file{lists, boxes, cfgFolder.empty() ? temp.path() : std::move(cfgFolder)} {}
 
     std::string MonitorCfg() const { return temp.file("monitor.cfg"); }
     // "Monitor load" and "Monitor save as" as the window runs them: its file dialog, then the
@@ -159,7 +158,7 @@ TEST(MonitorListFileTest, StartupLoad) {
         EXPECT_THAT(f->MonitorRowIps(), ElementsAreArray(c.rows));
         EXPECT_THAT(f->MonitorTableIps(), ElementsAreArray(c.rows));
         for (size_t slot = c.rows.size(); slot < kMaxDevices; ++slot) {
-            ASSERT_TRUE(IsFreeSlot(f->tables.monitorTable.slots[slot])) << slot;
+            ASSERT_TRUE(IsFree(f->tables.monitorTable[int(slot)])) << slot;
         }
     }
 }
@@ -190,8 +189,10 @@ TEST(MonitorListFileTest, StartupLoadSettlesLivenessAndKeepsTheRest) {
         expected.answered = 1;
         expected.unansweredCount = 0;
         expected.statusIcon = icons[slot];
-        EXPECT_EQ(std::memcmp(&f->tables.monitorTable.slots[slot], &expected, sizeof expected), 0)
-            << slot;
+        // A password an old file holds stays in the file.
+        SetFieldText(expected.password, "");
+        const DeviceEntry held = EntryOf(f->tables.monitorTable[int(slot)]);
+        EXPECT_EQ(std::memcmp(&held, &expected, sizeof expected), 0) << slot;
     }
 }
 
@@ -266,7 +267,7 @@ TEST(MonitorListFileTest, Load) {
         EXPECT_THAT(f->MonitorTableIps(), ElementsAreArray(c.rows));
         EXPECT_THAT(Images(f->monitor), ElementsAreArray(c.images));
         for (size_t slot = 2; slot < c.rows.size(); ++slot) {
-            const DeviceEntry& entry = f->tables.monitorTable.slots[slot];
+            const SwitchRecord& entry = f->tables.monitorTable[int(slot)];
             EXPECT_EQ(entry.rowState, 0);
             EXPECT_EQ(entry.answered, 1);
         }
@@ -321,18 +322,17 @@ TEST(MonitorListFileTest, SaveWritesTheTableInItsOrderWithoutPasswords) {
     a.dhcpState = 1;
     a.capabilities[0] = 0x2003FF;
     a.capabilities[3] = 7;
-    DeviceEntry b = HandAddedEntry(Ip("10.0.0.3"));
+    DeviceEntry b = EntryOf(HandAddedEntry(Ip("10.0.0.3")));
     SetFieldText(b.password, "pw");
     f->Monitor(a);
     f->Monitor(b);
-    {
-        DeviceEntry& held = f->tables.monitorTable.slots[0];
+    f->lists.EditMonitor(0, [](SwitchRecord& held) {
         held.rowState = 2;
         held.unansweredCount = 4;
         held.statusIcon = 1;
         held.answered = 0;
-    }
-    SortListByColumn(f->monitor, kMonitorIpColumn, SortKey::Text, false);
+    });
+    SortListByColumn(f->lists.MonitorRows(), kMonitorIpColumn, SortKey::Text, false);
     ASSERT_THAT(f->MonitorRowIps(), ElementsAre("10.0.0.3", "10.0.0.20"));
 
     f->file.Save();
@@ -374,8 +374,6 @@ TEST(MonitorListFileTest, SaveWritesTheTableInItsOrderWithoutPasswords) {
     EXPECT_EQ(ReadBytes(f->MonitorCfg()), Concat({imageA, imageB}));
     EXPECT_THAT(Shown(f->boxes), IsEmpty());
     EXPECT_THAT(FolderNames(f->temp.path()), ElementsAre("monitor.cfg"));
-    // The passwords stay in memory.
-    EXPECT_EQ(FieldText(f->tables.monitorTable.slots[0].password), "secret");
 }
 
 TEST(MonitorListFileTest, SaveAs) {

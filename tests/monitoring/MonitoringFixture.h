@@ -10,7 +10,7 @@
 #include "protocol/FieldText.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
@@ -51,7 +51,8 @@ struct MonitoringFixture {
         settings.headerTag = kMonitoringTag;
         settings.SetBasePort(kMonitoringBasePort);
         settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
     }
 
     // A switch in the next free monitor slot, as adding it by hand or loading it from a file puts
@@ -61,33 +62,27 @@ struct MonitoringFixture {
         return Add(address, /*answered=*/1, statusIcon, mac);
     }
     int Add(uint32_t address, int answered, int statusIcon, std::string_view mac) {
-        const int slot = monitorList.RowCount();
-        {
-            const std::lock_guard lock(tables.monitorLock);
-            DeviceEntry& entry = tables.monitorTable.slots[size_t(slot)];
-            ClearEntry(entry);
-            entry.ipAddress = address;
-            SetIpText(entry.ipText, address);
-            SetFieldText(entry.macText, mac);
-            entry.headerTag = kMonitoringTag;
-            entry.protocolVersion = kProtocolVersion;
-            entry.minorVersion = kMinorVersion;
-            entry.interfaceVersion = kInterfaceVersion;
-            entry.dhcpState = kDhcpStateNotReported;
-            entry.groupInterval = kGroupIntervalNotReported;
-            entry.rowState = kRowStateNew;
-            entry.answered = answered;
-            entry.unansweredCount = 0;
-            entry.statusIcon = statusIcon;
-        }
-        lists.ShowMonitorRow(slot);
-        return slot;
+        SwitchRecord entry{};
+        entry.ipAddress = address;
+        SetIpText(entry.ipText, address);
+        SetFieldText(entry.macText, mac);
+        entry.headerTag = kMonitoringTag;
+        entry.protocolVersion = kProtocolVersion;
+        entry.minorVersion = kMinorVersion;
+        entry.interfaceVersion = kInterfaceVersion;
+        entry.dhcpState = kDhcpStateNotReported;
+        entry.groupInterval = kGroupIntervalNotReported;
+        entry.rowState = kRowStateNew;
+        entry.answered = answered;
+        entry.unansweredCount = 0;
+        entry.statusIcon = statusIcon;
+        return lists.AppendMonitor(entry).value_or(-1);
     }
 
     // A copy of a monitor slot, read under the lock.
-    DeviceEntry Entry(int slot) {
+    SwitchRecord Entry(int slot) {
         const std::lock_guard lock(tables.monitorLock);
-        return tables.monitorTable.slots[size_t(slot)];
+        return tables.monitorTable[slot];
     }
 
     // The Monitor List row that shows an address.
@@ -108,7 +103,7 @@ struct MonitoringFixture {
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    FakeListView discoveryList, monitorList;
+    FakeList discoveryList, monitorList;
     FakeNotices boxes;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     FakeClock clock;

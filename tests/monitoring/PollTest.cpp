@@ -64,11 +64,14 @@ TEST_F(PollTest, OneCycleSendsTheBarePollToEverySwitchAtTheAgentPort) {
 
 TEST_F(PollTest, TheCycleEndsAtTheFirstSlotWithoutAddress) {
     AddByHand(Host(10, 0, 0, 1));
-    {
-        const std::lock_guard lock(tables.monitorLock);
-        SetIpText(tables.monitorTable.slots[2].ipText, Host(10, 0, 0, 3));
-        tables.monitorTable.slots[2].ipAddress = Host(10, 0, 0, 3);
-    }
+    // A record without an address (as a file may hold one), and a switch behind it.
+    SwitchRecord empty{};
+    empty.headerTag = test::kMonitoringTag;
+    lists.AppendMonitor(empty);
+    SwitchRecord beyond{};
+    SetIpText(beyond.ipText, Host(10, 0, 0, 3));
+    beyond.ipAddress = Host(10, 0, 0, 3);
+    lists.AppendMonitor(beyond);
     EXPECT_EQ(poll.PollCycle(), 1);
     EXPECT_EQ(Entry(2).unansweredCount, 0);
 }

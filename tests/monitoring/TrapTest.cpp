@@ -5,6 +5,7 @@
 #include "net/ReceiveDispatcher.h"
 #include "protocol/Commands.h"
 #include "support/Datagrams.h"
+#include "support/FakeListView.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ std::vector<uint8_t> Payload(uint32_t address, std::string_view text, bool zero 
 
 class TrapTest : public ::testing::Test, public test::MonitoringFixture {
 protected:
-    TrapStore store{tables, lists, log,
-                    [this](TrapIndicator shown) { indicator.push_back(shown); }};
+    TrapStore store{lists, log, [this](TrapIndicator shown) { indicator.push_back(shown); }};
     test::FakeListView window;
     TrapInfoList info{store, window};
 
@@ -51,7 +51,7 @@ TEST_F(TrapTest, ATrapFromAMonitoredSwitchIsShownLoggedAndStored) {
     store.OnTrap(payload.data(), payload.size());
 
     EXPECT_EQ(indicator, (std::vector<TrapIndicator>{TrapIndicator::TrapArrived}));
-    const DeviceEntry entry = Entry(slot);
+    const SwitchRecord entry = Entry(slot);
     EXPECT_EQ(entry.statusIcon, -1);
     EXPECT_EQ(entry.rowState, 1);
     EXPECT_EQ(entry.answered, 1);
@@ -69,18 +69,19 @@ TEST_F(TrapTest, ATrapFromAMonitoredSwitchIsShownLoggedAndStored) {
 TEST_F(TrapTest, ATrapAboutAnUnmonitoredSwitchChangesNothing) {
     AddByHand(Host(10, 0, 0, 7));
     // Only in the Discovery List.
-    tables.discoveryTable.slots[0].ipAddress = Host(10, 0, 0, 9);
-    SetIpText(tables.discoveryTable.slots[0].ipText, Host(10, 0, 0, 9));
-    SetFieldText(tables.discoveryTable.slots[0].macText, "00c0ff000009");
-    lists.ShowDiscoveryRow(0);
-    const DeviceEntry before = Entry(0);
+    SwitchRecord discovered{};
+    discovered.ipAddress = Host(10, 0, 0, 9);
+    SetIpText(discovered.ipText, Host(10, 0, 0, 9));
+    SetFieldText(discovered.macText, "00c0ff000009");
+    lists.AppendDiscovery(discovered);
+    const SwitchRecord before = Entry(0);
 
     Trap(Host(10, 0, 0, 9), "hello");
     EXPECT_TRUE(indicator.empty());
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
     EXPECT_EQ(store.trapCount, 0);
     EXPECT_EQ(store.trapTable[0].eventText[0], 0);
-    EXPECT_EQ(std::memcmp(&before, &tables.monitorTable.slots[0], sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &tables.monitorTable[0], sizeof before), 0);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -122,18 +123,15 @@ TEST_F(TrapTest, ALongTextIsCutAt255InTheRecordAndInTheLog) {
 
 TEST_F(TrapTest, ATrapMakesASwitchDeclaredNotAliveAliveAgain) {
     const int slot = AddByHand(Host(10, 0, 0, 7));
-    {
-        const std::lock_guard lock(tables.monitorLock);
-        DeviceEntry& entry = tables.monitorTable.slots[size_t(slot)];
+    lists.EditMonitor(slot, [](SwitchRecord& entry) {
         entry.rowState = 2;
         entry.statusIcon = 1;
         entry.unansweredCount = 4;
-    }
-    lists.ShowMonitorRow(slot);
-    ASSERT_EQ(monitorList.rows[0].image, 1);
+    });
+    ASSERT_EQ(monitorList.Image(0), 1);
     Trap(Host(10, 0, 0, 7), "back");
     EXPECT_EQ(monitorList.RowCount(), 1);
-    EXPECT_EQ(monitorList.rows[0].image, -1);
+    EXPECT_EQ(monitorList.Image(0), -1);
     EXPECT_EQ(Entry(slot).rowState, 1);
     EXPECT_EQ(Entry(slot).unansweredCount, 0);
     EXPECT_EQ(LogText(), "07/04/2006 18:05:09 10.0.0.7 Trap :back\r\n");

@@ -27,10 +27,10 @@ struct WebFixture : ListsFixture {
         Monitor("00a0b1c2d3e4", "10.0.0.10");
         Discover("00a0b1c2d3f1", "10.0.1.1");
         // Shown sorted: 010.0.0.3, 10.0.0.10, 10.0.0.2, 192.168.1.20.
-        SortListByColumn(monitor, kMonitorIpColumn, SortKey::Text, true);
+        SortListByColumn(lists.MonitorRows(), kMonitorIpColumn, SortKey::Text, true);
     }
     test::FakeDesktop desktop;
-    WebAccess web{tables, lists, discovery, monitor, boxes, desktop};
+    WebAccess web{lists, boxes, desktop};
 };
 
 TEST(WebAccessTest, OpensTheOneSelectedMonitoredSwitch) {

@@ -40,12 +40,13 @@ struct DiscoveryTest : ::testing::Test, test::ListsFixture {
 };
 
 TEST_F(DiscoveryTest, RejoinsTheGroupThenBroadcastsAndSendsToTheGroup) {
-    discoveryList.InsertRow(0, "old", -1, 0);
-    tables.discoveryTable.slots[0].macText[0] = 'x';
+    SwitchRecord old{};
+    SetFieldText(old.macText, "x");
+    lists.AppendDiscovery(old);
     discovery.OnDiscover();
     // The list and its table are emptied together, before the half second of the re-join.
     EXPECT_EQ(discoveryList.RowCount(), 0);
-    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[0]));
+    EXPECT_TRUE(IsFree(tables.discoveryTable[0]));
     EXPECT_EQ(shared.log, std::vector<std::string>{"drop 239.255.100.200"});
     timers.Advance(199);
     EXPECT_EQ(shared.log.size(), 1u);
@@ -123,7 +124,7 @@ TEST_F(DiscoveryTest, ASecondDiscoverWhileRepliesArriveKeepsOneRowPerSwitch) {
     reply("02005e00000b", "198.51.100.11");
     discovery.OnDiscover();
     EXPECT_EQ(discoveryList.RowCount(), 0);
-    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[0]));
+    EXPECT_TRUE(IsFree(tables.discoveryTable[0]));
     reply("02005e00000b", "198.51.100.11");
     timers.Advance(200);
     reply("02005e00000a", "198.51.100.10");
@@ -133,9 +134,9 @@ TEST_F(DiscoveryTest, ASecondDiscoverWhileRepliesArriveKeepsOneRowPerSwitch) {
     ASSERT_EQ(discoveryList.RowCount(), 2);
     EXPECT_EQ(discoveryList.Text(0, 0), "02005e00000b");
     EXPECT_EQ(discoveryList.Text(1, 0), "02005e00000a");
-    EXPECT_EQ(FieldText(tables.discoveryTable.slots[0].macText), "02005e00000b");
-    EXPECT_EQ(FieldText(tables.discoveryTable.slots[1].macText), "02005e00000a");
-    EXPECT_TRUE(IsFreeSlot(tables.discoveryTable.slots[2]));
+    EXPECT_EQ(FieldText(tables.discoveryTable[0].macText), "02005e00000b");
+    EXPECT_EQ(FieldText(tables.discoveryTable[1].macText), "02005e00000a");
+    EXPECT_TRUE(IsFree(tables.discoveryTable[2]));
 }
 
 TEST_F(DiscoveryTest, TheRejoinRunsTheNextStepHalfASecondLaterUnlessTheSocketsClosed) {
@@ -156,18 +157,19 @@ TEST_F(DiscoveryTest, TheRejoinRunsTheNextStepHalfASecondLaterUnlessTheSocketsCl
 TEST_F(DiscoveryTest, EveryMonitoredSwitchIsExpectedToAnswer) {
     const char* addresses[] = {"198.51.100.11", "198.51.100.12", "198.51.100.13"};
     for (int i = 0; i < 3; ++i) {
-        SetFieldText(tables.monitorTable.slots[size_t(i)].ipText, addresses[i]);
-        monitorList.InsertRow(i, "", -1, i);
+        SwitchRecord monitored{};
+        SetFieldText(monitored.ipText, addresses[i]);
+        lists.AppendMonitor(monitored);
     }
-    tables.monitorTable.slots[0].answered = 1;
-    tables.monitorTable.slots[0].unansweredCount = 2;
-    tables.monitorTable.slots[1].unansweredCount = 2;
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = 1; });
+    tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.unansweredCount = 2; });
+    tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.unansweredCount = 2; });
     discovery.OnDiscover();
-    EXPECT_EQ(tables.monitorTable.slots[0].unansweredCount, 0);
-    EXPECT_EQ(tables.monitorTable.slots[0].answered, 0);
-    EXPECT_EQ(tables.monitorTable.slots[1].unansweredCount, 3);
-    EXPECT_EQ(tables.monitorTable.slots[2].unansweredCount, 1);
-    EXPECT_EQ(tables.monitorTable.slots[3].unansweredCount, 0);
+    EXPECT_EQ(tables.monitorTable[0].unansweredCount, 0);
+    EXPECT_EQ(tables.monitorTable[0].answered, 0);
+    EXPECT_EQ(tables.monitorTable[1].unansweredCount, 3);
+    EXPECT_EQ(tables.monitorTable[2].unansweredCount, 1);
+    EXPECT_EQ(tables.monitorTable[3].unansweredCount, 0);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceLists.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakeTimers.h"
 
@@ -17,7 +17,7 @@ struct ListsFixture {
     EcfSettings settings;
     ProtocolState protocolState;
     DeviceTables tables;
-    FakeListView discoveryList, monitorList;
+    FakeList discoveryList, monitorList;
     FakeNotices boxes;
     FakeTimers timers;
     DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
@@ -27,7 +27,8 @@ struct ListsFixture {
         settings.SetBasePort(0x5a10);
         std::strcpy(settings.groupAddress, "239.255.100.200");
         settings.multicast_interface_on_off = 1;
-        InsertDeviceColumns(discoveryList, monitorList, settings);
+        discoveryList.Show(lists.DiscoveryRows());
+        monitorList.Show(lists.MonitorRows());
     }
 };
 

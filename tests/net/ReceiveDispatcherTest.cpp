@@ -131,12 +131,12 @@ TEST_F(DispatcherTest, BareAndNotConfigurableRepliesAreRecordedWithoutAttributes
     Dispatch(ReplyHeader(CMD_DISCOVER_REPLY, kTag, kMacA, 0, 0, 1, 1));
     Dispatch(ReplyHeader(CMD_NOT_CONFIGURABLE, kTag, kMacB), kSwitchB);
     ASSERT_EQ(discoveryList.RowCount(), 2);
-    EXPECT_EQ(discoveryList.rows[0].texts,
+    EXPECT_EQ(discoveryList.Cells(0),
               (std::vector<std::string>{"02005e00000b", "198.51.100.11", "1.001.003", "", "", "",
                                         "", "", "", "", ""}));
-    EXPECT_EQ(tables.discoveryTable.slots[0].firmwareState, 0);
+    EXPECT_EQ(tables.discoveryTable[0].firmwareState, 0);
     EXPECT_EQ(discoveryList.Text(1, 0), "02005e00000c");
-    EXPECT_EQ(tables.discoveryTable.slots[1].firmwareState, 100);
+    EXPECT_EQ(tables.discoveryTable[1].firmwareState, 100);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(DispatcherTest, ReportsFillTheDiscoveryList) {
     EXPECT_EQ(discoveryList.Text(0, 2), "2.001.003");
     EXPECT_EQ(discoveryList.Text(0, 3), "GS-108");
     EXPECT_EQ(discoveryList.Text(0, 5), "enable");
-    EXPECT_EQ(tables.discoveryTable.slots[0].lastCommand, CMD_DISCOVER_REPLY);
+    EXPECT_EQ(tables.discoveryTable[0].lastCommand, CMD_DISCOVER_REPLY);
 }
 
 TEST_F(DispatcherTest, DhcpRefreshFailureUpdatesTheTablesFromItsOwnDatagram) {
@@ -169,8 +169,8 @@ TEST_F(DispatcherTest, DhcpRefreshFailureUpdatesTheTablesFromItsOwnDatagram) {
     EXPECT_EQ(discoveryList.Text(0, 5), ""); // the unreported DHCP state overwrites
     EXPECT_EQ(discoveryList.Text(1, 4), "core");
     // A reply refused by its status names no command in the slot it updates.
-    EXPECT_EQ(tables.discoveryTable.slots[0].lastCommand, 0);
-    EXPECT_EQ(tables.discoveryTable.slots[1].lastCommand, CMD_DISCOVER_REPLY);
+    EXPECT_EQ(tables.discoveryTable[0].lastCommand, 0);
+    EXPECT_EQ(tables.discoveryTable[1].lastCommand, CMD_DISCOVER_REPLY);
 }
 
 TEST_F(DispatcherTest, AFloodOfErrorRepliesOpensOneBoxAtATime) {

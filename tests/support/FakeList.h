@@ -45,6 +45,7 @@ private:
     void ContentResetting() override;
     void ContentReset() override;
     void CellsChanged(int row, int firstColumn, int lastColumn) override;
+    void ContentGone() override { content_ = nullptr; }
 
     void Begin(const char* change);
     void End(const char* change);

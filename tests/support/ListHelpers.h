@@ -6,7 +6,7 @@
 #include "devices/DeviceTable.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
-#include "support/FakeListView.h"
+#include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/Switches.h"
 
@@ -34,12 +34,11 @@ inline std::vector<std::string> Shown(const FakeNotices& notices) {
     return ShownTexts(notices.shown);
 }
 
-inline std::vector<std::string> Cells(const FakeListView& list, int row) {
-    return row >= 0 && row < list.RowCount() ? list.rows[size_t(row)].texts
-                                             : std::vector<std::string>();
+inline std::vector<std::string> Cells(const FakeList& list, int row) {
+    return list.Cells(row);
 }
 
-inline std::vector<std::string> ColumnTexts(const FakeListView& list, int column) {
+inline std::vector<std::string> ColumnTexts(const FakeList& list, int column) {
     std::vector<std::string> texts;
     for (int row = 0; row < list.RowCount(); ++row)
         texts.push_back(list.Text(row, column));
@@ -47,9 +46,9 @@ inline std::vector<std::string> ColumnTexts(const FakeListView& list, int column
 }
 
 // Selects exactly the given rows.
-inline void SelectOnly(FakeListView& list, std::initializer_list<int> rows) {
-    for (FakeListView::Row& row : list.rows)
-        row.selected = false;
+inline void SelectOnly(FakeList& list, std::initializer_list<int> rows) {
+    for (int row = 0; row < list.RowCount(); ++row)
+        list.SetSelected(row, false);
     for (const int row : rows)
         list.SetSelected(row, true);
 }
@@ -59,12 +58,13 @@ struct DeviceListsParts {
     DeviceListsParts(uint32_t headerTag, int multicastOnOff) {
         settings.headerTag = headerTag;
         settings.multicast_interface_on_off = multicastOnOff;
-        InsertDeviceColumns(discovery, monitor, settings);
+        discovery.Show(lists.DiscoveryRows());
+        monitor.Show(lists.MonitorRows());
     }
 
     DeviceTables tables;
-    FakeListView discovery;
-    FakeListView monitor;
+    FakeList discovery;
+    FakeList monitor;
     FakeNotices boxes;
     EcfSettings settings;
     ProtocolState protocol;

@@ -113,7 +113,7 @@ int Run(const QString& folder) {
     static_cast<QPushButton*>(main.Control(ui::IDC_DISCOVER))->click();
     Wait(2000);
     // Some switches go to the Monitor List; their polls and one trap come in.
-    QtListView& discovered = main.discoveryList();
+    QtContentList& discovered = main.discoveryList();
     for (int row = 0; row < discovered.RowCount() && row < 8; row += 2)
         discovered.SetSelected(row, true);
     static_cast<QPushButton*>(main.Control(ui::IDC_ADD_TO_MONITOR))->click();

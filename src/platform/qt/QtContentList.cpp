@@ -7,21 +7,28 @@
 namespace nelumo {
 
 void QtContentList::Show(const ListContent& content) {
-    content_ = &content;
     model_ = std::make_unique<QtContentModel>(content);
     model_->ShowIn(view_);
 }
 
+const ListContent* QtContentList::Content() const {
+    return model_ != nullptr ? model_->Content() : nullptr;
+}
+
 int QtContentList::RowCount() const {
-    return content_ != nullptr ? content_->RowCount() : 0;
+    return Content() != nullptr ? Content()->RowCount() : 0;
+}
+
+int QtContentList::ColumnCount() const {
+    return Content() != nullptr ? Content()->ColumnCount() : 0;
 }
 
 std::string QtContentList::Text(int row, int column) const {
-    return content_ != nullptr ? content_->Text(row, column) : std::string();
+    return Content() != nullptr ? Content()->Text(row, column) : std::string();
 }
 
 int QtContentList::Image(int row) const {
-    return content_ != nullptr ? content_->Image(row) : -1;
+    return Content() != nullptr ? Content()->Image(row) : -1;
 }
 
 std::vector<int> QtContentList::SelectedRows() const {
@@ -37,8 +44,7 @@ std::vector<int> QtContentList::SelectedRows() const {
 }
 
 void QtContentList::SetSelected(int row, bool selected) {
-    if (model_ == nullptr || view_->selectionModel() == nullptr || row < 0 ||
-        row >= RowCount()) {
+    if (model_ == nullptr || view_->selectionModel() == nullptr || row < 0 || row >= RowCount()) {
         return;
     }
     const auto flags = (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |

@@ -26,6 +26,7 @@ public:
 
     // What the view shows, as it shows it.
     int RowCount() const;
+    int ColumnCount() const;
     std::string Text(int row, int column) const;
     int Image(int row) const;
 
@@ -33,8 +34,9 @@ public:
     void SetSelected(int row, bool selected) override;
 
 private:
+    const ListContent* Content() const;
+
     QTreeView* view_;
-    const ListContent* content_ = nullptr;
     std::unique_ptr<QtContentModel> model_;
 };
 

@@ -3,12 +3,20 @@
 namespace nelumo {
 
 QtContentModel::QtContentModel(const ListContent& content, QObject* parent)
-    : QAbstractTableModel(parent), content_(content) {
-    content_.AddObserver(this);
+    : QAbstractTableModel(parent), content_(&content) {
+    content_->AddObserver(this);
 }
 
 QtContentModel::~QtContentModel() {
-    content_.RemoveObserver(this);
+    if (content_ != nullptr) {
+        content_->RemoveObserver(this);
+    }
+}
+
+void QtContentModel::ContentGone() {
+    beginResetModel();
+    content_ = nullptr;
+    endResetModel();
 }
 
 void QtContentModel::ShowIn(QTreeView* view) {
@@ -25,47 +33,46 @@ void QtContentModel::ColumnsChanged() {
     if (view_ == nullptr) {
         return;
     }
-    for (int column = 0; column < content_.ColumnCount(); ++column) {
-        view_->header()->resizeSection(column, content_.Column(column).width);
+    for (int column = 0; column < columnCount(); ++column) {
+        view_->header()->resizeSection(column, content_->Column(column).width);
     }
 }
 
 int QtContentModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : content_.RowCount();
+    return parent.isValid() || content_ == nullptr ? 0 : content_->RowCount();
 }
 
 int QtContentModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : content_.ColumnCount();
+    return parent.isValid() || content_ == nullptr ? 0 : content_->ColumnCount();
 }
 
 QVariant QtContentModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= content_.RowCount() ||
-        index.column() >= content_.ColumnCount()) {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
         return {};
     }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return QString::fromStdString(content_.Text(index.row(), index.column()));
+        return QString::fromStdString(content_->Text(index.row(), index.column()));
     case Qt::DecorationRole: {
-        const int image = index.column() == 0 ? content_.Image(index.row()) : -1;
+        const int image = index.column() == 0 ? content_->Image(index.row()) : -1;
         if (image >= 0 && size_t(image) < images_.size()) {
             return images_[size_t(image)];
         }
         return {};
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(QtAlignment(content_.Column(index.column()).alignment));
+        return QVariant::fromValue(QtAlignment(content_->Column(index.column()).alignment));
     default:
         return {};
     }
 }
 
 QVariant QtContentModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= content_.ColumnCount()) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return {};
     }
-    const ListColumn column = content_.Column(section);
+    const ListColumn column = content_->Column(section);
     if (role == Qt::DisplayRole) {
         return QString::fromStdString(column.header);
     }

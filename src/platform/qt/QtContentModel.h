@@ -24,6 +24,8 @@ public:
     void ShowIn(QTreeView* view);
     // The content's columns changed: the view shows them anew, with their widths.
     void ColumnsChanged();
+    // The content shown; null once it is gone.
+    const ListContent* Content() const { return content_; }
     // The small images shown in column 0, indexed by a row's image.
     void SetImages(std::vector<QIcon> images) { images_ = std::move(images); }
 
@@ -42,8 +44,10 @@ private:
     void ContentResetting() override;
     void ContentReset() override;
     void CellsChanged(int row, int firstColumn, int lastColumn) override;
+    void ContentGone() override;
 
-    const ListContent& content_;
+    // Null once the content is gone: the model is then empty.
+    const ListContent* content_;
     std::vector<QIcon> images_;
     QTreeView* view_ = nullptr;
     const QHeaderView* header_ = nullptr;

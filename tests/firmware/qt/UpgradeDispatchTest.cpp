@@ -53,8 +53,7 @@ struct UpgradeWindowParts {
         DeviceEntry target = test::AnsweredSwitch("02005e000007", "198.51.100.7");
         target.headerTag = kTag;
         SetFieldText(target.systemName, "core-a");
-        Parts().tables.monitorTable.slots[0] = target;
-        Parts().lists.ShowMonitorRow(0);
+        Parts().lists.AppendMonitor(RecordOf(target));
         Parts().firmware.context.SetTargetMacText("02005e000007");
         Parts().firmware.context.SetTargetAddress(Ip("198.51.100.7"));
     }
@@ -89,7 +88,7 @@ TEST_F(UpgradeDispatchTest, TheTargetsAcknowledgementSetsTheFlagAndNothingElse) 
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(MonitorRow(), row);
     EXPECT_EQ(dialog->discoveryList().RowCount(), 0);
-    EXPECT_EQ(Parts().tables.monitorTable.slots[0].lastCommand, CMD_DISCOVER_REPLY);
+    EXPECT_EQ(Parts().tables.monitorTable[0].lastCommand, CMD_DISCOVER_REPLY);
     EXPECT_EQ(Firmware().context.Rediscovered(), 0);
 }
 
@@ -132,12 +131,12 @@ TEST_F(UpgradeDispatchTest, TriggerRepliesThatDoNotAcknowledge) {
 }
 
 TEST_F(UpgradeDispatchTest, TheTargetsDiscoveryReplyMarksItRediscoveredAndRefreshesItsRow) {
-    Parts().tables.monitorTable.slots[0].answered = 0;
+    Parts().lists.EditMonitor(0, [](SwitchRecord& held) { held.answered = 0; });
     Receive(
         test::ReplyHeader(CMD_DISCOVER_REPLY, kTag, kTargetMac).text(ATTR_SYSTEM_NAME, "core-b"),
         "198.51.100.7");
     EXPECT_EQ(Firmware().context.Rediscovered(), 1);
-    EXPECT_EQ(Parts().tables.monitorTable.slots[0].answered, kAnswered);
+    EXPECT_EQ(Parts().tables.monitorTable[0].answered, kAnswered);
     EXPECT_EQ(dialog->monitorList().Text(0, 5), "core-b");
     EXPECT_EQ(Firmware().context.TriggerAcknowledged(), 0);
 }
