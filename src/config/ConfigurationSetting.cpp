@@ -91,13 +91,13 @@ std::optional<Refusal> CheckAddresses(const ConfigurationForm& form, const Dupli
     if (!LooksLikeHost(form.gateway)) {
         return Refusal{"Invalid gateway IP address."};
     }
-    if (HostPartValid(form.ip, form.mask) != 0) {
+    if (!HostPartValid(form.ip, form.mask)) {
         return Refusal{"Invalid subnet mask."};
     }
-    if (GatewayInSubnet(form.ip, form.gateway, form.mask) != 0) {
+    if (!GatewayInSubnet(form.ip, form.gateway, form.mask)) {
         return Refusal{"Gateway and IP addresses are not in the same subnet."};
     }
-    if (IsContiguousMask(form.mask) != 1) {
+    if (!IsContiguousMask(form.mask)) {
         return Refusal{"Invalid subnet mask."};
     }
     return std::nullopt;
@@ -178,7 +178,7 @@ std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
     setRecord.subnetMask = form.mask;
     setRecord.gateway = form.gateway;
 
-    if (form.trap != 0 && IsHostAddress(form.trap) != 1) {
+    if (form.trap != 0 && !IsHostAddress(form.trap)) {
         return Refusal{"Error Trap IP"};
     }
     setRecord.trapIpAddress = form.trap;

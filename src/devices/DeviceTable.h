@@ -33,10 +33,13 @@ public:
     // Any slot, used or not (a free one reads as all zero).
     const SwitchRecord& operator[](int slot) const { return slots_[size_t(slot)]; }
 
-    // The first used slot with this address text, or with this MAC text; an empty MAC text
-    // matches nothing (a switch added by address has none yet).
+    // The first used slot with this address text (an empty one too: a file may hold a record
+    // without one), or with this MAC text; an empty MAC text matches nothing (a switch added
+    // by address has none yet).
     std::optional<int> SlotByIp(std::string_view ipText) const { return byIp_.First(ipText); }
-    std::optional<int> SlotByMac(std::string_view macText) const { return byMac_.First(macText); }
+    std::optional<int> SlotByMac(std::string_view macText) const {
+        return macText.empty() ? std::nullopt : byMac_.First(macText);
+    }
     // How many used slots hold this address.
     int CountWithAddress(uint32_t address) const;
 

@@ -3,7 +3,7 @@
 namespace nelumo {
 
 void SlotIndex::Add(std::string_view key, int slot) {
-    if (key.empty() || slot < 0 || slot >= 256) {
+    if (slot < 0 || slot >= 256) {
         return;
     }
     auto found = slots_.find(key);

@@ -12,7 +12,7 @@ namespace nelumo {
 
 // The slots of a device table that hold each key (an address or a MAC text), so that a switch
 // is found without looking at every slot. Several slots may share a key; the first is the one
-// a lookup gives. An empty key is never indexed.
+// a lookup gives. An empty key is a key like any other.
 class SlotIndex {
 public:
     void Add(std::string_view key, int slot);

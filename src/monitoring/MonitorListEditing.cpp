@@ -10,7 +10,7 @@ namespace nelumo {
 namespace {
 
 bool IsUsableAddress(uint32_t address) {
-    return CheckHostAddress(address) == 0 && address != 0;
+    return IsHostAddress(address) && address != 0;
 }
 
 } // namespace

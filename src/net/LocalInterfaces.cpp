@@ -69,7 +69,7 @@ std::vector<LocalInterface> InterfacesFor(Reach reach, const std::vector<LocalIn
 const LocalInterface* InterfaceForSubnet(const std::vector<LocalInterface>& interfaces,
                                          uint32_t address) {
     for (const LocalInterface& entry : interfaces) {
-        if (SameSubnet(address, entry.address, entry.mask) == 0) {
+        if (SameSubnet(address, entry.address, entry.mask)) {
             return &entry;
         }
     }

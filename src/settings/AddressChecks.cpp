@@ -4,7 +4,7 @@
 
 namespace nelumo {
 
-int IsHostAddress(uint32_t a) {
+bool IsHostAddress(uint32_t a) {
     if ((a & 0x80000000u) == 0) { // class A
         uint32_t net = a >> 24;
         uint32_t host = a & 0x00FFFFFFu;
@@ -20,40 +20,34 @@ int IsHostAddress(uint32_t a) {
         uint32_t host = a & 0xFFu;
         return net != 0 && host != 0 && host != 0xFFu;
     }
-    return 0; // class D and E
+    return false; // class D and E
 }
 
-int CheckHostAddress(uint32_t address) {
-    return IsHostAddress(address) ? 0 : -1;
-}
-
-int HostPartValid(uint32_t address, uint32_t mask) {
+bool HostPartValid(uint32_t address, uint32_t mask) {
     if (mask == 0xFFFFFFFFu)
-        return 0;
+        return true;
     uint32_t host = address & ~mask;
-    return (host == 0 || host == ~mask) ? -1 : 0;
+    return host != 0 && host != ~mask;
 }
 
-int GatewayInSubnet(uint32_t address, uint32_t gateway, uint32_t mask) {
-    if (gateway == 0)
-        return 0;
-    return (address & mask) == (gateway & mask) ? 0 : -1;
+bool GatewayInSubnet(uint32_t address, uint32_t gateway, uint32_t mask) {
+    return gateway == 0 || (address & mask) == (gateway & mask);
 }
 
-int SameSubnet(uint32_t a, uint32_t b, uint32_t mask) {
-    return (a & mask) == (b & mask) ? 0 : -1;
+bool SameSubnet(uint32_t a, uint32_t b, uint32_t mask) {
+    return (a & mask) == (b & mask);
 }
 
-int IsContiguousMask(uint32_t mask) {
+bool IsContiguousMask(uint32_t mask) {
     bool zeroSeen = false;
     for (int bit = 31; bit >= 0; --bit) {
         bool one = (mask >> bit) & 1u;
         if (!one)
             zeroSeen = true;
         else if (zeroSeen)
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
 }
 
 static int HexValue(char c) {
@@ -66,19 +60,18 @@ static int HexValue(char c) {
     return -1;
 }
 
-int ParseHexText(std::string_view text, uint8_t* out) {
+bool ParseHexText(std::string_view text, uint8_t* out) {
     for (char c : text)
         if (HexValue(c) < 0)
-            return -1;
+            return false;
     for (size_t i = 0; i + 1 < text.size(); i += 2)
         out[i / 2] = static_cast<uint8_t>(HexValue(text[i]) << 4 | HexValue(text[i + 1]));
-    return 0;
+    return true;
 }
 
-int FormatMacText(const uint8_t mac[6], char out[13]) {
+void FormatMacText(const uint8_t mac[6], char out[13]) {
     std::snprintf(out, 13, "%02x%02x%02x%02x%02x%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
                   mac[5]);
-    return 0;
 }
 
 } // namespace nelumo

@@ -64,7 +64,7 @@ EcfText Unscramble(const uint8_t* image, size_t n) {
 // hex digit.
 uint32_t HexValue(std::string_view digits, size_t width) {
     uint8_t bytes[4] = {};
-    if (ParseHexText(digits, bytes) != 0)
+    if (!ParseHexText(digits, bytes))
         return 0;
     uint32_t value = 0;
     for (size_t i = 0; i < width / 2; ++i)

@@ -140,6 +140,11 @@ TEST(DeviceTableTest, TheIndexFollowsAppendsEditsAndRemovals) {
     EXPECT_EQ(table->Count(), 0);
     EXPECT_EQ(table->SlotByIp("10.0.0.9"), std::nullopt);
     EXPECT_TRUE(IsFree((*table)[0]));
+
+    // A record without an address text (a file may hold one) is found by the empty text.
+    table->Append(Record("00a0b1c2d301", "10.0.0.1"));
+    table->Append(Record("00a0b1c2d305", ""));
+    EXPECT_EQ(table->SlotByIp(""), 1);
 }
 
 TEST(DeviceTableTest, AFullTableTakesNoFurtherSwitch) {
