@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace nelumo::exporter {
 namespace {
@@ -77,6 +80,40 @@ TEST(ServeMetrics, AScrapeOnLoopbackGetsTheExposition) {
     // Once stopped, the port is closed.
     metrics.StopServing();
     EXPECT_EQ(Fetch(served.port, "/metrics"), "");
+}
+
+// Scrapes on the server's threads while another thread changes the list and counts: every
+// scrape is whole. Run under ThreadSanitizer too (tests/ThreadTests.cmake).
+TEST(ServeMetrics, ScrapesWhileTheListChanges) {
+    WatchMetrics metrics("2.05", {"malformed"});
+    // The first switch is in every list the other thread sets.
+    metrics.UpdateSwitches({{"001122334400", "198.51.100.0", "GS108", "s0", "0", true, 0, 0}});
+    const ServeOutcome served = metrics.Serve("127.0.0.1:0");
+    ASSERT_TRUE(served.ok()) << served.error;
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (int round = 0; !stop; ++round) {
+            std::vector<SwitchSample> switches;
+            for (int i = 0; i < 1 + round % 8; ++i) {
+                const std::string n = std::to_string(i);
+                switches.push_back({"00112233440" + n, "198.51.100." + n, "GS108", "s" + n,
+                                    std::to_string(round), round % 2 == 0, round % 5, 1.5});
+            }
+            metrics.UpdateSwitches(switches);
+            metrics.CountTrap("198.51.100.0");
+            metrics.CountDatagramReceived();
+            metrics.CountDatagramDropped(round % 3 == 0 ? "malformed" : "short");
+            metrics.CountPollSent();
+        }
+    });
+    for (int scrape = 0; scrape < 20; ++scrape) {
+        const std::string answer = Fetch(served.port, "/metrics");
+        ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+        EXPECT_NE(answer.find("nelumo_build_info{version=\"2.05\"} 1\n"), std::string::npos);
+        EXPECT_NE(answer.find("nelumo_switch_up{address=\"198.51.100.0\""), std::string::npos);
+    }
+    stop = true;
+    changer.join();
 }
 
 } // namespace
