@@ -7,22 +7,19 @@ namespace nelumo {
 MainWindowParts::MainWindowParts(const MainWindowServices& services,
                                  const MainWindowControls& controls)
     : notices(controls.notices),
-      lists(tables, controls.discoveryList, controls.monitorList, notices, settings, protocolState),
+      lists(tables, controls.discoverySelection, controls.monitorSelection, notices, settings,
+            protocolState),
       sockets(services.socketFactory, notices, settings, services.timers, services.interfaces),
       eventLog(services.cfgFolder, notices, services.clock, EventLog::Writing::Background),
-      trapStore(tables, lists, eventLog, controls.setTrapIndicator),
+      trapStore(lists, eventLog, controls.setTrapIndicator),
       dispatcher(settings, protocolState, lists, notices, Hooks()),
       discovery(sockets, lists, notices, settings),
-      editing(tables, lists, controls.monitorList, notices),
-      monitorFile(tables, lists, controls.monitorList, notices, services.cfgFolder),
-      sorting(controls.discoveryList, controls.monitorList),
-      selection(tables, lists, controls.discoveryList, controls.monitorList,
-                controls.setDhcpRefreshEnabled),
-      webAccess(tables, lists, controls.discoveryList, controls.monitorList, notices,
-                services.desktop),
+      editing(lists, notices), monitorFile(lists, notices, services.cfgFolder),
+      sorting(lists.DiscoveryRows(), lists.MonitorRows()),
+      selection(lists, controls.setDhcpRefreshEnabled),
+      webAccess(lists, notices, services.desktop),
       liveness(tables, lists, sockets, settings, eventLog, notices),
-      configuration(tables, lists, controls.discoveryList, controls.monitorList, sockets,
-                    protocolState, settings, notices, services.cfgFolder),
+      configuration(lists, sockets, protocolState, settings, notices, services.cfgFolder),
       firmware(
           tables, sockets, lists, protocolState, settings,
           [this](std::string_view ipText, std::string_view text) {
@@ -59,7 +56,7 @@ void MainWindowParts::LoadSettings() {
 }
 
 void MainWindowParts::LoadMonitorList() {
-    lists.ClearTables();
+    lists.ClearDiscoveryList();
     monitorFile.LoadAtStartup();
 }
 

@@ -20,7 +20,7 @@
 #include "net/Sockets.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
-#include "platform/ListView.h"
+#include "platform/RowSelection.h"
 #include "platform/Notices.h"
 #include "platform/Timers.h"
 #include "protocol/ProtocolState.h"
@@ -32,11 +32,11 @@
 
 namespace nelumo {
 
-// What the window's controls offer the parts: the two lists, where notices go, and the two
-// controls whose state follows the switches.
+// What the window's controls offer the parts: the operator's selection in the two lists, where
+// notices go, and the two controls whose state follows the switches.
 struct MainWindowControls {
-    ListView& discoveryList;
-    ListView& monitorList;
+    RowSelection& discoverySelection;
+    RowSelection& monitorSelection;
     Notices& notices;
     std::function<void(bool enabled)> setDhcpRefreshEnabled;
     std::function<void(TrapIndicator)> setTrapIndicator;

@@ -44,8 +44,8 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
     menuItems_ = BuildMenu(menuBar_, MainMenu());
     menuBar_->setEnabled(false);
     controls_ = BuildTemplateWindow(this, MainWindowTemplate(), menuBar_);
-    discoveryList_ = std::make_unique<QtListView>(controls_.Get<QTreeView>(IDC_DISCOVERY_LIST));
-    monitorList_ = std::make_unique<QtListView>(controls_.Get<QTreeView>(IDC_MONITOR_LIST));
+    discoveryList_ = std::make_unique<QtContentList>(controls_.Get<QTreeView>(IDC_DISCOVERY_LIST));
+    monitorList_ = std::make_unique<QtContentList>(controls_.Get<QTreeView>(IDC_MONITOR_LIST));
     discoveryList_->view()->setAccessibleName(QStringLiteral("Discovery List"));
     monitorList_->view()->setAccessibleName(QStringLiteral("Monitor List"));
 
@@ -62,6 +62,9 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
             [this](TrapIndicator indicator) {
                 SetTrapIndicator(indicator == TrapIndicator::TrapArrived ? IDB_TRAP : IDB_NO_TRAP);
             }});
+    // The lists show the tables' rows; their selections were handed to the parts above.
+    discoveryList_->Show(parts_->lists.DiscoveryRows());
+    monitorList_->Show(parts_->lists.MonitorRows());
     ConnectControls();
     ConnectLists();
     // Enter and Escape neither press a button nor close the window.
@@ -96,7 +99,9 @@ bool CPelloraDlg::OnInitDialog() {
             menuItems_.erase(ID_GROUP_INTERVAL);
         }
     }
-    InsertDeviceColumns(*discoveryList_, *monitorList_, parts_->settings);
+    // The Group Interval column follows the settings just read.
+    discoveryList_->model()->ColumnsChanged();
+    monitorList_->model()->ColumnsChanged();
     CreateStatusImageList();
     parts_->LoadMonitorList();
     if (!parts_->CreateSockets()) {
@@ -169,7 +174,7 @@ void CPelloraDlg::OnRefreshTime(int commandId) {
 
 void CPelloraDlg::CreateStatusImageList() {
     statusImages_ = {PictureIcon(IDI_STATUS_WARNING), PictureIcon(IDI_STATUS_DOWN)};
-    monitorList_->SetImageList(statusImages_);
+    monitorList_->model()->SetImages(statusImages_);
 }
 
 void CPelloraDlg::StartLivenessTimer() {
@@ -222,7 +227,7 @@ void CPelloraDlg::ConnectControls() {
 
 void CPelloraDlg::ConnectLists() {
     struct Wiring {
-        QtListView& list;
+        QtContentList& list;
         MainList which;
     };
     for (Wiring w :

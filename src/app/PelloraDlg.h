@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MainWindowParts.h"
-#include "platform/qt/QtListView.h"
+#include "platform/qt/QtContentList.h"
 #include "platform/qt/TemplateWindow.h"
 
 #include <QDialog>
@@ -39,8 +39,8 @@ public:
     // Controls and menu items by id, and the two lists.
     QWidget* Control(int id) const { return controls_.Find(id); }
     QAction* MenuItem(int commandId) const;
-    QtListView& discoveryList() { return *discoveryList_; }
-    QtListView& monitorList() { return *monitorList_; }
+    QtContentList& discoveryList() { return *discoveryList_; }
+    QtContentList& monitorList() { return *monitorList_; }
     // Runs a menu command as if the operator chose it.
     void RunCommand(int commandId);
 
@@ -85,8 +85,8 @@ private:
     QMenuBar* menuBar_ = nullptr;
     TemplateControls controls_;
     std::map<int, QAction*> menuItems_;
-    std::unique_ptr<QtListView> discoveryList_;
-    std::unique_ptr<QtListView> monitorList_;
+    std::unique_ptr<QtContentList> discoveryList_;
+    std::unique_ptr<QtContentList> monitorList_;
     std::vector<QIcon> statusImages_;
     std::unique_ptr<MainWindowParts> parts_;
     QTimer* livenessTimer_ = nullptr;

@@ -57,7 +57,7 @@ uint32_t AddressOf(const char* dottedField) {
 bool HeldBy(const DeviceTable& table, int rows, uint32_t address, int except) {
     const int used = std::clamp(rows, 0, kMaxDevices);
     for (int slot = 0; slot < used; ++slot) {
-        if (slot != except && table.slots[size_t(slot)].ipAddress == address) {
+        if (slot != except && table[slot].ipAddress == address) {
             return true;
         }
     }

@@ -2,18 +2,15 @@
 
 #include "config/GroupInterval.h"
 
-#include <mutex>
 
 namespace nelumo {
 
-DeviceConfiguration::DeviceConfiguration(DeviceTables& tables, DeviceLists& lists,
-                                         ListView& discoveryList, ListView& monitorList,
-                                         Sockets& sockets, ProtocolState& protocolState,
-                                         EcfSettings& settings, Notices& notices,
-                                         std::string cfgFolder)
-    : selection(tables, lists, discoveryList, monitorList, notices),
-      sender(sockets, lists, protocolState, settings, notices), configuration(sender),
-      password(sender), dhcpRefresh(sender), tables_(tables), sockets_(sockets),
+DeviceConfiguration::DeviceConfiguration(DeviceLists& lists, Sockets& sockets,
+                                         ProtocolState& protocolState, EcfSettings& settings,
+                                         Notices& notices, std::string cfgFolder)
+    : selection(lists, notices), sender(sockets, lists, protocolState, settings, notices),
+      configuration(sender), password(sender), dhcpRefresh(sender), tables_(lists.Tables()),
+      lists_(lists), sockets_(sockets),
       protocolState_(protocolState), settings_(settings), cfgFolder_(std::move(cfgFolder)) {}
 
 std::optional<DeviceConfiguration::CurrentTarget> DeviceConfiguration::FindTarget() {
@@ -24,10 +21,9 @@ std::optional<DeviceConfiguration::CurrentTarget> DeviceConfiguration::FindTarge
     CurrentTarget current{selection.Target(), {}};
     current.target.index = *slot;
     if (current.target.origin == ListOrigin::Discovery) {
-        current.entry = tables_.discoveryTable.slots[size_t(*slot)];
+        current.entry = EntryOf(tables_.discoveryTable[*slot]);
     } else {
-        const std::lock_guard lock(tables_.monitorLock);
-        current.entry = tables_.monitorTable.slots[size_t(*slot)];
+        current.entry = EntryOf(lists_.MonitorRecord(*slot).value_or(SwitchRecord{}));
     }
     return current;
 }

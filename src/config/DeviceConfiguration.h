@@ -8,7 +8,6 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "net/Sockets.h"
-#include "platform/ListView.h"
 #include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
@@ -25,12 +24,12 @@ namespace nelumo {
 // requests, each dialog's logic, and the way back to the switch's entry.
 class DeviceConfiguration {
 public:
-    DeviceConfiguration(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
-                        ListView& monitorList, Sockets& sockets, ProtocolState& protocolState,
+    DeviceConfiguration(DeviceLists& lists, Sockets& sockets, ProtocolState& protocolState,
                         EcfSettings& settings, Notices& notices, std::string cfgFolder);
 
-    // The recorded target found again by its identity, with its entry as it stands now (a
-    // copy, read under the table's lock); nothing when the switch has left its list.
+    // The recorded target found again by its identity, with its record as it stands now, as
+    // the 340-byte record a request starts from (a copy, read under the table's lock; its
+    // passwords empty); nothing when the switch has left its list.
     struct CurrentTarget {
         TargetRef target; // with the slot it holds now
         DeviceEntry entry;
@@ -66,6 +65,7 @@ public:
 
 private:
     DeviceTables& tables_;
+    DeviceLists& lists_;
     Sockets& sockets_;
     ProtocolState& protocolState_;
     EcfSettings& settings_;

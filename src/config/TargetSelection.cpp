@@ -1,9 +1,8 @@
 #include "config/TargetSelection.h"
 
-#include "devices/DeviceColumns.h"
+#include "protocol/FieldText.h"
 #include "protocol/PacketHeader.h"
 
-#include <algorithm>
 
 namespace nelumo {
 
@@ -19,14 +18,11 @@ const CommandTexts kDhcpRefreshTexts{"Please select one device",
 const CommandTexts kUpgradeTexts{"Please select a device.", "Agent protocol version not supported.",
                                  "Agent interface version not supported.", false};
 
-// An entry that stands for a row whose switch is not in its table.
-const DeviceEntry kUnknownEntry{};
-
 } // namespace
 
-int SelectionState(const ListView& discoveryList, const ListView& monitorList) {
-    const size_t discovery = discoveryList.SelectedRows().size();
-    const size_t monitor = monitorList.SelectedRows().size();
+int SelectionState(const RowSelection& discoverySelection, const RowSelection& monitorSelection) {
+    const size_t discovery = discoverySelection.SelectedRows().size();
+    const size_t monitor = monitorSelection.SelectedRows().size();
     if (discovery > 1 || monitor > 1) {
         return kSelectionSeveral;
     }
@@ -36,7 +32,7 @@ int SelectionState(const ListView& discoveryList, const ListView& monitorList) {
     return discovery > 0 ? kSelectionDiscovery : kSelectionMonitor;
 }
 
-int VersionVerdict(const DeviceEntry& entry) {
+int VersionVerdict(const SwitchRecord& entry) {
     if (entry.protocolVersion != kProtocolVersion) {
         return kVersionOtherProtocol;
     }
@@ -49,29 +45,24 @@ int VersionVerdict(const DeviceEntry& entry) {
     return kVersionSupported;
 }
 
-GateResult VersionGate(ListOrigin origin, DeviceTables& tables, const DeviceLists& lists,
-                       const ListView& discoveryList, const ListView& monitorList) {
-    SlotLookup lookup;
-    DeviceEntry entry{};
-    std::string identity;
+GateResult VersionGate(ListOrigin origin, const DeviceLists& lists) {
+    std::optional<SwitchRecord> record;
+    int slot = -1;
     if (origin == ListOrigin::Discovery) {
-        identity = discoveryList.Text(discoveryList.FirstSelectedRow(), kDiscoveryMacColumn);
-        lookup = lists.FindDiscoverySlot(identity, MatchBy::Mac);
-        if (lookup.found) {
-            entry = tables.discoveryTable.slots[size_t(lookup.slot)];
+        slot = lists.DiscoveryRows().SlotOf(lists.DiscoverySelection().FirstSelectedRow());
+        if (const SwitchRecord* held = lists.Tables().discoveryTable.Find(slot)) {
+            record = *held;
         }
     } else {
-        identity = monitorList.Text(monitorList.FirstSelectedRow(), kMonitorIpColumn);
-        lookup = lists.FindMonitorSlot(identity, MatchBy::Ip);
-        if (lookup.found) {
-            const std::lock_guard lock(tables.monitorLock);
-            entry = tables.monitorTable.slots[size_t(lookup.slot)];
-        }
+        slot = lists.MonitorRows().SlotOf(lists.MonitorSelection().FirstSelectedRow());
+        record = lists.MonitorRecord(slot);
     }
-    if (!lookup.found) {
-        return GateResult{std::min(lookup.slot, kMaxDevices - 1), kVersionOtherProtocol, identity};
+    if (!record) {
+        return GateResult{0, kVersionOtherProtocol, {}, 0};
     }
-    return GateResult{lookup.slot, VersionVerdict(entry), identity};
+    const std::string identity(origin == ListOrigin::Discovery ? FieldText(record->macText)
+                                                               : FieldText(record->ipText));
+    return GateResult{slot, VersionVerdict(*record), identity, record->firmwareState};
 }
 
 const CommandTexts& TextsOf(DeviceCommand command) {
@@ -88,40 +79,29 @@ const CommandTexts& TextsOf(DeviceCommand command) {
     return kConfigureTexts;
 }
 
-TargetSelection::TargetSelection(DeviceTables& tables, const DeviceLists& lists,
-                                 const ListView& discoveryList, const ListView& monitorList,
-                                 Notices& notices)
-    : tables_(tables), lists_(lists), discoveryList_(discoveryList), monitorList_(monitorList),
-      notices_(notices) {}
-
-const DeviceEntry& TargetSelection::EntryOf(ListOrigin origin, int index) const {
-    const DeviceTable& table =
-        origin == ListOrigin::Discovery ? tables_.discoveryTable : tables_.monitorTable;
-    const DeviceEntry* entry = table.Slot(index);
-    return entry != nullptr ? *entry : kUnknownEntry;
-}
+TargetSelection::TargetSelection(const DeviceLists& lists, Notices& notices)
+    : lists_(lists), notices_(notices) {}
 
 std::optional<int> TargetSelection::FindTarget() const {
-    const SlotLookup lookup = target_.origin == ListOrigin::Discovery
-                                  ? lists_.FindDiscoverySlot(target_.identity, MatchBy::Mac)
-                                  : lists_.FindMonitorSlot(target_.identity, MatchBy::Ip);
-    if (!lookup.found || target_.identity.empty()) {
+    if (target_.identity.empty()) {
         return std::nullopt;
     }
-    return lookup.slot;
+    return target_.origin == ListOrigin::Discovery
+               ? lists_.FindDiscoverySlot(target_.identity, MatchBy::Mac)
+               : lists_.FindMonitorSlot(target_.identity, MatchBy::Ip);
 }
 
 std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
     const CommandTexts& texts = TextsOf(command);
     if (command == DeviceCommand::ConfigureSettings) {
-        monitorRows_ = monitorList_.RowCount();
-        discoveryRows_ = discoveryList_.RowCount();
+        monitorRows_ = lists_.MonitorRows().RowCount();
+        discoveryRows_ = lists_.DiscoveryRows().RowCount();
     }
-    if (command == DeviceCommand::UpgradeFirmware && !discoveryList_.SelectedRows().empty()) {
+    if (command == DeviceCommand::UpgradeFirmware && !lists_.DiscoverySelection().SelectedRows().empty()) {
         notices_.Error(kMustBeInMonitorListMessage);
         return std::nullopt;
     }
-    const int state = SelectionState(discoveryList_, monitorList_);
+    const int state = SelectionState(lists_.DiscoverySelection(), lists_.MonitorSelection());
     if (state == kSelectionSeveral) {
         notices_.Error(kSeveralSelectedMessage);
         return std::nullopt;
@@ -132,7 +112,7 @@ std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
     }
     const ListOrigin origin =
         state == kSelectionDiscovery ? ListOrigin::Discovery : ListOrigin::Monitor;
-    const GateResult gate = VersionGate(origin, tables_, lists_, discoveryList_, monitorList_);
+    const GateResult gate = VersionGate(origin, lists_);
     if (gate.verdict == kVersionOtherProtocol) {
         notices_.Error(texts.protocolNotSupported);
         return std::nullopt;
@@ -143,12 +123,7 @@ std::optional<TargetRef> TargetSelection::Launch(DeviceCommand command) {
     }
     target_ = TargetRef{origin, gate.index, gate.identity};
     if (texts.refusesNotConfigurable) {
-        uint16_t firmwareState;
-        {
-            const std::lock_guard lock(tables_.monitorLock);
-            firmwareState = EntryOf(origin, gate.index).firmwareState;
-        }
-        if (firmwareState == kFirmwareStateNotConfigurable) {
+        if (gate.firmwareState == kFirmwareStateNotConfigurable) {
             notices_.Error(origin == ListOrigin::Discovery ? kNotConfigurableDiscoveryMessage
                                                            : kNotConfigurableMonitorMessage);
             return std::nullopt;

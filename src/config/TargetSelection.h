@@ -3,7 +3,7 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "devices/TargetRef.h"
-#include "platform/ListView.h"
+#include "platform/RowSelection.h"
 #include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 
@@ -22,7 +22,7 @@ enum SelectionStates {
     kSelectionDiscovery = 3, // the Discovery List has a selected row
     kSelectionMonitor = 4,   // the Monitor List alone has one selected row
 };
-int SelectionState(const ListView& discoveryList, const ListView& monitorList);
+int SelectionState(const RowSelection& discovery, const RowSelection& monitor);
 
 // The version gate's verdicts.
 enum VersionVerdicts {
@@ -34,14 +34,14 @@ enum VersionVerdicts {
 struct GateResult {
     int index = 0;
     int verdict = kVersionOtherProtocol;
-    std::string identity; // the MAC or address text the row showed
+    std::string identity; // the MAC or address text of the switch
+    uint16_t firmwareState = 0;
 };
-// Finds the switch of the first selected row of one list (by its MAC in the Discovery
-// List, by its address in the Monitor List) and judges its versions. A row whose switch
-// cannot be found is judged as a switch of no known protocol.
-GateResult VersionGate(ListOrigin origin, DeviceTables& tables, const DeviceLists& lists,
-                       const ListView& discoveryList, const ListView& monitorList);
-int VersionVerdict(const DeviceEntry& entry);
+// Takes the switch of the first selected row of one list, with its identity (its MAC in the
+// Discovery List, its address in the Monitor List), and judges its versions. No row is
+// judged as a switch of no known protocol.
+GateResult VersionGate(ListOrigin origin, const DeviceLists& lists);
+int VersionVerdict(const SwitchRecord& record);
 
 // The messages of one command's launcher.
 struct CommandTexts {
@@ -62,8 +62,7 @@ inline constexpr const char* kNotConfigurableMonitorMessage = "Switch cannot be 
 // switch's versions, record the target and say whether the command's dialog opens.
 class TargetSelection {
 public:
-    TargetSelection(DeviceTables& tables, const DeviceLists& lists, const ListView& discoveryList,
-                    const ListView& monitorList, Notices& notices);
+    TargetSelection(const DeviceLists& lists, Notices& notices);
 
     // Runs the launcher of a command. Refusals are shown (caption "Error", error icon);
     // on success the target is recorded and returned.
@@ -80,12 +79,7 @@ public:
     int StoredDiscoveryRows() const { return discoveryRows_; }
 
 private:
-    const DeviceEntry& EntryOf(ListOrigin origin, int index) const;
-
-    DeviceTables& tables_;
     const DeviceLists& lists_;
-    const ListView& discoveryList_;
-    const ListView& monitorList_;
     Notices& notices_;
     TargetRef target_;
     int monitorRows_ = 0;

@@ -8,16 +8,8 @@ namespace nelumo {
 
 namespace {
 
-template <size_t N>
-void InsertColumns(ListView& list, const std::array<ColumnLayout, N>& columns, size_t count) {
-    for (size_t column = 0; column < count && column < N; ++column) {
-        const ColumnLayout& layout = columns[column];
-        list.InsertColumn(int(column), layout.header, layout.width, layout.alignment);
-    }
-}
-
 // The cells shared by both lists, by their Discovery List column.
-std::string SharedCellText(const DeviceEntry& entry, int discoveryColumn) {
+std::string SharedCellText(const SwitchRecord& entry, int discoveryColumn) {
     switch (discoveryColumn) {
     case 0:
         return std::string(FieldText(entry.macText));
@@ -48,16 +40,7 @@ std::string SharedCellText(const DeviceEntry& entry, int discoveryColumn) {
 
 } // namespace
 
-void InsertDeviceColumns(ListView& discoveryList, ListView& monitorList,
-                         const EcfSettings& settings) {
-    const bool groupInterval = HasGroupIntervalColumn(settings);
-    InsertColumns(discoveryList, kDiscoveryColumns,
-                  groupInterval ? kDiscoveryColumns.size() : kDiscoveryColumns.size() - 1);
-    InsertColumns(monitorList, kMonitorColumns,
-                  groupInterval ? kMonitorColumns.size() : kMonitorColumns.size() - 1);
-}
-
-std::string VersionText(const DeviceEntry& entry) {
+std::string VersionText(const SwitchRecord& entry) {
     char text[24];
     std::snprintf(text, sizeof text, "%d.%03x.%03d", int(entry.protocolVersion),
                   unsigned(entry.minorVersion), int(entry.interfaceVersion));
@@ -78,11 +61,11 @@ std::string GroupIntervalText(int32_t groupInterval) {
     return groupInterval == kGroupIntervalOff ? "disable" : std::to_string(groupInterval);
 }
 
-std::string DiscoveryCellText(const DeviceEntry& entry, int column) {
+std::string DiscoveryCellText(const SwitchRecord& entry, int column) {
     return SharedCellText(entry, column);
 }
 
-std::string MonitorCellText(const DeviceEntry& entry, int column) {
+std::string MonitorCellText(const SwitchRecord& entry, int column) {
     switch (column) {
     case kMonitorIpColumn:
         return SharedCellText(entry, 1);

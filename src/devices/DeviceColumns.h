@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ListView.h"
-#include "protocol/DeviceEntry.h"
+#include "devices/SwitchRecord.h"
+#include "platform/ListContent.h"
 #include "settings/EcfSettings.h"
 
 #include <array>
@@ -57,12 +57,8 @@ inline bool HasGroupIntervalColumn(const EcfSettings& settings) {
     return settings.GroupIntervalFeatureOn();
 }
 
-// Inserts the Discovery List columns, then the Monitor List columns.
-void InsertDeviceColumns(ListView& discoveryList, ListView& monitorList,
-                         const EcfSettings& settings);
-
 // "2.001.003": protocol, minor (three hex digits) and interface version.
-std::string VersionText(const DeviceEntry& entry);
+std::string VersionText(const SwitchRecord& record);
 // "" when not reported (2), "disable" for 0, "enable" for anything else.
 std::string DhcpText(uint16_t dhcpState);
 // "" when not reported (-1), "disable" for 0, otherwise the seconds in decimal.
@@ -70,7 +66,7 @@ std::string GroupIntervalText(int32_t groupInterval);
 
 // The text of one cell of a switch's row; "" for a column the list does not have and for
 // the Monitor List's status column.
-std::string DiscoveryCellText(const DeviceEntry& entry, int column);
-std::string MonitorCellText(const DeviceEntry& entry, int column);
+std::string DiscoveryCellText(const SwitchRecord& record, int column);
+std::string MonitorCellText(const SwitchRecord& record, int column);
 
 } // namespace nelumo

@@ -1,32 +1,19 @@
 #include "devices/DeviceLists.h"
 
+#include "devices/DeviceColumns.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace nelumo {
 
 namespace {
 
-std::string ToString(std::string_view text) {
-    return std::string(text);
-}
-
-int DiscoveryColumnCount(const EcfSettings& settings) {
-    const int all = int(kDiscoveryColumns.size());
-    return HasGroupIntervalColumn(settings) ? all : all - 1;
-}
-
-int MonitorColumnCount(const EcfSettings& settings) {
-    const int all = int(kMonitorColumns.size());
-    return HasGroupIntervalColumn(settings) ? all : all - 1;
-}
-
-void StoreRecord(DeviceEntry& slot, const DeviceEntry& record, bool merge) {
+void StoreRecord(SwitchRecord& slot, const SwitchRecord& record, bool merge) {
     if (merge) {
         MergeReport(slot, record);
     } else {
@@ -34,120 +21,119 @@ void StoreRecord(DeviceEntry& slot, const DeviceEntry& record, bool merge) {
     }
 }
 
+std::optional<int> Lookup(const DeviceTable& table, std::string_view text, MatchBy by) {
+    return by == MatchBy::Ip ? table.SlotByIp(text) : table.SlotByMac(text);
+}
+
 } // namespace
 
-DeviceLists::DeviceLists(DeviceTables& tables, ListView& discoveryList, ListView& monitorList,
-                         Notices& notices, const EcfSettings& settings,
-                         ProtocolState& protocolState)
-    : tables_(tables), discoveryList_(discoveryList), monitorList_(monitorList), notices_(notices),
-      settings_(settings), protocolState_(protocolState) {}
+DeviceLists::DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
+                         RowSelection& monitorSelection, Notices& notices,
+                         const EcfSettings& settings, ProtocolState& protocolState)
+    : tables_(tables), discoverySelection_(discoverySelection),
+      monitorSelection_(monitorSelection), notices_(notices), settings_(settings),
+      protocolState_(protocolState),
+      discoveryRows_(MainList::Discovery, tables.discoveryTable, settings),
+      monitorRows_(MainList::Monitor, tables.monitorTable, settings) {}
 
-int DeviceLists::DiscoveryCount() const {
-    return std::clamp(discoveryList_.RowCount(), 0, kMaxDevices);
+std::optional<int> DeviceLists::FindDiscoverySlot(std::string_view text, MatchBy by) const {
+    return Lookup(tables_.discoveryTable, text, by);
 }
 
-int DeviceLists::MonitorCount() const {
-    return std::clamp(monitorList_.RowCount(), 0, kMaxDevices);
+std::optional<int> DeviceLists::FindMonitorSlot(std::string_view text, MatchBy by) const {
+    // The window's thread is the only one that changes the table: it reads without the lock.
+    return Lookup(tables_.monitorTable, text, by);
 }
 
-SlotLookup DeviceLists::FindDiscoverySlot(std::string_view text, MatchBy by) const {
-    return FindSlot(tables_.discoveryTable, DiscoveryCount(), text, by);
-}
-
-SlotLookup DeviceLists::FindMonitorSlot(std::string_view text, MatchBy by) const {
-    const int count = MonitorCount();
+std::optional<SwitchRecord> DeviceLists::MonitorRecord(int slot) const {
     const std::lock_guard lock(tables_.monitorLock);
-    return FindSlot(tables_.monitorTable, count, text, by);
+    if (const SwitchRecord* record = tables_.monitorTable.Find(slot)) {
+        return *record;
+    }
+    return std::nullopt;
 }
 
-int DeviceLists::FindMonitorRow(const DeviceEntry& entry) const {
-    const std::string_view ipText = FieldText(entry.ipText);
-    const std::string_view macText = FieldText(entry.macText);
-    const int rows = monitorList_.RowCount();
-    if (!ipText.empty()) {
-        for (int row = 0; row < rows; ++row) {
-            if (monitorList_.Text(row, kMonitorIpColumn) == ipText) {
-                return row;
-            }
-        }
+void DeviceLists::ShowMonitorSlot(int slot, const SwitchRecord* before) {
+    const int row = monitorRows_.RowOf(slot);
+    if (row >= 0 && before != nullptr) {
+        monitorRows_.Rewritten(row, *before);
+    } else if (row < 0) {
+        monitorRows_.Insert(slot, slot, slot);
     }
-    if (!macText.empty()) {
-        for (int row = 0; row < rows; ++row) {
-            if (monitorList_.Text(row, kMonitorMacColumn) == macText) {
-                return row;
-            }
-        }
-    }
-    return -1;
+    // Every row's item data is its index again after each change, as a sort expects.
+    monitorRows_.NumberItemData();
 }
 
-void DeviceLists::ShowMonitorRow(int slot) {
-    if (!DeviceTable::IsSlot(slot)) {
-        return;
+void DeviceLists::ShowDiscoverySlot(int slot, const SwitchRecord* before) {
+    const int row = discoveryRows_.RowOf(slot);
+    if (row >= 0 && before != nullptr) {
+        discoveryRows_.Rewritten(row, *before);
+    } else if (row < 0) {
+        discoveryRows_.Insert(slot, slot, slot);
     }
-    DeviceEntry entry{};
+}
+
+std::optional<int> DeviceLists::AppendMonitor(const SwitchRecord& record) {
+    std::optional<int> slot;
     {
         const std::lock_guard lock(tables_.monitorLock);
-        entry = tables_.monitorTable.slots[size_t(slot)];
+        slot = tables_.monitorTable.Append(record);
     }
-    int row = entry.rowState == kRowStateNew ? -1 : FindMonitorRow(entry);
-    if (row >= 0) {
-        // The row is rewritten where it stands, with its item data: only cells whose text or
-        // image changed are drawn again, and the row keeps its selection.
-        monitorList_.SetImage(row, entry.statusIcon);
-    } else {
-        // A shown slot whose row cannot be found by its texts gets a new row, as a new slot
-        // does; no row index is guessed.
-        row = monitorList_.InsertRow(slot, std::string(), entry.statusIcon, slot);
+    if (slot) {
+        ShowMonitorSlot(*slot, nullptr);
     }
-    const int columns = MonitorColumnCount(settings_);
-    for (int column = kMonitorIpColumn; column < columns; ++column) {
-        monitorList_.SetText(row, column, MonitorCellText(entry, column));
-    }
-    const int rows = monitorList_.RowCount();
-    for (int r = 0; r < rows; ++r) {
-        monitorList_.SetItemData(r, r);
-    }
+    return slot;
 }
 
-void DeviceLists::ShowDiscoveryRow(int slot) {
-    const DeviceEntry* entry = tables_.discoveryTable.Slot(slot);
-    if (entry == nullptr) {
-        return;
+std::optional<int> DeviceLists::AppendDiscovery(const SwitchRecord& record) {
+    const std::optional<int> slot = tables_.discoveryTable.Append(record);
+    if (slot) {
+        ShowDiscoverySlot(*slot, nullptr);
     }
-    const std::string macText = ToString(FieldText(entry->macText));
-    int row = -1;
-    if (entry->rowState != kRowStateNew) {
-        const int rows = discoveryList_.RowCount();
-        for (int r = 0; r < rows && row < 0; ++r) {
-            if (discoveryList_.Text(r, kDiscoveryMacColumn) == macText) {
-                row = r;
-            }
+    return slot;
+}
+
+void DeviceLists::EditMonitor(int slot, const std::function<void(SwitchRecord&)>& edit) {
+    SwitchRecord before{};
+    {
+        const std::lock_guard lock(tables_.monitorLock);
+        const SwitchRecord* held = tables_.monitorTable.Find(slot);
+        if (held == nullptr) {
+            return;
         }
+        before = *held;
+        tables_.monitorTable.Edit(slot, edit);
     }
-    // As for monitor rows: a shown slot without a row gets a new one.
-    if (row < 0) {
-        row = discoveryList_.InsertRow(slot, macText, kStatusIconNone, slot);
-    }
-    const int columns = DiscoveryColumnCount(settings_);
-    for (int column = 0; column < columns; ++column) {
-        discoveryList_.SetText(row, column, DiscoveryCellText(*entry, column));
-    }
+    ShowMonitorSlot(slot, &before);
 }
 
-int DeviceLists::FindDiscoveryRow(std::string_view macText) const {
-    const std::string_view key = macText.substr(0, 12);
-    const int rows = discoveryList_.RowCount();
-    for (int row = 0; row < rows; ++row) {
-        const std::string text = discoveryList_.Text(row, kDiscoveryMacColumn);
-        if (std::string_view(text).substr(0, 12) == key) {
-            return row;
-        }
-    }
-    return rows;
+void DeviceLists::ReplaceMonitor(int slot, const SwitchRecord& record) {
+    EditMonitor(slot, [&record](SwitchRecord& held) { held = record; });
 }
 
-void DeviceLists::PresetStored(DeviceEntry& record, int rowState, int statusIcon) const {
+void DeviceLists::RemoveMonitor(std::span<const int> slots) {
+    {
+        const std::lock_guard lock(tables_.monitorLock);
+        tables_.monitorTable.Remove(slots);
+    }
+    monitorRows_.SlotsRemoved(slots);
+    monitorRows_.NumberItemData();
+}
+
+void DeviceLists::ClearMonitor() {
+    {
+        const std::lock_guard lock(tables_.monitorLock);
+        tables_.monitorTable.Clear();
+    }
+    monitorRows_.Clear();
+}
+
+void DeviceLists::RemoveDiscovery(std::span<const int> slots) {
+    tables_.discoveryTable.Remove(slots);
+    discoveryRows_.SlotsRemoved(slots);
+}
+
+void DeviceLists::PresetStored(SwitchRecord& record, int rowState, int statusIcon) const {
     record.rowState = rowState;
     record.headerTag = settings_.headerTag;
     record.statusIcon = statusIcon;
@@ -155,59 +141,44 @@ void DeviceLists::PresetStored(DeviceEntry& record, int rowState, int statusIcon
     record.answered = kAnswered;
 }
 
-bool DeviceLists::StoreInMonitorTable(DeviceEntry& record, Store store, bool alsoByMac) {
-    SlotLookup lookup = FindMonitorSlot(FieldText(record.ipText), MatchBy::Ip);
+bool DeviceLists::StoreInMonitorTable(SwitchRecord& record, Store store, bool alsoByMac) {
+    std::optional<int> slot = FindMonitorSlot(FieldText(record.ipText), MatchBy::Ip);
     bool foundByMac = false;
-    if (!lookup.found && alsoByMac) {
-        lookup = FindMonitorSlot(FieldText(record.macText), MatchBy::Mac);
-        foundByMac = lookup.found;
+    if (!slot && alsoByMac) {
+        slot = FindMonitorSlot(FieldText(record.macText), MatchBy::Mac);
+        foundByMac = slot.has_value();
     }
-    if (!lookup.found) {
+    if (!slot) {
         return false;
     }
-    {
-        const std::lock_guard lock(tables_.monitorLock);
-        DeviceEntry* slot = tables_.monitorTable.Slot(lookup.slot);
-        if (slot == nullptr) {
-            return false;
-        }
+    EditMonitor(*slot, [&](SwitchRecord& held) {
         // Found by its MAC, the switch answered from another address than the one it was
         // polled at, so a not-alive image stays; found by its address, it is alive again.
-        const bool staysNotAlive = foundByMac && slot->statusIcon == kStatusIconNotAlive;
-        PresetStored(record, kRowStateShown, staysNotAlive ? kStatusIconNotAlive : kStatusIconNone);
-        StoreRecord(*slot, record, store == Store::Merge);
-    }
-    ShowMonitorRow(lookup.slot);
+        const bool staysNotAlive = foundByMac && held.statusIcon == kStatusIconNotAlive;
+        PresetStored(record, kRowStateShown,
+                     staysNotAlive ? kStatusIconNotAlive : kStatusIconNone);
+        StoreRecord(held, record, store == Store::Merge);
+    });
     return true;
 }
 
-bool DeviceLists::StoreInDiscoveryTable(DeviceEntry& record, Store store) {
-    const SlotLookup lookup = FindDiscoverySlot(FieldText(record.macText), MatchBy::Mac);
-    DeviceEntry* slot = tables_.discoveryTable.Slot(lookup.slot);
-    if (slot == nullptr) {
-        return false;
+bool DeviceLists::StoreInDiscoveryTable(SwitchRecord& record, Store store) {
+    if (const std::optional<int> slot = FindDiscoverySlot(FieldText(record.macText), MatchBy::Mac)) {
+        PresetStored(record, kRowStateShown, kStatusIconNone);
+        const SwitchRecord before = tables_.discoveryTable[*slot];
+        tables_.discoveryTable.Edit(*slot, [&](SwitchRecord& held) {
+            StoreRecord(held, record, store == Store::Merge);
+        });
+        ShowDiscoverySlot(*slot, &before);
+        return true;
     }
-    PresetStored(record, lookup.found ? kRowStateShown : kRowStateNew, kStatusIconNone);
-    StoreRecord(*slot, record, store == Store::Merge);
-    ShowDiscoveryRow(lookup.slot);
-    return true;
+    PresetStored(record, kRowStateNew, kStatusIconNone);
+    SwitchRecord stored{};
+    StoreRecord(stored, record, store == Store::Merge);
+    return AppendDiscovery(stored).has_value();
 }
 
-DeviceLists::Selection DeviceLists::RememberSelection() const {
-    return Selection{monitorList_.FirstSelectedRow(), discoveryList_.FirstSelectedRow()};
-}
-
-void DeviceLists::RestoreSelection(const Selection& selection) {
-    // Rewritten rows keep their index but lose their selection.
-    if (selection.monitorRow >= 0) {
-        monitorList_.SetSelected(selection.monitorRow, true);
-    }
-    if (selection.discoveryRow >= 0) {
-        discoveryList_.SetSelected(selection.discoveryRow, true);
-    }
-}
-
-bool DeviceLists::StoreReport(DeviceEntry& record, Store store, const char* fullMessage) {
+bool DeviceLists::StoreReport(SwitchRecord& record, Store store, const char* fullMessage) {
     if (!StoreInMonitorTable(record, store, true) && !StoreInDiscoveryTable(record, store)) {
         notices_.Error(fullMessage);
         return false;
@@ -215,8 +186,9 @@ bool DeviceLists::StoreReport(DeviceEntry& record, Store store, const char* full
     return true;
 }
 
-void DeviceLists::OnDeviceReport(DeviceEntry& record) {
-    const Selection selection = RememberSelection();
+void DeviceLists::OnDeviceReport(const DeviceEntry& report) {
+    // Rows are rewritten in place and keep their selection.
+    SwitchRecord record = RecordOf(report);
     if (!StoreReport(record, Store::Merge, kDevicesFullMessage)) {
         return;
     }
@@ -227,22 +199,20 @@ void DeviceLists::OnDeviceReport(DeviceEntry& record) {
         protocolState_.ClearPendingSet();
         notices_.Post(Notice{kSetSuccessfulMessage, kInformationCaption, MessageIcon::Information});
     }
-    RestoreSelection(selection);
 }
 
-void DeviceLists::OnDhcpRefreshFailed(DeviceEntry& record) {
-    const Selection selection = RememberSelection();
-    if (StoreReport(record, Store::WholeCopy, kDhcpRefreshFullMessage)) {
-        RestoreSelection(selection);
-    }
+void DeviceLists::OnDhcpRefreshFailed(const DeviceEntry& report) {
+    SwitchRecord record = RecordOf(report);
+    StoreReport(record, Store::WholeCopy, kDhcpRefreshFullMessage);
 }
 
 void DeviceLists::ClearDiscoveryList() {
-    discoveryList_.DeleteAllRows();
-    tables_.ClearDiscoveryTable();
+    discoveryRows_.Clear();
+    tables_.discoveryTable.Clear();
 }
 
-void DeviceLists::RecordBareReply(DeviceEntry& record, int reason) {
+void DeviceLists::RecordBareReply(const DeviceEntry& report, int reason) {
+    SwitchRecord record = RecordOf(report);
     if (reason == kBareReplyNotConfigurable) {
         record.firmwareState = kFirmwareStateNotConfigurable;
     }
@@ -252,32 +222,20 @@ void DeviceLists::RecordBareReply(DeviceEntry& record, int reason) {
     }
 }
 
-DeviceLists::MoveResult DeviceLists::MoveToMonitor(int slot, int discoveryCount) {
-    const DeviceEntry& entry = tables_.discoveryTable.slots[size_t(slot)];
-    const SlotLookup target = FindMonitorSlot(FieldText(entry.ipText), MatchBy::Ip);
-    int sameAddress = 0;
-    for (int other = 0; other < discoveryCount; ++other) {
-        if (tables_.discoveryTable.slots[size_t(other)].ipAddress == entry.ipAddress) {
-            ++sameAddress;
-        }
-    }
-    if (target.found || sameAddress >= 2) {
+DeviceLists::MoveResult DeviceLists::MoveToMonitor(int slot) {
+    const SwitchRecord entry = tables_.discoveryTable[slot];
+    const bool monitored = FindMonitorSlot(FieldText(entry.ipText), MatchBy::Ip).has_value();
+    if (monitored || tables_.discoveryTable.CountWithAddress(entry.ipAddress) >= 2) {
         return MoveResult::Duplicate;
     }
     // A full Monitor List takes no further switch; it stays in the Discovery List.
-    if (!DeviceTable::IsSlot(target.slot)) {
+    SwitchRecord moved = entry;
+    moved.statusIcon = kStatusIconNone;
+    moved.rowState = kRowStateNew;
+    if (!AppendMonitor(moved)) {
         return MoveResult::MonitorFull;
     }
-    {
-        const std::lock_guard lock(tables_.monitorLock);
-        DeviceEntry& moved = tables_.monitorTable.slots[size_t(target.slot)];
-        moved = entry;
-        moved.statusIcon = kStatusIconNone;
-        moved.rowState = kRowStateNew;
-    }
-    ShowMonitorRow(target.slot);
-    discoveryList_.DeleteRow(FindDiscoveryRow(FieldText(entry.macText)));
-    ClearEntry(tables_.discoveryTable.slots[size_t(slot)]);
+    RemoveDiscovery(std::span<const int>(&slot, 1));
     return MoveResult::Moved;
 }
 
@@ -291,61 +249,28 @@ void DeviceLists::TellMoveFailure(MoveResult result) {
 }
 
 void DeviceLists::AddSelectedToMonitor() {
-    const std::vector<int> rows = discoveryList_.SelectedRows();
-    if (rows.empty()) {
-        return;
+    // The switches are named by their MAC, as their rows show it: a row without one names
+    // none, and a switch moved already is not found again.
+    std::vector<std::string> macTexts;
+    for (const int row : discoverySelection_.SelectedRows()) {
+        macTexts.push_back(discoveryRows_.Text(row, kDiscoveryMacColumn));
     }
-    std::array<int, kMaxDevices> slots{};
-    size_t slotCount = 0;
-    for (const int row : rows) {
-        const std::string macText = discoveryList_.Text(row, kDiscoveryMacColumn);
-        const SlotLookup lookup = FindDiscoverySlot(macText, MatchBy::Mac);
-        if (lookup.found && slotCount < slots.size()) {
-            slots[slotCount++] = lookup.slot;
+    for (const std::string& macText : macTexts) {
+        if (const std::optional<int> slot = FindDiscoverySlot(macText, MatchBy::Mac)) {
+            TellMoveFailure(MoveToMonitor(*slot));
         }
-    }
-    const int count = DiscoveryCount();
-    for (size_t i = 0; i < slotCount; ++i) {
-        // A slot already moved (a MAC listed twice) is empty now.
-        if (FieldText(tables_.discoveryTable.slots[size_t(slots[i])].macText).empty()) {
-            continue;
-        }
-        TellMoveFailure(MoveToMonitor(slots[i], count));
-    }
-    DeviceTable& table = tables_.discoveryTable;
-    int kept = 0;
-    for (int slot = 0; slot < count; ++slot) {
-        if (!FieldText(table.slots[size_t(slot)].macText).empty()) {
-            if (kept != slot) {
-                table.slots[size_t(kept)] = table.slots[size_t(slot)];
-            }
-            ++kept;
-        }
-    }
-    for (int slot = kept; slot < kMaxDevices; ++slot) {
-        ClearEntry(table.slots[size_t(slot)]);
     }
 }
 
 void DeviceLists::OnDiscoveryDoubleClick() {
-    const std::vector<int> rows = discoveryList_.SelectedRows();
+    const std::vector<int> rows = discoverySelection_.SelectedRows();
     if (rows.size() != 1) {
         return;
     }
-    const std::string macText = discoveryList_.Text(rows.front(), kDiscoveryMacColumn);
-    const SlotLookup lookup = FindDiscoverySlot(macText, MatchBy::Mac);
-    if (!lookup.found) {
-        return;
+    const std::string macText = discoveryRows_.Text(rows.front(), kDiscoveryMacColumn);
+    if (const std::optional<int> slot = FindDiscoverySlot(macText, MatchBy::Mac)) {
+        TellMoveFailure(MoveToMonitor(*slot));
     }
-    const MoveResult result = MoveToMonitor(lookup.slot, DiscoveryCount());
-    if (result != MoveResult::Moved) {
-        TellMoveFailure(result);
-        return;
-    }
-    DeviceTable& table = tables_.discoveryTable;
-    std::copy(table.slots.begin() + lookup.slot + 1, table.slots.end(),
-              table.slots.begin() + lookup.slot);
-    ClearEntry(table.slots.back());
 }
 
 } // namespace nelumo

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "devices/DeviceColumns.h"
+#include "devices/DeviceRows.h"
 #include "devices/DeviceTable.h"
-#include "platform/ListView.h"
+#include "devices/SwitchRecord.h"
 #include "platform/Notices.h"
+#include "platform/RowSelection.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace nelumo {
@@ -24,41 +28,60 @@ inline constexpr const char* kInformationCaption = "Information";
 inline constexpr int kBareReplyNotConfigurable = 100;
 inline constexpr int kBareReplyOtherProtocol = 101;
 
-// The Discovery List (control 1000) and the Monitor List (control 1003) with the tables
-// behind them. Runs on the main window's thread. Rows and slots are tied by their texts,
-// not by position, since the Monitor List may be sorted.
+// Which text identifies a switch in a lookup.
+enum class MatchBy { Ip, Mac };
+
+// The Discovery List (control 1000) and the Monitor List (control 1003): the two tables and
+// the rows that show them. Every change of a table goes through here, so that its list always
+// shows it: a slot and its row change together. Runs on the main window's thread; changes of
+// the Monitor table hold its lock.
 //
 // The report handlers take the record of their own datagram, so no record is shared
 // between calls. What the operator is told is left as notices.
 class DeviceLists {
 public:
-    DeviceLists(DeviceTables& tables, ListView& discoveryList, ListView& monitorList,
-                Notices& notices, const EcfSettings& settings, ProtocolState& protocolState);
+    DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
+                RowSelection& monitorSelection, Notices& notices, const EcfSettings& settings,
+                ProtocolState& protocolState);
 
-    // Looks among the used slots (as many as the list has rows). When nothing matches, the
-    // slot is the row count: the place for a new switch, kMaxDevices when the table is full.
-    SlotLookup FindDiscoverySlot(std::string_view text, MatchBy by) const;
-    SlotLookup FindMonitorSlot(std::string_view text, MatchBy by) const;
+    DeviceTables& Tables() { return tables_; }
+    const DeviceTables& Tables() const { return tables_; }
+    DeviceRows& DiscoveryRows() { return discoveryRows_; }
+    DeviceRows& MonitorRows() { return monitorRows_; }
+    const DeviceRows& DiscoveryRows() const { return discoveryRows_; }
+    const DeviceRows& MonitorRows() const { return monitorRows_; }
+    RowSelection& DiscoverySelection() { return discoverySelection_; }
+    RowSelection& MonitorSelection() { return monitorSelection_; }
+    const RowSelection& DiscoverySelection() const { return discoverySelection_; }
+    const RowSelection& MonitorSelection() const { return monitorSelection_; }
 
-    // Insert (rowState 0) or rewrite the row of a slot. Monitor rows then get their row
-    // index as item data.
-    void ShowMonitorRow(int slot);
-    void ShowDiscoveryRow(int slot);
+    // The first used slot whose address text (or MAC text) is the text.
+    std::optional<int> FindDiscoverySlot(std::string_view text, MatchBy by) const;
+    std::optional<int> FindMonitorSlot(std::string_view text, MatchBy by) const;
 
-    // The Discovery List row whose MAC column starts with the same 12 characters, or the row
-    // count when there is none (deleting that index deletes nothing).
-    int FindDiscoveryRow(std::string_view macText) const;
+    // A copy of a used monitor slot, read under the table's lock.
+    std::optional<SwitchRecord> MonitorRecord(int slot) const;
 
-    // A decoded report: `record` holds the header data, the dispatcher's presets and the
+    // Changes of the Monitor List, each with its row: a switch added at the end, a used slot
+    // edited or written whole, slots taken out (the rest move up), everything emptied.
+    std::optional<int> AppendMonitor(const SwitchRecord& record);
+    // A switch added at the end of the Discovery List, as a report adds a new one.
+    std::optional<int> AppendDiscovery(const SwitchRecord& record);
+    void EditMonitor(int slot, const std::function<void(SwitchRecord&)>& edit);
+    void ReplaceMonitor(int slot, const SwitchRecord& record);
+    void RemoveMonitor(std::span<const int> slots);
+    void ClearMonitor();
+
+    // A decoded report: `report` holds the header data, the dispatcher's presets and the
     // attributes. It updates the switch's monitor slot (by address, then by MAC) or else its
     // discovery slot, and confirms a reply to a pending set request.
-    void OnDeviceReport(DeviceEntry& record);
+    void OnDeviceReport(const DeviceEntry& report);
     // The same after a failed DHCP refresh: the whole record replaces the slot, and the
     // pending set request stays pending.
-    void OnDhcpRefreshFailed(DeviceEntry& record);
+    void OnDhcpRefreshFailed(const DeviceEntry& report);
     // A reply stored without its attributes; reason kBareReplyNotConfigurable or
     // kBareReplyOtherProtocol.
-    void RecordBareReply(DeviceEntry& record, int reason);
+    void RecordBareReply(const DeviceEntry& report, int reason);
 
     // "Add to Monitor List" (control 1002): moves every selected switch to the Monitor List.
     void AddSelectedToMonitor();
@@ -67,39 +90,33 @@ public:
 
     void NoteRequestSent(int slot) { tables_.NoteRequestSent(slot); }
     void NoteBroadcastSent() { tables_.NoteBroadcastSent(); }
-    // Table contents only; the rows are the caller's business.
-    void ClearDiscoveryTable() { tables_.ClearDiscoveryTable(); }
     // Empties the Discovery List and its table together, so that no reply handled in
     // between can find one without the other.
     void ClearDiscoveryList();
-    void ClearTables() { tables_.ClearTables(); }
 
 private:
     enum class Store { Merge, WholeCopy };
     enum class MoveResult { Moved, Duplicate, MonitorFull };
 
-    int DiscoveryCount() const;
-    int MonitorCount() const;
-    struct Selection {
-        int monitorRow = -1;
-        int discoveryRow = -1;
-    };
-    Selection RememberSelection() const;
-    void RestoreSelection(const Selection& selection);
-    bool StoreReport(DeviceEntry& record, Store store, const char* fullMessage);
-    bool StoreInMonitorTable(DeviceEntry& record, Store store, bool alsoByMac);
-    bool StoreInDiscoveryTable(DeviceEntry& record, Store store);
-    void PresetStored(DeviceEntry& record, int rowState, int statusIcon) const;
-    int FindMonitorRow(const DeviceEntry& entry) const;
-    MoveResult MoveToMonitor(int slot, int discoveryCount);
+    bool StoreReport(SwitchRecord& record, Store store, const char* fullMessage);
+    bool StoreInMonitorTable(SwitchRecord& record, Store store, bool alsoByMac);
+    bool StoreInDiscoveryTable(SwitchRecord& record, Store store);
+    void PresetStored(SwitchRecord& record, int rowState, int statusIcon) const;
+    // Shows what a monitor slot holds now: its row rewritten, or a new row for a new slot.
+    void ShowMonitorSlot(int slot, const SwitchRecord* before);
+    void ShowDiscoverySlot(int slot, const SwitchRecord* before);
+    MoveResult MoveToMonitor(int slot);
     void TellMoveFailure(MoveResult result);
+    void RemoveDiscovery(std::span<const int> slots);
 
     DeviceTables& tables_;
-    ListView& discoveryList_;
-    ListView& monitorList_;
+    RowSelection& discoverySelection_;
+    RowSelection& monitorSelection_;
     Notices& notices_;
     const EcfSettings& settings_;
     ProtocolState& protocolState_;
+    DeviceRows discoveryRows_;
+    DeviceRows monitorRows_;
 };
 
 } // namespace nelumo

@@ -38,21 +38,14 @@ FirmwareUpgrade::FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceL
       listInterfaces_(std::move(listInterfaces)) {}
 
 UpgradeCheck FirmwareUpgrade::CheckUpgrade(const TargetRef& target) {
-    DeviceEntry entry{};
+    SwitchRecord entry{};
     int sharing = 0;
     {
         const std::lock_guard lock(tables_.monitorLock);
-        const DeviceEntry* slot = tables_.monitorTable.Slot(target.index);
-        if (slot != nullptr) {
+        if (const SwitchRecord* slot = tables_.monitorTable.Find(target.index)) {
             entry = *slot;
         }
-        // Up to the first free slot: the used part of the table.
-        for (const DeviceEntry& other : tables_.monitorTable.slots) {
-            if (IsFreeSlot(other)) {
-                break;
-            }
-            sharing += other.ipAddress == entry.ipAddress ? 1 : 0;
-        }
+        sharing = tables_.monitorTable.CountWithAddress(entry.ipAddress);
     }
     if (sharing >= 2) {
         notices_.Error(kDuplicateIpMessage);
@@ -78,13 +71,7 @@ MessageBoxRequest NoSubnetQuestion() {
 }
 
 void FirmwareUpgrade::BeginUpgrade(const TargetRef& target) {
-    DeviceEntry entry{};
-    {
-        const std::lock_guard lock(tables_.monitorLock);
-        if (const DeviceEntry* slot = tables_.monitorTable.Slot(target.index)) {
-            entry = *slot;
-        }
-    }
+    const SwitchRecord entry = lists_.MonitorRecord(target.index).value_or(SwitchRecord{});
     targetCapabilityWord3_ = entry.capabilities[3];
     context.SetTargetMacText(FieldText(entry.macText));
     context.SetTargetAddress(entry.ipAddress);
@@ -174,12 +161,9 @@ uint32_t FirmwareUpgrade::TargetCapabilityWord3() {
     // opened. One that has left it is judged by what it reported when the upgrade began.
     char ipText[kDottedTextSize];
     FormatIpText(context.TargetAddress(), ipText);
-    const SlotLookup lookup = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
-    if (!lookup.found) {
-        return targetCapabilityWord3_;
-    }
-    const std::lock_guard lock(tables_.monitorLock);
-    return tables_.monitorTable.slots[size_t(lookup.slot)].capabilities[3];
+    const std::optional<int> slot = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
+    const std::optional<SwitchRecord> record = slot ? lists_.MonitorRecord(*slot) : std::nullopt;
+    return record ? record->capabilities[3] : targetCapabilityWord3_;
 }
 
 } // namespace nelumo

@@ -2,7 +2,6 @@
 
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
-#include "platform/ListView.h"
 #include "protocol/DeviceEntry.h"
 
 #include <functional>
@@ -11,7 +10,7 @@ namespace nelumo {
 
 // Whether "DHCP Refresh" applies to a switch: its DHCP client is on (state 1) and it speaks
 // interface version 3 or later.
-bool OffersDhcpRefresh(const DeviceEntry& entry);
+bool OffersDhcpRefresh(const SwitchRecord& record);
 
 // Selection rules of the two main lists: a row can be selected in one list at a time, and
 // a click on a single row sets the "DHCP Refresh" button (control 1131) for its switch.
@@ -19,8 +18,7 @@ class ListSelection {
 public:
     using EnableButton = std::function<void(bool enabled)>;
 
-    ListSelection(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
-                  ListView& monitorList, EnableButton setDhcpRefreshEnabled);
+    ListSelection(DeviceLists& lists, EnableButton setDhcpRefreshEnabled);
 
     // A selection change is about to happen in the Discovery List: the first selected
     // Monitor List row loses its selection.
@@ -36,10 +34,7 @@ public:
 private:
     void SetDhcpRefreshEnabled(bool enabled);
 
-    DeviceTables& tables_;
     DeviceLists& lists_;
-    ListView& discoveryList_;
-    ListView& monitorList_;
     EnableButton setDhcpRefreshEnabled_;
 };
 

@@ -25,30 +25,33 @@ void Liveness::OnTick() {
         uint32_t address = 0;
         {
             const std::lock_guard lock(tables_.monitorLock);
-            DeviceEntry& entry = tables_.monitorTable.slots[size_t(slot)];
-            if (FieldText(entry.ipText).empty()) {
+            DeviceTable& table = tables_.monitorTable;
+            const SwitchRecord* record = table.Find(slot);
+            if (record == nullptr || FieldText(record->ipText).empty()) {
                 break;
             }
-            if (entry.answered != kNotAnswered || entry.unansweredCount == 0) {
+            if (record->answered != kNotAnswered || record->unansweredCount == 0) {
                 continue;
             }
-            if (entry.unansweredCount >= kNotAliveThreshold) {
-                entry.rowState = kRowStateNotAlive;
-                entry.statusIcon = kStatusIconNotAlive;
-                ipText = FieldText(entry.ipText);
+            if (record->unansweredCount >= kNotAliveThreshold) {
+                ipText = FieldText(record->ipText);
                 action = Action::NotAlive;
-            } else if (entry.statusIcon == kStatusIconNotAlive) {
+            } else if (record->statusIcon == kStatusIconNotAlive) {
                 continue;
             } else {
                 // NoteRequestSent, in the same step as the check.
-                CountRequest(entry);
-                address = entry.ipAddress;
+                table.Edit(slot, CountRequest);
+                address = record->ipAddress;
                 action = Action::Resend;
             }
         }
         if (action == Action::NotAlive) {
             log_.AppendNotAliveLine(timestamp, ipText);
-            lists_.ShowMonitorRow(slot);
+            // Only this thread changes a row's state and image: they are set after the check.
+            lists_.EditMonitor(slot, [](SwitchRecord& record) {
+                record.rowState = kRowStateNotAlive;
+                record.statusIcon = kStatusIconNotAlive;
+            });
         } else if (action == Action::Resend) {
             if (!sockets_.unicastSocket().SendTo(address, settings_.agentPort, request,
                                                  sizeof request)) {

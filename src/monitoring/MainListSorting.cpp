@@ -20,8 +20,8 @@ std::optional<SortKey> MainListSortKey(MainList list, int column) {
     return std::nullopt;
 }
 
-MainListSorting::MainListSorting(ListView& discoveryList, ListView& monitorList)
-    : discoveryList_(discoveryList), monitorList_(monitorList) {}
+MainListSorting::MainListSorting(DeviceRows& discoveryRows, DeviceRows& monitorRows)
+    : discoveryRows_(discoveryRows), monitorRows_(monitorRows) {}
 
 void MainListSorting::OnColumnClick(MainList list, int column) {
     mainSortAscending_ = mainSortAscending_ == 1 ? 0 : 1;
@@ -30,8 +30,8 @@ void MainListSorting::OnColumnClick(MainList list, int column) {
         return;
     }
     mainSortColumn_ = column;
-    ListView& view = list == MainList::Discovery ? discoveryList_ : monitorList_;
-    SortListByColumn(view, column, *key, mainSortAscending_ == 1);
+    DeviceRows& rows = list == MainList::Discovery ? discoveryRows_ : monitorRows_;
+    SortListByColumn(rows, column, *key, mainSortAscending_ == 1);
 }
 
 } // namespace nelumo

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "devices/DeviceRows.h"
 #include "monitoring/ListSort.h"
-#include "platform/ListView.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace nelumo {
-
-enum class MainList { Discovery, Monitor };
 
 // What a column of a main list sorts by; nothing for "Group Interval" and for columns the
 // list does not have.
@@ -19,7 +17,7 @@ std::optional<SortKey> MainListSortKey(MainList list, int column);
 // descending, and a click on one list reverses the direction the other list uses next.
 class MainListSorting {
 public:
-    MainListSorting(ListView& discoveryList, ListView& monitorList);
+    MainListSorting(DeviceRows& discoveryRows, DeviceRows& monitorRows);
 
     void OnColumnClick(MainList list, int column);
 
@@ -29,8 +27,8 @@ public:
     int SortColumn() const { return mainSortColumn_; }
 
 private:
-    ListView& discoveryList_;
-    ListView& monitorList_;
+    DeviceRows& discoveryRows_;
+    DeviceRows& monitorRows_;
     int32_t mainSortAscending_ = 1;
     int mainSortColumn_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
-#include "platform/ListView.h"
 #include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 
@@ -24,15 +23,14 @@ inline constexpr const char* kWarningCaption = "Warning";
 
 // The entry of a switch typed in by hand: only its address and the fixed tag, no row yet,
 // no status image.
-DeviceEntry HandAddedEntry(uint32_t address);
+SwitchRecord HandAddedEntry(uint32_t address);
 
 // "Add item" and "Delete item" of the Monitor List. The window runs the Remote IP dialog and
 // asks "Delete entry?"; these do the rest. Runs on the main window's thread; the table lock is
-// held only around table work.
+// held only around table work (inside DeviceLists).
 class MonitorListEditing {
 public:
-    MonitorListEditing(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
-                       Notices& notices);
+    MonitorListEditing(DeviceLists& lists, Notices& notices);
 
     // "Add item" before the dialog opens: false, and the operator told, when the list holds
     // 256 switches already.
@@ -49,9 +47,7 @@ public:
     void DeleteSelected();
 
 private:
-    DeviceTables& tables_;
     DeviceLists& lists_;
-    ListView& monitorList_;
     Notices& notices_;
 };
 

@@ -1,16 +1,12 @@
 #include "monitoring/MonitorListFile.h"
 
-#include "devices/DeviceColumns.h"
 #include "files/FileIo.h"
 #include "monitoring/MonitorListEditing.h"
 #include "protocol/FieldText.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <mutex>
-#include <optional>
 
 namespace nelumo {
 
@@ -38,7 +34,7 @@ template <size_t N> void Terminate(char (&field)[N]) {
 // A record read from a file starts without a row and with one poll cycle of grace. Its texts
 // are taken as stored, but a file may hold anything: each is made to end inside its field,
 // which changes no text as the program reads it (at most the field's size less one).
-void PrepareLoaded(DeviceEntry& record) {
+SwitchRecord PrepareLoaded(DeviceEntry& record) {
     Terminate(record.macText);
     Terminate(record.productName);
     Terminate(record.systemName);
@@ -47,11 +43,11 @@ void PrepareLoaded(DeviceEntry& record) {
     Terminate(record.trapIpText);
     Terminate(record.subnetMaskText);
     Terminate(record.gatewayText);
-    Terminate(record.password);
-    Terminate(record.newPassword);
     record.rowState = kRowStateNew;
     record.answered = kAnswered;
     record.unansweredCount = 0;
+    // A password a file may hold stays in the file.
+    return RecordOf(record);
 }
 
 } // namespace
@@ -60,44 +56,28 @@ FileFilter MonitorFileFilter() {
     return {"config File (*.cfg)", "*.cfg"};
 }
 
-MonitorListFile::MonitorListFile(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
-                                 Notices& notices, std::string cfgFolder)
-    : tables_(tables), lists_(lists), monitorList_(monitorList), notices_(notices),
-      cfgFolder_(std::move(cfgFolder)) {}
-
-void MonitorListFile::ClearList() {
-    {
-        const std::lock_guard lock(tables_.monitorLock);
-        tables_.monitorTable.Clear();
-    }
-    monitorList_.DeleteAllRows();
-}
+MonitorListFile::MonitorListFile(DeviceLists& lists, Notices& notices, std::string cfgFolder)
+    : lists_(lists), notices_(notices), cfgFolder_(std::move(cfgFolder)) {}
 
 void MonitorListFile::LoadAtStartup() {
-    ClearList();
+    lists_.ClearMonitor();
     Records records;
     const FileContents file = ReadRecords(cfgFolder_ + "/" + kMonitorFileName, records);
     if (!file.valid) {
         notices_.Error(kInvalidMonitorFileMessage);
         return;
     }
-    int slot = 0;
     for (size_t i = 0; i < file.count; ++i) {
         DeviceEntry& record = records[i];
         // A free record would end the part of the table that polling walks.
         if (IsFreeSlot(record)) {
             continue;
         }
-        PrepareLoaded(record);
-        if (record.statusIcon != kStatusIconNotAlive) {
-            record.statusIcon = kStatusIconNone;
+        SwitchRecord loaded = PrepareLoaded(record);
+        if (loaded.statusIcon != kStatusIconNotAlive) {
+            loaded.statusIcon = kStatusIconNone;
         }
-        {
-            const std::lock_guard lock(tables_.monitorLock);
-            tables_.monitorTable.slots[size_t(slot)] = record;
-        }
-        lists_.ShowMonitorRow(slot);
-        ++slot;
+        lists_.AppendMonitor(loaded);
     }
 }
 
@@ -114,28 +94,22 @@ void MonitorListFile::LoadFrom(const std::string& path) {
         if (IsFreeSlot(record)) {
             continue;
         }
-        PrepareLoaded(record);
-        if (lists_.FindMonitorSlot(FieldText(record.ipText), MatchBy::Ip).found) {
+        const SwitchRecord loaded = PrepareLoaded(record);
+        if (lists_.FindMonitorSlot(FieldText(loaded.ipText), MatchBy::Ip)) {
             notices_.PostSeparately(
                 Notice{kDuplicateMonitorIpMessage, kWarningCaption, MessageIcon::Warning});
             continue;
         }
-        const SlotLookup byMac = lists_.FindMonitorSlot(FieldText(record.macText), MatchBy::Mac);
-        if (byMac.found) {
+        if (lists_.FindMonitorSlot(FieldText(loaded.macText), MatchBy::Mac)) {
             notices_.PostSeparately(
                 Notice{kDuplicateMonitorDeviceMessage, kWarningCaption, MessageIcon::Warning});
             continue;
         }
         // The list takes no more than 256 switches: the rest of the file is left out.
-        if (!DeviceTable::IsSlot(byMac.slot)) {
+        if (!lists_.AppendMonitor(loaded)) {
             notices_.Error(kMonitorFullMessage);
             return;
         }
-        {
-            const std::lock_guard lock(tables_.monitorLock);
-            tables_.monitorTable.slots[size_t(byMac.slot)] = record;
-        }
-        lists_.ShowMonitorRow(byMac.slot);
     }
 }
 
@@ -150,15 +124,14 @@ void MonitorListFile::SaveTo(const std::string& path) {
 }
 
 void MonitorListFile::WriteList(const std::string& path) {
-    const size_t count = size_t(std::clamp(monitorList_.RowCount(), 0, kMaxDevices));
-    Records records;
+    // In table order; passwords stay out of the file (the layout keeps their fields, zeroed).
+    Records records{};
+    size_t count = 0;
     {
-        const std::lock_guard lock(tables_.monitorLock);
-        std::copy_n(tables_.monitorTable.slots.begin(), count, records.begin());
-    }
-    // Passwords stay out of the file; the layout keeps the field, zeroed.
-    for (size_t i = 0; i < count; ++i) {
-        std::memset(records[i].password, 0, sizeof records[i].password);
+        const std::lock_guard lock(lists_.Tables().monitorLock);
+        for (const SwitchRecord& record : lists_.Tables().monitorTable.Used()) {
+            records[count++] = EntryOf(record);
+        }
     }
     // A failed save says so: the operator would otherwise take the list for saved.
     if (files::ReplaceFile(path, records.data(), count * kDeviceEntrySize) !=

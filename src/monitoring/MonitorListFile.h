@@ -3,7 +3,6 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "platform/FileDialogs.h"
-#include "platform/ListView.h"
 #include "platform/Notices.h"
 #include "protocol/DeviceEntry.h"
 
@@ -32,8 +31,7 @@ FileFilter MonitorFileFilter();
 // window's thread; the table lock is held only around table work.
 class MonitorListFile {
 public:
-    MonitorListFile(DeviceTables& tables, DeviceLists& lists, ListView& monitorList,
-                    Notices& notices, std::string cfgFolder);
+    MonitorListFile(DeviceLists& lists, Notices& notices, std::string cfgFolder);
 
     // Start-up: the list becomes exactly the records of cfgFolder/monitor.cfg. A missing
     // file is an empty list; a malformed one is reported and gives an empty list.
@@ -49,11 +47,8 @@ public:
 
 private:
     void WriteList(const std::string& path);
-    void ClearList();
 
-    DeviceTables& tables_;
     DeviceLists& lists_;
-    ListView& monitorList_;
     Notices& notices_;
     std::string cfgFolder_;
 };

@@ -28,9 +28,9 @@ bool ParseTrapPayload(const uint8_t* payload, size_t payloadLength, TrapPayload&
     return true;
 }
 
-TrapStore::TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
+TrapStore::TrapStore(DeviceLists& lists, EventLog& log,
                      std::function<void(TrapIndicator)> setIndicator)
-    : tables_(tables), lists_(lists), log_(log), setIndicator_(std::move(setIndicator)) {}
+    : lists_(lists), log_(log), setIndicator_(std::move(setIndicator)) {}
 
 void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
     TrapPayload trap;
@@ -39,23 +39,19 @@ void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
     }
     char ipText[kDottedTextSize];
     FormatIpText(trap.address, ipText);
-    const SlotLookup lookup = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
-    if (!lookup.found) {
+    const std::optional<int> slot = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
+    if (!slot) {
         return;
     }
     if (setIndicator_) {
         setIndicator_(TrapIndicator::TrapArrived);
     }
-    {
-        const std::lock_guard lock(tables_.monitorLock);
-        if (DeviceEntry* entry = tables_.monitorTable.Slot(lookup.slot)) {
-            entry->statusIcon = kStatusIconNone;
-            entry->rowState = kRowStateShown;
-            entry->answered = kAnswered;
-            entry->unansweredCount = 0;
-        }
-    }
-    lists_.ShowMonitorRow(lookup.slot);
+    lists_.EditMonitor(*slot, [](SwitchRecord& record) {
+        record.statusIcon = kStatusIconNone;
+        record.rowState = kRowStateShown;
+        record.answered = kAnswered;
+        record.unansweredCount = 0;
+    });
 
     char timestamp[kLogTimeSize];
     log_.FormatLogTime(timestamp);

@@ -50,7 +50,7 @@ enum class TrapIndicator { Quiet, TrapArrived };
 class TrapStore {
 public:
     // setIndicator sets the trap indicator.
-    TrapStore(DeviceTables& tables, DeviceLists& lists, EventLog& log,
+    TrapStore(DeviceLists& lists, EventLog& log,
               std::function<void(TrapIndicator)> setIndicator);
 
     // The trap handler. payload = the bytes after the 40-byte header. A trap about an
@@ -80,7 +80,6 @@ public:
 private:
     void Store(const char* timestamp, std::string_view ipText, std::string_view eventText);
 
-    DeviceTables& tables_;
     DeviceLists& lists_;
     EventLog& log_;
     std::function<void(TrapIndicator)> setIndicator_;

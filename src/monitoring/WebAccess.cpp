@@ -43,13 +43,11 @@ bool IsDottedIpv4(std::string_view text) {
     }
 }
 
-WebAccess::WebAccess(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
-                     ListView& monitorList, Notices& notices, Desktop& desktop)
-    : tables_(tables), lists_(lists), discoveryList_(discoveryList), monitorList_(monitorList),
-      notices_(notices), desktop_(desktop) {}
+WebAccess::WebAccess(DeviceLists& lists, Notices& notices, Desktop& desktop)
+    : lists_(lists), notices_(notices), desktop_(desktop) {}
 
 void WebAccess::OnAccessWeb() {
-    if (!discoveryList_.SelectedRows().empty()) {
+    if (!lists_.DiscoverySelection().SelectedRows().empty()) {
         notices_.Error(kMustBeMonitoredMessage);
         return;
     }
@@ -61,7 +59,7 @@ void WebAccess::OnMonitorDoubleClick() {
 }
 
 void WebAccess::OpenSelected() {
-    const std::vector<int> rows = monitorList_.SelectedRows();
+    const std::vector<int> rows = lists_.MonitorSelection().SelectedRows();
     if (rows.size() >= 2) {
         notices_.Error(kOnlyOneDeviceMessage);
         return;
@@ -70,13 +68,8 @@ void WebAccess::OpenSelected() {
         notices_.Error(kSelectMonitoredMessage);
         return;
     }
-    const std::string rowIpText = monitorList_.Text(rows.front(), kMonitorIpColumn);
-    const SlotLookup lookup = lists_.FindMonitorSlot(rowIpText, MatchBy::Ip);
-    DeviceEntry entry{};
-    if (lookup.found) {
-        const std::lock_guard lock(tables_.monitorLock);
-        entry = tables_.monitorTable.slots[size_t(lookup.slot)];
-    }
+    const SwitchRecord entry =
+        lists_.MonitorRecord(lists_.MonitorRows().SlotOf(rows.front())).value_or(SwitchRecord{});
     if (entry.firmwareState == kFirmwareStateNotConfigurable) {
         notices_.Error(kNeedsFirmwareMessage);
         return;

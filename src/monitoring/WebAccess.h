@@ -3,7 +3,6 @@
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "platform/Desktop.h"
-#include "platform/ListView.h"
 #include "platform/Notices.h"
 
 #include <string_view>
@@ -26,8 +25,7 @@ bool IsDottedIpv4(std::string_view text);
 // browser, at "http://" and its address.
 class WebAccess {
 public:
-    WebAccess(DeviceTables& tables, DeviceLists& lists, ListView& discoveryList,
-              ListView& monitorList, Notices& notices, Desktop& desktop);
+    WebAccess(DeviceLists& lists, Notices& notices, Desktop& desktop);
 
     // "Access web" button (command 1015): refused while a Discovery List row is selected.
     void OnAccessWeb();
@@ -37,10 +35,7 @@ public:
 private:
     void OpenSelected();
 
-    DeviceTables& tables_;
     DeviceLists& lists_;
-    ListView& discoveryList_;
-    ListView& monitorList_;
     Notices& notices_;
     Desktop& desktop_;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ListContent.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace nelumo {
-
-enum class ColumnAlignment { Left, Centre, Right };
 
 // A report-style list view: rows of text cells, each row with an image index and one
 // integer of item data. The device and monitoring logic drive lists only through this,

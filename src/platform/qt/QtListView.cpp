@@ -16,18 +16,6 @@ int ListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns.size());
 }
 
-static Qt::Alignment ToQt(ColumnAlignment alignment) {
-    switch (alignment) {
-    case ColumnAlignment::Centre:
-        return Qt::AlignCenter;
-    case ColumnAlignment::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case ColumnAlignment::Left:
-        break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= rows.size() ||
         size_t(index.column()) >= columns.size())
@@ -44,7 +32,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
             return images[size_t(row.image)];
         return {};
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ToQt(columns[size_t(index.column())].alignment));
+        return QVariant::fromValue(QtAlignment(columns[size_t(index.column())].alignment));
     default:
         return {};
     }
@@ -56,25 +44,10 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return columns[size_t(section)].header;
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(ToQt(columns[size_t(section)].alignment));
+        return QVariant::fromValue(QtAlignment(columns[size_t(section)].alignment));
     if (role == Qt::SizeHintRole && header != nullptr)
-        return QSize(columns[size_t(section)].width, HeaderHeight());
+        return QSize(columns[size_t(section)].width, headerHeight_.Of(header));
     return {};
-}
-
-int ListModel::HeaderHeight() const {
-    // Every header is one line of text in the header's font, so its height follows from
-    // the font and the style. Left to itself, the header would lay out every section's text
-    // (in bold, a font of its own) to find the tallest, at every start.
-    const QFont font = header->font();
-    const QStyle* style = header->style();
-    if (headerHeight_ == 0 || font != headerFont_ || style != headerStyle_) {
-        headerFont_ = font;
-        headerStyle_ = style;
-        headerHeight_ = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
-                        QFontMetrics(font).size(0, QStringLiteral("Xg")).height();
-    }
-    return headerHeight_;
 }
 
 void ListModel::InsertColumn(int column, Column c) {
@@ -112,16 +85,7 @@ void ListModel::CellChanged(int row, int column) {
 
 QtListView::QtListView(QTreeView* view) : view_(view) {
     view_->setModel(&model_);
-    view_->setRootIsDecorated(false);
-    view_->setItemsExpandable(false);
-    view_->setUniformRowHeights(true);
-    view_->setAllColumnsShowFocus(true);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->header()->setStretchLastSection(false);
-    view_->header()->setSectionsMovable(false);
-    view_->setIconSize(QSize(16, 16));
+    SetUpReportView(view_);
     model_.header = view_->header();
 }
 

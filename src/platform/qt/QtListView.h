@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ListView.h"
+#include "platform/qt/ReportView.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -49,12 +50,7 @@ public:
     void Reorder(const std::vector<int>& order);
 
 private:
-    int HeaderHeight() const;
-
-    // The last height worked out, and the font and style it was worked out for.
-    mutable int headerHeight_ = 0;
-    mutable QFont headerFont_;
-    mutable const QStyle* headerStyle_ = nullptr;
+    HeaderHeight headerHeight_;
 };
 
 // A ListView shown by a QTreeView without a tree: full-row selection, several rows
