@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cli/ExitCode.h"
+#include "cli/Invocation.h"
+
+#include <string>
+
+namespace nelumo::cli {
+
+// Where a command reads and writes: standard input, output and error unless told, and the
+// cfg folder whose define.ecf it reads.
+struct CommandContext {
+    int in = 0;
+    int out = 1;
+    int err = 2;
+    std::string cfgFolder;
+};
+
+// Runs one command of nelumo-cli to its end: the results on out, the messages on err.
+ExitCode RunCommand(const Invocation& invocation, const CommandContext& context);
+
+} // namespace nelumo::cli

@@ -1,0 +1,264 @@
+#include "cli/tool/Watch.h"
+
+#include "cli/tool/CliParts.h"
+#include "devices/DeviceColumns.h"
+#include "exporter/WatchMetrics.h"
+#include "net/LocalInterfaces.h"
+#include "net/UdpSocket.h"
+#include "protocol/Commands.h"
+#include "protocol/FieldText.h"
+#include "protocol/IpText.h"
+#include "protocol/PacketHeader.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace nelumo::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the switches' series are brought up to date besides after each datagram.
+constexpr int kSampleMs = 1000;
+
+// What the watcher's sockets see, for its own counters: every datagram read, those dropped
+// as malformed (too short, another tag, another minor version), the polls sent, and when
+// each address last sent a well-formed datagram.
+struct Traffic {
+    exporter::WatchMetrics& metrics;
+    uint32_t headerTag = 0; // the settings', set before the sockets are made
+    std::mutex lock;
+    std::map<uint32_t, Clock::time_point> lastReply;
+};
+
+class CountingSocket : public DatagramSocket {
+public:
+    CountingSocket(std::unique_ptr<DatagramSocket> socket, Traffic& traffic)
+        : socket_(std::move(socket)), traffic_(traffic) {}
+
+    bool Open() override { return socket_->Open(); }
+    bool Bind(uint16_t port) override { return socket_->Bind(port); }
+    bool JoinGroup(const char* group) override { return socket_->JoinGroup(group); }
+    bool DropGroup(const char* group) override { return socket_->DropGroup(group); }
+    bool JoinGroupOn(const char* group, int index) override {
+        return socket_->JoinGroupOn(group, index);
+    }
+    bool DropGroupOn(const char* group, int index) override {
+        return socket_->DropGroupOn(group, index);
+    }
+    bool SetBroadcast() override { return socket_->SetBroadcast(); }
+    bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
+        const bool sent = socket_->SendTo(address, port, data, n);
+        PacketHeader header;
+        if (sent && ReadHeader(data, n, header) && header.command == CMD_POLL) {
+            traffic_.metrics.CountPollSent();
+        }
+        return sent;
+    }
+    bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
+                   int index) override {
+        return socket_->SendToVia(address, port, data, n, index);
+    }
+    bool Receive(ReceivedDatagram& datagram) override {
+        if (!socket_->Receive(datagram)) {
+            return false;
+        }
+        traffic_.metrics.CountDatagramReceived();
+        PacketHeader header;
+        const size_t length = size_t(std::max(datagram.length, 0));
+        if (!ReadHeader(datagram.bytes, length, header) || header.headerTag != traffic_.headerTag ||
+            header.minorVersion != kMinorVersion) {
+            traffic_.metrics.CountDatagramDropped(kDropMalformed);
+        } else {
+            const std::lock_guard lock(traffic_.lock);
+            traffic_.lastReply[datagram.sender] = Clock::now();
+        }
+        return true;
+    }
+    void Close() override { socket_->Close(); }
+    int Handle() const override { return socket_->Handle(); }
+
+private:
+    std::unique_ptr<DatagramSocket> socket_;
+    Traffic& traffic_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    return folder.string();
+}
+
+class Watcher {
+public:
+    Watcher(const Invocation& invocation, const CommandContext& context,
+            const std::string& settingsFolder)
+        : invocation_(invocation), context_(context), notices_(loop_, context.err),
+          metrics_(NELUMO_VERSION, {kDropMalformed, kDropUnknownSender}), traffic_{metrics_,
+                                                                                   0,
+                                                                                   {},
+                                                                                   {}},
+          parts_(CliServices{
+              loop_, notices_,
+              [this] {
+                  return std::unique_ptr<DatagramSocket>(
+                      std::make_unique<CountingSocket>(UdpSocket::Create(), traffic_));
+              },
+              ListLocalInterfaces, settingsFolder, FolderOf(invocation.monitorFile),
+              [this](const uint8_t* payload, size_t length) { OnTrap(payload, length); }}) {
+        notices_.SetKeeping(false);
+    }
+
+    ExitCode Run();
+
+private:
+    void OnTrap(const uint8_t* payload, size_t length);
+    void Reload();
+    void Sample();
+    void SampleLater();
+    bool WatchSignals();
+
+    const Invocation& invocation_;
+    const CommandContext& context_;
+    EventLoop loop_;
+    CliNotices notices_;
+    exporter::WatchMetrics metrics_;
+    Traffic traffic_;
+    CliParts parts_;
+    int signalFd_ = -1;
+    bool stopping_ = false;
+};
+
+void Watcher::OnTrap(const uint8_t* payload, size_t length) {
+    TrapPayload trap;
+    if (!ParseTrapPayload(payload, length, trap)) {
+        metrics_.CountDatagramDropped(kDropMalformed);
+        return;
+    }
+    char address[kDottedTextSize];
+    FormatIpText(trap.address, address);
+    if (!metrics_.CountTrap(address)) {
+        metrics_.CountDatagramDropped(kDropUnknownSender);
+    }
+}
+
+void Watcher::Reload() {
+    // The list becomes the file's, as at start; switches still listed keep their last reply.
+    parts_.lists.ClearMonitor();
+    parts_.monitorFile.LoadFrom(invocation_.monitorFile);
+    Sample();
+}
+
+void Watcher::Sample() {
+    std::vector<exporter::SwitchSample> samples;
+    const Clock::time_point now = Clock::now();
+    const std::lock_guard lock(traffic_.lock);
+    for (int slot = 0; slot < kMaxDevices; ++slot) {
+        const std::optional<SwitchRecord> record = parts_.lists.MonitorRecord(slot);
+        if (!record || FieldText(record->ipText).empty()) {
+            break;
+        }
+        exporter::SwitchSample sample;
+        sample.mac = FieldText(record->macText);
+        sample.address = FieldText(record->ipText);
+        sample.product = FieldText(record->productName);
+        sample.systemName = FieldText(record->systemName);
+        sample.firmwareVersion = VersionText(*record);
+        sample.unansweredPolls = record->unansweredCount;
+        const auto reply = traffic_.lastReply.find(record->ipAddress);
+        sample.up = reply != traffic_.lastReply.end() && record->rowState != kRowStateNotAlive;
+        sample.secondsSinceReply = reply == traffic_.lastReply.end()
+                                       ? 0
+                                       : std::chrono::duration<double>(now - reply->second).count();
+        samples.push_back(std::move(sample));
+    }
+    metrics_.UpdateSwitches(samples);
+}
+
+void Watcher::SampleLater() {
+    loop_.SingleShot(kSampleMs, [this] {
+        Sample();
+        SampleLater();
+    });
+}
+
+bool Watcher::WatchSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return false;
+    }
+    signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signalFd_ < 0) {
+        return false;
+    }
+    loop_.WatchReadable(signalFd_, [this] {
+        signalfd_siginfo info{};
+        while (read(signalFd_, &info, sizeof info) == ssize_t(sizeof info)) {
+            if (info.ssi_signo == SIGHUP) {
+                Reload();
+            } else {
+                stopping_ = true;
+            }
+        }
+    });
+    return true;
+}
+
+ExitCode Watcher::Run() {
+    // The signals are blocked before any thread starts, so that every thread leaves them to
+    // the loop.
+    if (!WatchSignals()) {
+        WriteMessage(context_.err, "The signals could not be watched.");
+        return ExitCode::LocalError;
+    }
+    if (!parts_.LoadSettings()) {
+        return ExitCode::LocalError;
+    }
+    traffic_.headerTag = parts_.settings.headerTag;
+    if (!parts_.CreateSockets()) {
+        return ExitCode::LocalError;
+    }
+    if (!std::filesystem::is_regular_file(invocation_.monitorFile)) {
+        WriteMessage(context_.err, invocation_.monitorFile + " is no file.");
+        return ExitCode::LocalError;
+    }
+    parts_.lists.ClearDiscoveryList();
+    parts_.monitorFile.LoadFrom(invocation_.monitorFile);
+    Sample();
+    const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen);
+    if (!served.ok()) {
+        WriteMessage(context_.err, served.error);
+        return ExitCode::LocalError;
+    }
+    WriteMessage(context_.err, "Serving /metrics on port " + std::to_string(served.port) + ".");
+    parts_.protocolState.Clear();
+    parts_.StartPolling(kDefaultRefreshSeconds);
+    parts_.StartLiveness();
+    SampleLater();
+    loop_.RunUntil([this] { return stopping_; });
+    parts_.Shutdown();
+    metrics_.StopServing();
+    close(signalFd_);
+    return ExitCode::Done;
+}
+
+} // namespace
+
+ExitCode RunWatch(const Invocation& invocation, const CommandContext& context) {
+    // define.ecf beside the Monitor List file, when there is one there, is the watcher's own.
+    const std::string folder = FolderOf(invocation.monitorFile);
+    const std::string settingsFolder =
+        std::filesystem::exists(folder + "/define.ecf") ? folder : context.cfgFolder;
+    Watcher watcher(invocation, context, settingsFolder);
+    return watcher.Run();
+}
+
+} // namespace nelumo::cli
