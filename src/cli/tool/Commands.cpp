@@ -11,6 +11,7 @@
 #include "net/UdpSocket.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
+#include "protocol/PacketHeader.h"
 #include "text/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -190,6 +191,13 @@ ExitCode Session::Backup() {
     std::vector<SwitchSettings> switches;
     for (const int row : order) {
         const SwitchRecord& record = parts_.tables.discoveryTable[rows.SlotOf(row)];
+        // A switch recorded without its attributes has no settings to keep.
+        if (record.protocolVersion != kProtocolVersion ||
+            record.firmwareState == kFirmwareStateNotConfigurable) {
+            Say("Not in the backup: " + std::string(FieldText(record.macText)) + " at " +
+                std::string(FieldText(record.ipText)) + ", which reports no settings.");
+            continue;
+        }
         SwitchSettings settings;
         settings.mac = FieldText(record.macText);
         settings.ip = FieldText(record.ipText);
