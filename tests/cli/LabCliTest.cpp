@@ -2,20 +2,30 @@
 // what the switches receive, byte for byte as from the window's dialogs.
 #include "Sha256.h"
 #include "protocol/Commands.h"
+#include "protocol/DeviceEntry.h"
 #include "support/Hex.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -366,6 +376,157 @@ TEST_F(LabCli, AnUpgradedImageArrivesWhole) {
     const Outcome wrong = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "wrong\n");
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.err, "nelumo-cli: Password error.\n");
+}
+
+// The Monitor List file as the window saves it: one record a switch, here with its address
+// alone, as a switch typed in by hand is saved.
+void WriteMonitorFile(const std::string& path, const std::vector<std::string>& addresses) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& address : addresses) {
+        DeviceEntry entry{};
+        std::snprintf(entry.ipText, sizeof entry.ipText, "%s", address.c_str());
+        in_addr parsed{};
+        inet_pton(AF_INET, address.c_str(), &parsed);
+        entry.ipAddress = ntohl(parsed.s_addr);
+        entry.headerTag = 25257376;
+        const auto* raw = reinterpret_cast<const uint8_t*>(&entry);
+        bytes.insert(bytes.end(), raw, raw + sizeof entry);
+    }
+    test::WriteBytes(path, bytes);
+}
+
+// One scrape of /metrics over plain HTTP; empty when nothing answered.
+std::string Scrape(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+                response.append(buffer, size_t(n));
+        }
+    }
+    close(fd);
+    const size_t body = response.find("\r\n\r\n");
+    return body == std::string::npos ? "" : response.substr(body + 4);
+}
+
+// The value of the series of a metric with the switch's address among its labels; empty
+// when there is none.
+std::string SeriesValue(const std::string& metrics, const std::string& name,
+                        const std::string& address) {
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name + "{", 0) == 0 &&
+            line.find("address=\"" + address + "\"") != std::string::npos) {
+            return line.substr(line.rfind(' ') + 1);
+        }
+    }
+    return "";
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+// The watcher polls the switches of its Monitor List file, counts their traps, sees one fall
+// silent, reads the file again on SIGHUP and ends on SIGTERM.
+TEST_F(LabCli, TheWatcherServesTheSwitchesOfItsList) {
+    const std::string list = folder.file("monitor.cfg");
+    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
+    const int port = 19843;
+    const std::string err = folder.file("watch.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
+                          "--listen", listen.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::string metrics;
+    const auto value = [&](const std::string& name, const std::string& address) {
+        return SeriesValue(metrics, name, address);
+    };
+    // The first poll goes out at once; both switches answer it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return value("nelumo_switch_up", "198.51.100.61") == "1" &&
+                   value("nelumo_switch_up", "198.51.100.64") == "1";
+        },
+        30))
+        << metrics << ReadText(err);
+    EXPECT_NE(metrics.find("nelumo_switch_info{address=\"198.51.100.61\",firmware_version="
+                           "\"2.001.003\",mac=\"024e4c000661\",product=\"NL-508 8-Port Managed "
+                           "Switch\",system_name=\"edge-61\"} 1"),
+              std::string::npos)
+        << metrics;
+    EXPECT_EQ(value("nelumo_traps_total", "198.51.100.61"), "0");
+    EXPECT_NE(metrics.find("nelumo_build_info{version="), std::string::npos);
+
+    // A trap raises the switch's count and is logged beside the list, as the window logs it.
+    ASSERT_EQ(Control({"trap", "198.51.100.61", "port 3 link down"}), "ok");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return value("nelumo_traps_total", "198.51.100.61") == "1";
+        },
+        30))
+        << metrics;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return ReadText(folder.file("syslog.log")).find("port 3 link down") !=
+                   std::string::npos;
+        },
+        30))
+        << ReadText(folder.file("syslog.log"));
+
+    // A switch that falls silent is declared down after its unanswered polls.
+    ASSERT_EQ(Control({"silent", "198.51.100.64"}), "ok");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return value("nelumo_switch_up", "198.51.100.64") == "0";
+        },
+        120))
+        << metrics;
+    EXPECT_NE(value("nelumo_switch_unanswered_polls", "198.51.100.64"), "0");
+    EXPECT_EQ(value("nelumo_switch_up", "198.51.100.61"), "1");
+
+    // SIGHUP: the list is the file's again, and the switch left out loses its series.
+    WriteMonitorFile(list, {"198.51.100.61"});
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return !metrics.empty() && value("nelumo_switch_up", "198.51.100.64").empty();
+        },
+        30))
+        << metrics;
+    EXPECT_FALSE(value("nelumo_switch_up", "198.51.100.61").empty());
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
 }
 
 } // namespace
