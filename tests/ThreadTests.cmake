@@ -19,3 +19,6 @@ nelumo_add_thread_test(app_tests "MainWindow.*:MonitorWindow.*")
 # a thread of its own while the test types at the terminal.
 nelumo_add_thread_test(exporter_tests "ServeMetrics.*")
 nelumo_add_thread_test(cli_tests "PasswordTerminal.*")
+# nelumo-cli's loop takes steps posted from other threads (the poll thread's notices, the
+# firmware transfer's news).
+nelumo_add_thread_test(cli_tool_tests "EventLoop.StepsPosted*:CliNotices.*")
