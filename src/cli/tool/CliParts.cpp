@@ -23,7 +23,8 @@ CliParts::CliParts(const CliServices& services)
           notices, services.loop,
           services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
                               : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
-      loop_(services.loop), cfgFolder_(services.cfgFolder), onTrap_(services.onTrap) {}
+      membershipKeeper(settings, igmpSender, services.interfaces), loop_(services.loop),
+      cfgFolder_(services.cfgFolder), onTrap_(services.onTrap) {}
 
 CliParts::~CliParts() {
     Shutdown();
@@ -80,6 +81,10 @@ void CliParts::StartLiveness() {
     });
 }
 
+void CliParts::StartMembershipKeeper() {
+    membershipKeeper.Start();
+}
+
 void CliParts::LivenessTick() {
     if (sockets.Closed()) {
         return;
@@ -95,6 +100,7 @@ void CliParts::Shutdown() {
     if (pollThread) {
         pollThread->Stop();
     }
+    membershipKeeper.Stop();
     sockets.CloseAll();
 }
 

@@ -75,6 +75,9 @@ public:
     void StartPolling(int refreshSeconds);
     // The liveness check every 5 seconds on the loop.
     void StartLiveness();
+    // The IGMP membership keeper, as the window runs it (its reports need CAP_NET_RAW; without
+    // it they fail quietly, and the group membership is the kernel's own).
+    void StartMembershipKeeper();
     // Stops the threads and closes the sockets; only the first call does anything.
     void Shutdown();
 
@@ -97,6 +100,8 @@ public:
     DeviceConfiguration configuration;
     FirmwareUpgrade firmware;
     std::unique_ptr<PollThread> pollThread;
+    RawIgmpSender igmpSender;
+    MembershipKeeper membershipKeeper;
 
 private:
     DispatchHooks Hooks();

@@ -242,6 +242,7 @@ ExitCode Watcher::Run() {
     parts_.protocolState.Clear();
     parts_.StartPolling(kDefaultRefreshSeconds);
     parts_.StartLiveness();
+    parts_.StartMembershipKeeper();
     SampleLater();
     loop_.RunUntil([this] { return stopping_; });
     parts_.Shutdown();
