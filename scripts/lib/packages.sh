@@ -6,7 +6,8 @@ RUN_PACKAGES=(fonts-liberation iproute2)
 TEST_PACKAGES=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev tftp-hpa desktop-file-utils
     appstream prometheus prometheus-alertmanager systemd groff-base)
 # Xvfb: the start-up is also measured on an X server, as on an operator's desktop.
-BENCH_PACKAGES=(libbenchmark-dev xvfb)
+# curl: the watcher's scrapes are timed from outside, as Prometheus makes them.
+BENCH_PACKAGES=(libbenchmark-dev xvfb curl)
 # Packing the .deb: dpkg-shlibdeps computes its dependencies; the validators check the
 # desktop entry and the metainfo.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)

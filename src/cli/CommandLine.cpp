@@ -20,15 +20,16 @@ constexpr const char* kDescription =
     "host's segments. A TARGET is a switch's MAC (001122aabbcc, 00:11:22:aa:bb:cc or "
     "00-11-22-AA-BB-CC) or its IPv4 address.";
 
-constexpr const char* kFooter = "Passwords are never given on the command line: they are read "
-                                "from the terminal without echo, from --password-file FILE "
-                                "or, with --password-stdin, from standard input.\n\n"
-                                "Exit status:\n"
-                                "  0  done\n"
-                                "  1  refused by the switch (its message on standard error)\n"
-                                "  2  usage: the command line is wrong\n"
-                                "  3  no answer from the switch\n"
-                                "  4  local error (a file, a socket)";
+constexpr const char* kFooter =
+    "Passwords are never given on the command line: they are read "
+    "from the terminal without echo, from --password-file FILE "
+    "or, with --password-stdin, from standard input.\n\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  refused by the switch (its message on standard error)\n"
+    "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
+    "  3  no answer from the switch\n"
+    "  4  local error (a file, a socket)";
 
 // The seconds of --timeout: a plain number above 0, at most ten minutes.
 std::string CheckSeconds(const std::string& text) {

@@ -6,7 +6,7 @@ namespace nelumo::cli {
 enum class ExitCode : int {
     Done = 0,
     Refused = 1,    // the switch refused; its message is on standard error
-    Usage = 2,      // the command line is wrong
+    Usage = 2,      // the command line is wrong, or a value fails the dialogs' checks
     NoAnswer = 3,   // the switch, or any switch, did not answer
     LocalError = 4, // a file or a socket of this host failed
 };

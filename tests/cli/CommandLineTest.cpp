@@ -225,12 +225,13 @@ TEST(CommandLine, ListenAddresses) {
 }
 
 TEST(CommandLine, HelpListsTheExitStatusesAndExitsWithZero) {
-    const std::string exitStatus = "Exit status:\n"
-                                   "  0  done\n"
-                                   "  1  refused by the switch (its message on standard error)\n"
-                                   "  2  usage: the command line is wrong\n"
-                                   "  3  no answer from the switch\n"
-                                   "  4  local error (a file, a socket)\n";
+    const std::string exitStatus =
+        "Exit status:\n"
+        "  0  done\n"
+        "  1  refused by the switch (its message on standard error)\n"
+        "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
+        "  3  no answer from the switch\n"
+        "  4  local error (a file, a socket)\n";
     const std::vector<std::vector<std::string>> helps = {
         {"--help"}, {"-h"}, {"set", "--help"}, {"watch", "-h"}, {"upgrade", "1.2.3.4", "--help"}};
     for (const auto& arguments : helps) {

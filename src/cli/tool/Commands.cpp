@@ -107,8 +107,8 @@ private:
 
     void Say(const std::string& text) { WriteMessage(context_.err, text); }
     EventLoop::Clock::time_point Deadline() const {
-        return start_ + std::chrono::duration_cast<EventLoop::Clock::duration>(
-                            std::chrono::duration<double>(invocation_.timeoutSeconds));
+        return context_.start + std::chrono::duration_cast<EventLoop::Clock::duration>(
+                                    std::chrono::duration<double>(invocation_.timeoutSeconds));
     }
     // Discovers and waits out the timeout; the rows of the Discovery List by address.
     std::vector<int> DiscoverRows();
@@ -130,7 +130,6 @@ private:
     EventLoop loop_;
     CliNotices notices_;
     CliParts parts_;
-    EventLoop::Clock::time_point start_ = EventLoop::Clock::now();
 };
 
 ExitCode Session::Start() {

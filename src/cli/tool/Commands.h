@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Invocation.h"
 
+#include <chrono>
 #include <string>
 
 namespace nelumo::cli {
@@ -14,6 +15,8 @@ struct CommandContext {
     int out = 1;
     int err = 2;
     std::string cfgFolder;
+    // When the program started: a timeout counts from here.
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
 // Runs one command of nelumo-cli to its end: the results on out, the messages on err.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -23,8 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the switches' series are brought up to date besides after each datagram.
-constexpr int kSampleMs = 1000;
+// The switches' series are brought up to date at each liveness tick (which may declare a
+// switch down), and shortly after replies came, once for all the replies of a poll cycle.
+constexpr int kSampleMs = kLivenessPeriodMs;
+constexpr int kAfterRepliesMs = 200;
 
 // What the watcher's sockets see, for its own counters: every datagram read, those dropped
 // as malformed (too short, another tag, another minor version), the polls sent, and when
@@ -34,6 +37,8 @@ struct Traffic {
     uint32_t headerTag = 0; // the settings', set before the sockets are made
     std::mutex lock;
     std::map<uint32_t, Clock::time_point> lastReply;
+    // On the loop's thread, after a well-formed datagram was read.
+    std::function<void()> onReply;
 };
 
 class CountingSocket : public DatagramSocket {
@@ -75,8 +80,13 @@ public:
             header.minorVersion != kMinorVersion) {
             traffic_.metrics.CountDatagramDropped(kDropMalformed);
         } else {
-            const std::lock_guard lock(traffic_.lock);
-            traffic_.lastReply[datagram.sender] = Clock::now();
+            {
+                const std::lock_guard lock(traffic_.lock);
+                traffic_.lastReply[datagram.sender] = Clock::now();
+            }
+            if (traffic_.onReply) {
+                traffic_.onReply();
+            }
         }
         return true;
     }
@@ -98,10 +108,8 @@ public:
     Watcher(const Invocation& invocation, const CommandContext& context,
             const std::string& settingsFolder)
         : invocation_(invocation), context_(context), notices_(loop_, context.err),
-          metrics_(NELUMO_VERSION, {kDropMalformed, kDropUnknownSender}), traffic_{metrics_,
-                                                                                   0,
-                                                                                   {},
-                                                                                   {}},
+          metrics_(NELUMO_VERSION, {kDropMalformed, kDropUnknownSender}),
+          traffic_{metrics_, 0, {}, {}, [this] { SampleSoon(); }},
           parts_(CliServices{
               loop_, notices_,
               [this] {
@@ -120,6 +128,7 @@ private:
     void Reload();
     void Sample();
     void SampleLater();
+    void SampleSoon();
     bool WatchSignals();
 
     const Invocation& invocation_;
@@ -130,6 +139,7 @@ private:
     Traffic traffic_;
     CliParts parts_;
     int signalFd_ = -1;
+    bool samplePending_ = false;
     bool stopping_ = false;
 };
 
@@ -183,6 +193,17 @@ void Watcher::SampleLater() {
     loop_.SingleShot(kSampleMs, [this] {
         Sample();
         SampleLater();
+    });
+}
+
+void Watcher::SampleSoon() {
+    if (samplePending_) {
+        return;
+    }
+    samplePending_ = true;
+    loop_.SingleShot(kAfterRepliesMs, [this] {
+        samplePending_ = false;
+        Sample();
     });
 }
 

@@ -43,12 +43,12 @@ std::string SettingsFolder(nelumo::cli::Command command) {
 
 int main(int argc, char** argv) {
     using namespace nelumo::cli;
+    CommandContext context;
     const ParseOutcome parsed = ParseCommandLine(argc, argv);
     if (!parsed.invocation) {
         WriteAll(parsed.exitCode == ExitCode::Done ? 1 : 2, parsed.text);
         return ToInt(parsed.exitCode);
     }
-    CommandContext context;
     context.cfgFolder = SettingsFolder(parsed.invocation->command);
     return ToInt(RunCommand(*parsed.invocation, context));
 }
