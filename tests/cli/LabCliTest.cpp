@@ -305,6 +305,39 @@ TEST_F(LabCli, RequestsAreTheWindowsBytes) {
     }
 }
 
+// A settings backup puts a switch's settings back; options given as well win over it.
+TEST_F(LabCli, ASettingsBackupIsPutBack) {
+    const std::string backup = folder.file("switches.json");
+    const Outcome saved = Cli({"backup", "--json", "--timeout", "2"});
+    ASSERT_EQ(saved.exit, 0) << saved.err;
+    test::WriteBytes(backup, std::vector<uint8_t>(saved.out.begin(), saved.out.end()));
+    const std::string admin = PasswordFile("admin\n");
+    ASSERT_EQ(Cli({"--password-file", admin, "set", "198.51.100.61", "--system-name", "moved",
+                   "--location", "elsewhere", "--trap-ip", "198.51.100.9"})
+                  .exit,
+              0);
+
+    const Outcome restored = Cli({"--password-file", admin, "set", "198.51.100.61", "--from",
+                                  backup, "--location", "bench"});
+    EXPECT_EQ(restored.exit, 0) << restored.err;
+    EXPECT_EQ(
+        LastRequest("198.51.100.61", CMD_SET_UNICAST),
+        LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) + Text(9, "admin") + kProduct +
+                     Text(2, "edge-61") + Text(3, "bench") + Address(4, "c6 33 64 3d") +
+                     Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
+                     Address(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
+
+    // A switch the backup does not hold is refused, and nothing is sent to it.
+    const std::string other = folder.file("other.json");
+    const std::string json = "{\"version\": 1, \"switches\": []}\n";
+    test::WriteBytes(other, std::vector<uint8_t>(json.begin(), json.end()));
+    const Outcome none = Cli({"--password-file", admin, "set", "198.51.100.65", "--from", other});
+    EXPECT_EQ(none.exit, 4);
+    EXPECT_EQ(none.err,
+              "nelumo-cli: " + other + " holds no settings of the switch 024e4c000665.\n");
+    EXPECT_EQ(LastRequest("198.51.100.65", CMD_SET_UNICAST).rfind("error:", 0), 0u);
+}
+
 // A password changed from standard input, then used from a file; the passwords are never in
 // what the program writes, nor in the cfg folder's files.
 TEST_F(LabCli, APasswordChangeSendsTheWindowsBytesAndNoPasswordShows) {
