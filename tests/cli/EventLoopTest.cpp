@@ -106,5 +106,28 @@ TEST(CliNotices, EachLineIsWrittenPrintableAndStepsRunOnTheLoop) {
     EXPECT_FALSE(notices.SawSince(2, "name"));
 }
 
+// The watcher's sink: a text told less than a minute ago is counted, not written again.
+TEST(CliNotices, NotKeepingARepeatedTextIsWrittenOncePerMinute) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    EventLoop loop;
+    CliNotices notices(loop, fds[1]);
+    notices.SetKeeping(false);
+    for (int i = 0; i < 500; ++i) {
+        notices.Error("Password error.");
+        notices.Error("Unable to poll device in Monitor List");
+    }
+    close(fds[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    EXPECT_EQ(written, "nelumo-cli: Password error.\n"
+                       "nelumo-cli: Unable to poll device in Monitor List\n");
+    EXPECT_EQ(notices.Count(), 0u);
+}
+
 } // namespace
 } // namespace nelumo::cli

@@ -38,10 +38,29 @@ CliNotices::CliNotices(EventLoop& loop, int fd) : loop_(loop), fd_(fd) {}
 
 void CliNotices::Take(Notice notice) {
     const std::lock_guard lock(lock_);
-    WriteMessage(fd_, notice.text);
     if (keeping_) {
+        WriteMessage(fd_, notice.text);
         notices_.push_back(std::move(notice));
+        return;
     }
+    const EventLoop::Clock::time_point now = EventLoop::Clock::now();
+    auto repeat = repeats_.find(notice.text);
+    if (repeat != repeats_.end() && now - repeat->second.written < kRepeatWindow) {
+        ++repeat->second.held;
+        return;
+    }
+    if (repeat == repeats_.end()) {
+        if (repeats_.size() >= kMaxRepeatTexts) {
+            repeats_.clear();
+        }
+        repeat = repeats_.emplace(notice.text, Repeat{}).first;
+    }
+    std::string text = notice.text;
+    if (repeat->second.held > 0) {
+        text += "\n(" + std::to_string(repeat->second.held) + " more times since it was last told)";
+    }
+    WriteMessage(fd_, text);
+    repeat->second = Repeat{now, 0};
 }
 
 void CliNotices::Post(Notice notice) {

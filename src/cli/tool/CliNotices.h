@@ -3,7 +3,9 @@
 #include "cli/tool/EventLoop.h"
 #include "platform/Notices.h"
 
+#include <chrono>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,8 +31,14 @@ public:
     bool SawSince(size_t from, const std::string& text) const;
 
     // Not keeping: each notice is written and forgotten, as the watcher, which runs for
-    // months, needs.
+    // months, needs. A text written less than a minute ago is then only counted, so that a
+    // flood of datagrams or a segment without a switch cannot fill the journal; the count is
+    // told with the text's next line.
     void SetKeeping(bool keeping);
+
+    static constexpr std::chrono::seconds kRepeatWindow{60};
+    // More texts than this and the oldest counts are forgotten.
+    static constexpr size_t kMaxRepeatTexts = 64;
 
 private:
     void Take(Notice notice);
@@ -40,6 +48,11 @@ private:
     mutable std::mutex lock_;
     std::vector<Notice> notices_;
     bool keeping_ = true;
+    struct Repeat {
+        EventLoop::Clock::time_point written;
+        int held = 0; // not written since
+    };
+    std::map<std::string, Repeat> repeats_;
 };
 
 // Writes each line of the text to fd as "nelumo-cli: <line>", made printable.
