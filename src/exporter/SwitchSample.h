@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace nelumo::exporter {
@@ -13,7 +15,11 @@ struct SwitchSample {
     std::string firmwareVersion;
     bool up = false;         // it answered its last polls
     int unansweredPolls = 0; // polls in a row without an answer
-    double secondsSinceReply = 0;
+    // When it last sent a well-formed datagram, none yet when empty. The seconds since then
+    // are counted when the metrics are scraped.
+    std::optional<std::chrono::steady_clock::time_point> lastReply;
+
+    bool operator==(const SwitchSample&) const = default;
 };
 
 } // namespace nelumo::exporter

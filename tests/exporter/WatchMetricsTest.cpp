@@ -26,17 +26,31 @@ std::vector<std::string> SwitchLines(const WatchMetrics& metrics) {
     return lines;
 }
 
+using Clock = WatchMetrics::Clock;
+
+// The moment the tests' scrapes are made at.
+const Clock::time_point kScrapeTime = Clock::time_point() + std::chrono::hours(1);
+
+Clock::time_point ScrapeTime() {
+    return kScrapeTime;
+}
+
+Clock::time_point SecondsBefore(double seconds) {
+    return kScrapeTime -
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 SwitchSample Core() {
-    return {"0011223344aa", "198.51.100.10", "GS108", "core", "1.02", true, 0, 2.5};
+    return {"0011223344aa", "198.51.100.10", "GS108", "core", "1.02", true, 0, SecondsBefore(2.5)};
 }
 
 SwitchSample Hall() {
     return {"0011223344bb", "198.51.100.11", "GS116", "hall \"B\" \\ caf\xE9",
-            "1.00",         false,           4,       75};
+            "1.00",         false,           4,       SecondsBefore(75)};
 }
 
 TEST(WatchMetrics, ExpositionOfTwoSwitchesAndTheWatchersCounters) {
-    WatchMetrics metrics("2.05", {"malformed", "unknown_sender"});
+    WatchMetrics metrics("2.05", {"malformed", "unknown_sender"}, ScrapeTime);
     metrics.UpdateSwitches({Hall(), Core()});
     EXPECT_TRUE(metrics.CountTrap("198.51.100.10"));
     EXPECT_TRUE(metrics.CountTrap("198.51.100.10"));
@@ -97,7 +111,7 @@ TEST(WatchMetrics, ExpositionOfTwoSwitchesAndTheWatchersCounters) {
 }
 
 TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
-    WatchMetrics metrics("2.05", {});
+    WatchMetrics metrics("2.05", {}, ScrapeTime);
     metrics.UpdateSwitches({Core(), Hall()});
     metrics.CountTrap("198.51.100.10");
     metrics.CountTrap("198.51.100.11");
@@ -141,6 +155,38 @@ TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
     metrics.UpdateSwitches({});
     EXPECT_TRUE(SwitchLines(metrics).empty());
     EXPECT_EQ(Exposition(metrics).find("nelumo_switch_up"), std::string::npos);
+}
+
+// The seconds since a reply are those at the scrape, without an update in between; a switch
+// that never answered shows 0. An update with the same samples changes nothing.
+TEST(WatchMetrics, SecondsSinceReplyAreCountedAtTheScrape) {
+    Clock::time_point now = kScrapeTime;
+    WatchMetrics metrics("2.05", {}, [&now] { return now; });
+    SwitchSample silent = Hall();
+    silent.lastReply.reset();
+    metrics.UpdateSwitches({Core(), silent});
+    metrics.CountTrap("198.51.100.10");
+    const std::vector<std::string> expected[] = {
+        {"nelumo_switch_seconds_since_reply{address=\"198.51.100.10\",mac=\"0011223344aa\"} 2.5",
+         "nelumo_switch_seconds_since_reply{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0"},
+        {"nelumo_switch_seconds_since_reply{address=\"198.51.100.10\",mac=\"0011223344aa\"} "
+         "62.75",
+         "nelumo_switch_seconds_since_reply{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0"},
+    };
+    for (const std::vector<std::string>& lines : expected) {
+        std::vector<std::string> seconds;
+        for (const std::string& line : SwitchLines(metrics)) {
+            if (line.rfind("nelumo_switch_seconds_since_reply", 0) == 0) {
+                seconds.push_back(line);
+            }
+        }
+        EXPECT_EQ(seconds, lines);
+        now += std::chrono::milliseconds(60250);
+        metrics.UpdateSwitches({Core(), silent});
+    }
+    EXPECT_NE(Exposition(metrics).find(
+                  "nelumo_traps_total{address=\"198.51.100.10\",mac=\"0011223344aa\"} 1\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -73,7 +73,12 @@ void CliParts::StartPolling(int refreshSeconds) {
     pollThread->Start();
 }
 
-void CliParts::StartLiveness() {
+void CliParts::StartLiveness(std::function<void()> afterTick) {
+    afterLivenessTick_ = std::move(afterTick);
+    NextLivenessTick();
+}
+
+void CliParts::NextLivenessTick() {
     loop_.SingleShot(kLivenessPeriodMs, [this, alive = std::weak_ptr<int>(alive_)] {
         if (alive.lock()) {
             LivenessTick();
@@ -90,7 +95,10 @@ void CliParts::LivenessTick() {
         return;
     }
     liveness.OnTick();
-    StartLiveness();
+    if (afterLivenessTick_) {
+        afterLivenessTick_();
+    }
+    NextLivenessTick();
 }
 
 void CliParts::Shutdown() {

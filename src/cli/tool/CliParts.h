@@ -73,8 +73,9 @@ public:
     // The three sockets, watched by the loop; false (told) when one could not be made.
     bool CreateSockets();
     void StartPolling(int refreshSeconds);
-    // The liveness check every 5 seconds on the loop.
-    void StartLiveness();
+    // The liveness check every 5 seconds on the loop; afterTick, when given, runs after each
+    // check, on the same wake-up of the loop.
+    void StartLiveness(std::function<void()> afterTick = {});
     // The IGMP membership keeper, as the window runs it (its reports need CAP_NET_RAW; without
     // it they fail quietly, and the group membership is the kernel's own).
     void StartMembershipKeeper();
@@ -106,10 +107,12 @@ public:
 private:
     DispatchHooks Hooks();
     void LivenessTick();
+    void NextLivenessTick();
 
     EventLoop& loop_;
     std::string cfgFolder_;
     std::function<void(const uint8_t*, size_t)> onTrap_;
+    std::function<void()> afterLivenessTick_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

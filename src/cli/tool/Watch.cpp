@@ -14,6 +14,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,9 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The switches' series are brought up to date at each liveness tick (which may declare a
+// The switches' series are brought up to date after each liveness tick (which may declare a
 // switch down), and shortly after replies came, once for all the replies of a poll cycle.
-constexpr int kSampleMs = kLivenessPeriodMs;
+// The seconds since a switch's last reply are counted by the scrape itself.
 constexpr int kAfterRepliesMs = 200;
 
 // What the watcher's sockets see, for its own counters: every datagram read, those dropped
@@ -98,6 +99,18 @@ private:
     Traffic& traffic_;
 };
 
+// A record's texts and values; whether it is up and its last reply are the watcher's.
+exporter::SwitchSample SampleOf(const SwitchRecord& record) {
+    exporter::SwitchSample sample;
+    sample.mac = FieldText(record.macText);
+    sample.address = FieldText(record.ipText);
+    sample.product = FieldText(record.productName);
+    sample.systemName = FieldText(record.systemName);
+    sample.firmwareVersion = VersionText(record);
+    sample.unansweredPolls = record.unansweredCount;
+    return sample;
+}
+
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     return folder.string();
@@ -127,7 +140,6 @@ private:
     void OnTrap(const uint8_t* payload, size_t length);
     void Reload();
     void Sample();
-    void SampleLater();
     void SampleSoon();
     bool WatchSignals();
 
@@ -138,6 +150,9 @@ private:
     exporter::WatchMetrics metrics_;
     Traffic traffic_;
     CliParts parts_;
+    // The Monitor List's records as last sampled, and their samples.
+    std::vector<SwitchRecord> records_;
+    std::vector<exporter::SwitchSample> samples_;
     int signalFd_ = -1;
     bool samplePending_ = false;
     bool stopping_ = false;
@@ -164,36 +179,45 @@ void Watcher::Reload() {
 }
 
 void Watcher::Sample() {
-    std::vector<exporter::SwitchSample> samples;
-    const Clock::time_point now = Clock::now();
+    // Samples are made again only for the records that changed since the last time, and the
+    // metrics are updated only when a sample changed.
+    bool changed = false;
+    size_t count = 0;
     const std::lock_guard lock(traffic_.lock);
     for (int slot = 0; slot < kMaxDevices; ++slot) {
         const std::optional<SwitchRecord> record = parts_.lists.MonitorRecord(slot);
         if (!record || FieldText(record->ipText).empty()) {
             break;
         }
-        exporter::SwitchSample sample;
-        sample.mac = FieldText(record->macText);
-        sample.address = FieldText(record->ipText);
-        sample.product = FieldText(record->productName);
-        sample.systemName = FieldText(record->systemName);
-        sample.firmwareVersion = VersionText(*record);
-        sample.unansweredPolls = record->unansweredCount;
+        if (count == records_.size()) {
+            records_.push_back(*record);
+            samples_.push_back(SampleOf(*record));
+            changed = true;
+        } else if (std::memcmp(&records_[count], &*record, sizeof(SwitchRecord)) != 0) {
+            records_[count] = *record;
+            samples_[count] = SampleOf(*record);
+            changed = true;
+        }
+        exporter::SwitchSample& sample = samples_[count];
         const auto reply = traffic_.lastReply.find(record->ipAddress);
-        sample.up = reply != traffic_.lastReply.end() && record->rowState != kRowStateNotAlive;
-        sample.secondsSinceReply = reply == traffic_.lastReply.end()
-                                       ? 0
-                                       : std::chrono::duration<double>(now - reply->second).count();
-        samples.push_back(std::move(sample));
+        const std::optional<Clock::time_point> lastReply =
+            reply == traffic_.lastReply.end() ? std::nullopt : std::make_optional(reply->second);
+        const bool up = lastReply.has_value() && record->rowState != kRowStateNotAlive;
+        if (sample.lastReply != lastReply || sample.up != up) {
+            sample.lastReply = lastReply;
+            sample.up = up;
+            changed = true;
+        }
+        ++count;
     }
-    metrics_.UpdateSwitches(samples);
-}
-
-void Watcher::SampleLater() {
-    loop_.SingleShot(kSampleMs, [this] {
-        Sample();
-        SampleLater();
-    });
+    if (count != records_.size()) {
+        records_.resize(count);
+        samples_.resize(count);
+        changed = true;
+    }
+    if (changed) {
+        metrics_.UpdateSwitches(samples_);
+    }
 }
 
 void Watcher::SampleSoon() {
@@ -262,9 +286,8 @@ ExitCode Watcher::Run() {
     WriteMessage(context_.err, "Serving /metrics on port " + std::to_string(served.port) + ".");
     parts_.protocolState.Clear();
     parts_.StartPolling(kDefaultRefreshSeconds);
-    parts_.StartLiveness();
+    parts_.StartLiveness([this] { Sample(); });
     parts_.StartMembershipKeeper();
-    SampleLater();
     loop_.RunUntil([this] { return stopping_; });
     parts_.Shutdown();
     metrics_.StopServing();
