@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS nelumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The command line and the watcher, on the same core.
+install(TARGETS nelumo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The default define.ecf, as the build makes it from cfg/define.txt. An installed program
 # copies it into each operator's own cfg folder at first start (src/settings/CfgFolder.h),
 # which finds it in share/nelumo beside bin.

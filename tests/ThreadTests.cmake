@@ -15,3 +15,10 @@ nelumo_add_thread_test(firmware_window_tests "FirmwareWindowTest.*")
 # Every main window starts the poll thread, the membership keeper and the event log's writer,
 # and stops them on the way out, whichever way that is.
 nelumo_add_thread_test(app_tests "MainWindow.*:MonitorWindow.*")
+# Scrapes on the metrics server's threads while the list changes; the password prompt read on
+# a thread of its own while the test types at the terminal.
+nelumo_add_thread_test(exporter_tests "ServeMetrics.*")
+nelumo_add_thread_test(cli_tests "PasswordTerminal.*")
+# nelumo-cli's loop takes steps posted from other threads (the poll thread's notices, the
+# firmware transfer's news).
+nelumo_add_thread_test(cli_tool_tests "EventLoop.StepsPosted*:CliNotices.*")

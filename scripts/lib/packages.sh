@@ -1,11 +1,13 @@
 # Debian packages the scripts need, and a function that installs only missing ones.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libcli11-dev nlohmann-json3-dev prometheus-cpp-dev)
 # The fonts with Arial's metrics, so that windows keep the proportions of their templates.
 RUN_PACKAGES=(fonts-liberation iproute2)
+# promtool, amtool, systemd-analyze and groff check the monitoring files and the man page.
 TEST_PACKAGES=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev tftp-hpa desktop-file-utils
-    appstream)
+    appstream prometheus prometheus-alertmanager systemd groff-base)
 # Xvfb: the start-up is also measured on an X server, as on an operator's desktop.
-BENCH_PACKAGES=(libbenchmark-dev xvfb)
+# curl: the watcher's scrapes are timed from outside, as Prometheus makes them.
+BENCH_PACKAGES=(libbenchmark-dev xvfb curl)
 # Packing the .deb: dpkg-shlibdeps computes its dependencies; the validators check the
 # desktop entry and the metainfo.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# nelumo-cli with 256 simulated switches: discover's time and output, and the watcher with all
+# of them in its Monitor List at the 15 s refresh: its processor time and resident memory when
+# idle, and the time a scrape of /metrics takes.
+#
+#   scripts/lab --switches 256 --agent-nice 10 -- bench/LabWatchBench.sh BUILD_DIR [IDLE_SECONDS]
+set -euo pipefail
+
+build=$1 idle=${2:-120}
+cli=$build/bin/nelumo-cli
+[ -n "${NELUMO_LAB:-}" ] || { echo "runs only inside scripts/lab" >&2; exit 1; }
+work=$(mktemp -d)
+watcher=
+trap '[ -z "$watcher" ] || kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# discover: the time from start to end, and the switches in its JSON.
+for run in 1 2 3; do
+    start=$(now_ms)
+    "$cli" discover --json --timeout 3 >"$work/discover.json"
+    end=$(now_ms)
+    echo "discover --timeout 3, run $run: $((end - start)) ms," \
+        "$(grep -c '"mac_address"' "$work/discover.json") switches in the JSON"
+done
+
+# The Monitor List file: the 256 switches by address, as records typed in by hand.
+addresses=()
+for i in $(seq 0 255); do
+    if [ $((11 + i)) -le 254 ]; then
+        addresses+=("198.51.100.$((11 + i))")
+    else
+        addresses+=("203.0.113.$((11 + i - 244))")
+    fi
+done
+for address in "${addresses[@]}"; do
+    IFS=. read -r o1 o2 o3 o4 <<<"$address"
+    printf -v packed '\\x%02x\\x%02x\\x%02x\\x%02x' "$o4" "$o3" "$o2" "$o1"
+    {
+        printf '\xa0\x65\x81\x01'
+        head -c 145 /dev/zero
+        printf '%s' "$address"
+        head -c $((272 - 149 - ${#address})) /dev/zero
+        printf '%b' "$packed"
+        head -c $((340 - 276)) /dev/zero
+    } >>"$work/monitor.cfg"
+done
+
+"$cli" watch --monitor-file "$work/monitor.cfg" --listen 127.0.0.1:19843 2>"$work/watch.log" &
+watcher=$!
+up=0
+for _ in $(seq 120); do
+    up=$(curl -s http://127.0.0.1:19843/metrics | grep -c '^nelumo_switch_up{.*} 1$' || true)
+    [ "$up" -lt 256 ] || break
+    sleep 0.5
+done
+echo "switches up: $up of 256"
+
+# Processor time over the idle period: utime and stime of every thread, in clock ticks.
+ticks() { awk '{ print $14 + $15 }' "/proc/$watcher/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+sleep "$idle"
+after=$(ticks)
+echo "idle over ${idle} s: $(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" \
+    'BEGIN { printf "%.3f %% of a core (%d ticks)", 100 * t / hz / s, t }')"
+echo "resident: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$watcher/status")"
+
+# Scrapes of all 256 switches: the whole exchange, connection included.
+for _ in $(seq 50); do
+    curl -s -o /dev/null -w '%{time_total}\n' http://127.0.0.1:19843/metrics
+done | sort -n | awk '{ t[NR] = $1 } END {
+    printf "scrape of 256 switches: median %.2f ms, slowest %.2f ms (%d scrapes)\n",
+        1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
+echo "metrics size: $(curl -s http://127.0.0.1:19843/metrics | wc -c) bytes"

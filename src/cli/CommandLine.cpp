@@ -1,0 +1,310 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
+namespace nelumo::cli {
+namespace {
+
+constexpr double kMaxDiscoverSeconds = 600;
+
+constexpr const char* kDescription =
+    "Discovers, configures, upgrades and watches the web-managed Ethernet switches of this "
+    "host's segments. A TARGET is a switch's MAC (001122aabbcc, 00:11:22:aa:bb:cc or "
+    "00-11-22-AA-BB-CC) or its IPv4 address.";
+
+constexpr const char* kFooter =
+    "Passwords are never given on the command line: they are read "
+    "from the terminal without echo, from --password-file FILE "
+    "or, with --password-stdin, from standard input.\n\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  refused by the switch (its message on standard error)\n"
+    "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
+    "  3  no answer from the switch\n"
+    "  4  local error (a file, a socket)";
+
+// The seconds of --timeout: a plain number above 0, at most ten minutes.
+std::string CheckSeconds(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds > kMaxDiscoverSeconds) {
+        return "the timeout is a number of seconds above 0 and at most 600, not \"" + text + "\"";
+    }
+    return "";
+}
+
+std::string CheckOnOff(const std::string& text) {
+    return text == "on" || text == "off" ? "" : "on or off, not \"" + text + "\"";
+}
+
+std::string CheckTarget(const std::string& text) {
+    return ParseTarget(text) ? "" : "\"" + text + "\" is neither a MAC nor an IPv4 address";
+}
+
+std::string CheckListen(const std::string& text) {
+    return IsListenAddress(text) ? ""
+                                 : "\"" + text +
+                                       "\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) "
+                                       "with a port from 1 to 65535";
+}
+
+// The settings "set" takes as texts; the switch's own checks judge them.
+struct SettingOption {
+    const char* flag;
+    const char* help;
+    const char* type;
+    std::optional<std::string> SettingsChange::*field;
+};
+constexpr SettingOption kSettingOptions[] = {
+    {"--ip", "The switch's IPv4 address", "A", &SettingsChange::ip},
+    {"--mask", "Its subnet mask", "M", &SettingsChange::mask},
+    {"--gateway", "Its default gateway", "G", &SettingsChange::gateway},
+    {"--trap-ip", "Where it sends its traps", "T", &SettingsChange::trapIp},
+    {"--system-name", "Its system name", "S", &SettingsChange::systemName},
+    {"--location", "Its location", "L", &SettingsChange::location},
+};
+
+CLI::Validator Check(std::string (*check)(const std::string&)) {
+    return CLI::Validator([check](std::string& text) { return check(text); }, "");
+}
+
+CLI::Option* AddTarget(CLI::App& command, std::string& targetText) {
+    return command.add_option("TARGET", targetText, "The switch: its MAC or its IPv4 address")
+        ->required()
+        ->type_name("")
+        ->check(Check(CheckTarget));
+}
+
+// The subcommand's own help ends with the same notes as the program's.
+CLI::App* AddCommand(CLI::App& app, const char* name, const char* description) {
+    CLI::App* command = app.add_subcommand(name, description);
+    command->footer(kFooter);
+    return command;
+}
+
+// The first argument that is neither an option nor the FILE of --password-file: the word a
+// command was expected in.
+std::string FirstWord(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--password-file") {
+            ++i;
+        } else if (argument.empty() || argument[0] != '-') {
+            return argument;
+        }
+    }
+    return "";
+}
+
+// "discover, show, ... or watch"
+std::string CommandNames(const CLI::App& app) {
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
+    std::string names;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) {
+            names += i + 1 == commands.size() ? " or " : ", ";
+        }
+        names += commands[i]->get_name();
+    }
+    return names;
+}
+
+std::string UsageText(const std::string& what, const std::string& helpCommand) {
+    return "nelumo-cli: " + what + "\nRun \"" + helpCommand + " --help\" for more information.\n";
+}
+
+} // namespace
+
+bool IsListenAddress(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    const std::string host = text.substr(0, colon);
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos || port[0] == '0' ||
+        std::stoi(port) > 65535) {
+        return false;
+    }
+    unsigned char parsed[16];
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        return ::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), parsed) == 1;
+    }
+    return ::inet_pton(AF_INET, host.c_str(), parsed) == 1;
+}
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
+    // The parser's error would repeat the password it did not expect.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        for (const std::string_view option : {"--password", "--new-password"}) {
+            if (argument == option ||
+                (argument.starts_with(option) && argument[option.size()] == '=')) {
+                return {std::nullopt,
+                        UsageText("passwords are not given on the command line: use "
+                                  "--password-file FILE, --password-stdin or the terminal",
+                                  "nelumo-cli"),
+                        ExitCode::Usage};
+            }
+        }
+    }
+    Invocation invocation;
+    std::string targetText;
+    std::string dhcpText;
+
+    CLI::App app(kDescription, "nelumo-cli");
+    app.footer(kFooter);
+    app.require_subcommand(1);
+    // The options below are for every command, written before or after it.
+    app.fallthrough();
+    app.set_version_flag("--version", std::string("nelumo-cli ") + NELUMO_VERSION,
+                         "Print the version and exit");
+    app.add_option("--password-file", invocation.passwordFile,
+                   "Read the switch's password from the first line of FILE")
+        ->type_name("FILE");
+    app.add_flag("--password-stdin", invocation.passwordStdin,
+                 "Read the password from standard input");
+
+    CLI::App* discover = AddCommand(app, "discover", "List the switches that answer a discovery");
+    discover->add_option("--timeout", invocation.timeoutSeconds, "Wait S seconds for answers")
+        ->type_name("S")
+        ->check(Check(CheckSeconds))
+        ->capture_default_str();
+    discover->add_flag("--json", invocation.json, "Write JSON instead of a table");
+
+    CLI::App* show = AddCommand(app, "show", "Show one switch's settings");
+    AddTarget(*show, targetText);
+    show->add_flag("--json", invocation.json, "Write JSON instead of a table");
+
+    CLI::App* set = AddCommand(app, "set", "Change a switch's settings");
+    AddTarget(*set, targetText);
+    SettingsChange& change = invocation.change;
+    std::string settingTexts[std::size(kSettingOptions)];
+    for (size_t i = 0; i < std::size(kSettingOptions); ++i) {
+        const SettingOption& setting = kSettingOptions[i];
+        set->add_option(setting.flag, settingTexts[i], setting.help)->type_name(setting.type);
+    }
+    set->add_option("--dhcp", dhcpText, "Whether it takes its address by DHCP")
+        ->type_name("on|off")
+        ->check(Check(CheckOnOff));
+    set->add_option("--from", change.fromFile,
+                    "Apply the switch's entry of a settings backup (the options above override "
+                    "it)")
+        ->type_name("FILE");
+
+    CLI::App* password = AddCommand(app, "password", "Change a switch's password");
+    AddTarget(*password, targetText);
+    password
+        ->add_option("--new-password-file", invocation.newPasswordFile,
+                     "Read the new password from the first line of FILE")
+        ->type_name("FILE");
+
+    CLI::App* dhcpRefresh =
+        AddCommand(app, "dhcp-refresh", "Make a switch ask its DHCP server for its address again");
+    AddTarget(*dhcpRefresh, targetText);
+
+    CLI::App* upgrade = AddCommand(app, "upgrade", "Upgrade a switch's firmware from FILE");
+    AddTarget(*upgrade, targetText);
+    upgrade->add_option("FILE", invocation.imageFile, "The firmware image")
+        ->required()
+        ->type_name("");
+
+    CLI::App* backup =
+        AddCommand(app, "backup", "List every discovered switch's settings, no passwords");
+    backup->add_option("--timeout", invocation.timeoutSeconds, "Wait S seconds for answers")
+        ->type_name("S")
+        ->check(Check(CheckSeconds))
+        ->capture_default_str();
+    backup->add_flag("--json", invocation.json,
+                     "Write the settings backup, as JSON, that \"set --from\" reads");
+
+    CLI::App* watch = AddCommand(
+        app, "watch", "Poll the Monitor List's switches, log their traps and serve /metrics");
+    watch
+        ->add_option("--monitor-file", invocation.monitorFile,
+                     "The Monitor List, in the window's monitor.cfg format")
+        ->type_name("FILE")
+        ->required();
+    watch
+        ->add_option("--listen", invocation.listen,
+                     "Serve /metrics on ADDRESS:PORT ([ADDRESS]:PORT for IPv6)")
+        ->type_name("ADDRESS:PORT")
+        ->check(Check(CheckListen))
+        ->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return {std::nullopt, app.help(), ExitCode::Done};
+    } catch (const CLI::CallForVersion& version) {
+        return {std::nullopt, std::string(version.what()) + "\n", ExitCode::Done};
+    } catch (const CLI::ParseError& error) {
+        if (app.get_subcommands().empty()) {
+            const std::string word = FirstWord(argc, argv);
+            const std::string what = word.empty() ? "a command is needed: " + CommandNames(app)
+                                                  : "unknown command \"" + word + "\"";
+            return {std::nullopt, UsageText(what, "nelumo-cli"), ExitCode::Usage};
+        }
+        std::string helpCommand = "nelumo-cli";
+        for (const CLI::App* command : app.get_subcommands()) {
+            helpCommand += " " + command->get_name();
+        }
+        return {std::nullopt, UsageText(error.what(), helpCommand), ExitCode::Usage};
+    }
+
+    if (!invocation.passwordFile.empty() && invocation.passwordStdin) {
+        return {std::nullopt,
+                UsageText("--password-file and --password-stdin exclude each other", "nelumo-cli"),
+                ExitCode::Usage};
+    }
+    const CLI::App* chosen = app.get_subcommands().front();
+    const std::pair<const CLI::App*, Command> commands[] = {
+        {discover, Command::Discover},
+        {show, Command::Show},
+        {set, Command::Set},
+        {password, Command::Password},
+        {dhcpRefresh, Command::DhcpRefresh},
+        {upgrade, Command::Upgrade},
+        {backup, Command::Backup},
+        {watch, Command::Watch},
+    };
+    for (const auto& [command, code] : commands) {
+        if (command == chosen) {
+            invocation.command = code;
+        }
+    }
+    if (!targetText.empty()) {
+        invocation.target = *ParseTarget(targetText);
+    }
+    if (invocation.command == Command::Set) {
+        for (size_t i = 0; i < std::size(kSettingOptions); ++i) {
+            if (set->count(kSettingOptions[i].flag) > 0) {
+                change.*kSettingOptions[i].field = settingTexts[i];
+            }
+        }
+        if (set->count("--dhcp") > 0) {
+            change.dhcp = dhcpText == "on";
+        }
+        if (change == SettingsChange{}) {
+            return {std::nullopt,
+                    UsageText("set: nothing to change: give --ip, --mask, --gateway, --trap-ip, "
+                              "--system-name, --location, --dhcp or --from",
+                              "nelumo-cli set"),
+                    ExitCode::Usage};
+        }
+    }
+    return {invocation, "", ExitCode::Done};
+}
+
+} // namespace nelumo::cli

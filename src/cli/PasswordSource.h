@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace nelumo::cli {
+
+// A password that was read, or why none was. The error never holds the password or any
+// part of what was read.
+struct PasswordOutcome {
+    std::string password;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Longer lines are refused rather than read on without end.
+inline constexpr size_t kMaxPasswordBytes = 1024;
+
+// Shows the prompt on outFd and reads one line from the terminal inFd with its echo turned
+// off; the echo is restored and a line ended on outFd. Refused when inFd is not a terminal.
+PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view prompt);
+
+// The first line of the file, its CR/LF ended; a pipe (such as "<(command)") works too.
+PasswordOutcome ReadPasswordFile(const std::string& path);
+
+// The next line from fd (standard input for --password-stdin), read byte by byte so that
+// the line after it is left for the next read.
+PasswordOutcome ReadPasswordStream(int fd);
+
+// Overwrites the password's bytes before it is let go.
+void WipePassword(std::string& password);
+
+} // namespace nelumo::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nelumo::cli {
+
+// The settings of one switch that a backup keeps: never its password.
+struct SwitchSettings {
+    std::string mac; // 12 lowercase hex digits
+    std::string ip;
+    std::string mask;
+    std::string gateway;
+    std::string trapIp;
+    std::string systemName;
+    std::string location;
+    bool dhcp = false;
+    bool operator==(const SwitchSettings&) const = default;
+};
+
+// What a backup held, or why it could not be read.
+struct BackupOutcome {
+    std::vector<SwitchSettings> switches;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Backups larger than this are refused unread: 256 switches take some 70 KiB.
+inline constexpr size_t kMaxBackupBytes = 4 * 1024 * 1024;
+
+// {"version": 1, "switches": [{"mac", "ip", "mask", "gateway", "trap_ip", "system_name",
+// "location", "dhcp"}, ...]}, indented by two and ending with a newline.
+std::string BackupJson(const std::vector<SwitchSettings>& switches);
+
+// Reads a backup. Every key of a switch is needed, and no other: an unknown key is more
+// likely a mistyped one than one to ignore. A MAC may be written in any form ParseMac
+// takes; each is listed once. The addresses are IPv4 addresses in dotted form.
+BackupOutcome ParseBackup(std::string_view json);
+
+// ParseBackup of the file's contents; errors begin with the file's name.
+BackupOutcome ReadBackupFile(const std::string& path);
+
+// The entry of the switch with that MAC (12 lowercase hex digits), or nullptr.
+const SwitchSettings* FindSwitch(const std::vector<SwitchSettings>& switches, std::string_view mac);
+
+} // namespace nelumo::cli

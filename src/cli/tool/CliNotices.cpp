@@ -1,0 +1,103 @@
+#include "cli/tool/CliNotices.h"
+
+#include "text/Utf8.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace nelumo::cli {
+
+void WriteMessage(int fd, const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string_view line(text.data() + start,
+                              (end == std::string::npos ? text.size() : end) - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        out += "nelumo-cli: " + text::PrintableUtf8(line) + "\n";
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    size_t written = 0;
+    while (written < out.size()) {
+        const ssize_t n = write(fd, out.data() + written, out.size() - written);
+        if (n <= 0) {
+            return;
+        }
+        written += size_t(n);
+    }
+}
+
+CliNotices::CliNotices(EventLoop& loop, int fd) : loop_(loop), fd_(fd) {}
+
+void CliNotices::Take(Notice notice) {
+    const std::lock_guard lock(lock_);
+    if (keeping_) {
+        WriteMessage(fd_, notice.text);
+        notices_.push_back(std::move(notice));
+        return;
+    }
+    const EventLoop::Clock::time_point now = EventLoop::Clock::now();
+    auto repeat = repeats_.find(notice.text);
+    if (repeat != repeats_.end() && now - repeat->second.written < kRepeatWindow) {
+        ++repeat->second.held;
+        return;
+    }
+    if (repeat == repeats_.end()) {
+        if (repeats_.size() >= kMaxRepeatTexts) {
+            repeats_.clear();
+        }
+        repeat = repeats_.emplace(notice.text, Repeat{}).first;
+    }
+    std::string text = notice.text;
+    if (repeat->second.held > 0) {
+        text += "\n(" + std::to_string(repeat->second.held) + " more times since it was last told)";
+    }
+    WriteMessage(fd_, text);
+    repeat->second = Repeat{now, 0};
+}
+
+void CliNotices::Post(Notice notice) {
+    Take(std::move(notice));
+}
+
+void CliNotices::PostSeparately(Notice notice) {
+    Take(std::move(notice));
+}
+
+void CliNotices::PostThen(Notice notice, std::string, std::function<void()> afterClosed) {
+    Take(std::move(notice));
+    loop_.Post(std::move(afterClosed));
+}
+
+size_t CliNotices::Count() const {
+    const std::lock_guard lock(lock_);
+    return notices_.size();
+}
+
+std::vector<Notice> CliNotices::Since(size_t from) const {
+    const std::lock_guard lock(lock_);
+    if (from >= notices_.size()) {
+        return {};
+    }
+    return {notices_.begin() + long(from), notices_.end()};
+}
+
+bool CliNotices::SawSince(size_t from, const std::string& text) const {
+    const std::vector<Notice> seen = Since(from);
+    return std::any_of(seen.begin(), seen.end(),
+                       [&](const Notice& notice) { return notice.text == text; });
+}
+
+void CliNotices::SetKeeping(bool keeping) {
+    const std::lock_guard lock(lock_);
+    keeping_ = keeping;
+}
+
+} // namespace nelumo::cli

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cli/tool/EventLoop.h"
+#include "platform/Notices.h"
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace nelumo::cli {
+
+// Where the core's notices go on the command line: each line of a notice's text is written
+// to standard error at once ("nelumo-cli: " and the line, made printable, since texts may
+// come from a switch), and the notices are kept for the command to judge its outcome. A
+// notice's step (PostThen) runs on the loop's thread as if its box had been closed at once.
+class CliNotices : public Notices {
+public:
+    CliNotices(EventLoop& loop, int fd);
+
+    void Post(Notice notice) override;
+    void PostSeparately(Notice notice) override;
+    void PostThen(Notice notice, std::string key, std::function<void()> afterClosed) override;
+
+    // How many notices came so far, and those that came after the first `from`.
+    size_t Count() const;
+    std::vector<Notice> Since(size_t from) const;
+    // Whether one of those carries this text.
+    bool SawSince(size_t from, const std::string& text) const;
+
+    // Not keeping: each notice is written and forgotten, as the watcher, which runs for
+    // months, needs. A text written less than a minute ago is then only counted, so that a
+    // flood of datagrams or a segment without a switch cannot fill the journal; the count is
+    // told with the text's next line.
+    void SetKeeping(bool keeping);
+
+    static constexpr std::chrono::seconds kRepeatWindow{60};
+    // More texts than this and the oldest counts are forgotten.
+    static constexpr size_t kMaxRepeatTexts = 64;
+
+private:
+    void Take(Notice notice);
+
+    EventLoop& loop_;
+    int fd_;
+    mutable std::mutex lock_;
+    std::vector<Notice> notices_;
+    bool keeping_ = true;
+    struct Repeat {
+        EventLoop::Clock::time_point written;
+        int held = 0; // not written since
+    };
+    std::map<std::string, Repeat> repeats_;
+};
+
+// Writes each line of the text to fd as "nelumo-cli: <line>", made printable.
+void WriteMessage(int fd, const std::string& text);
+
+} // namespace nelumo::cli

@@ -1,0 +1,644 @@
+#include "cli/tool/Commands.h"
+
+#include "cli/PasswordSource.h"
+#include "cli/SettingsBackup.h"
+#include "cli/TableOutput.h"
+#include "cli/tool/CliParts.h"
+#include "cli/tool/Upgrade.h"
+#include "cli/tool/Watch.h"
+#include "devices/DeviceColumns.h"
+#include "net/LocalInterfaces.h"
+#include "net/UdpSocket.h"
+#include "protocol/Commands.h"
+#include "protocol/FieldText.h"
+#include "protocol/PacketHeader.h"
+#include "text/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace nelumo::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a set request's answer is waited for.
+constexpr auto kAnswerWait = 5s;
+// How often a switch named by its address is polled until it answers.
+constexpr int kTargetPollMs = 1000;
+
+void WriteAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) {
+            return;
+        }
+        written += size_t(n);
+    }
+}
+
+// "MAC Address" -> "mac_address": a caption as a JSON key.
+std::string KeyOf(std::string_view caption) {
+    std::string key;
+    for (const char c : caption) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            key += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!key.empty() && key.back() != '_') {
+            key += '_';
+        }
+    }
+    return key;
+}
+
+std::optional<uint32_t> ParseAddress(const std::string& text) {
+    in_addr address{};
+    if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
+        return std::nullopt;
+    }
+    return ntohl(address.s_addr);
+}
+
+uint32_t SortKeyOf(const std::string& ipText) {
+    return ParseAddress(ipText).value_or(0);
+}
+
+// The texts of every status a switch answers a request with when it refuses it.
+bool IsSwitchRefusal(const std::string& text) {
+    for (uint16_t status = 1; status <= 16; ++status) {
+        const char* message = StatusMessage(status);
+        if (message && text == message) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One run of a command: the core's parts over the loop, and the command's streams.
+class Session {
+public:
+    Session(const Invocation& invocation, const CommandContext& context)
+        : invocation_(invocation), context_(context), notices_(loop_, context.err),
+          parts_(CliServices{loop_,
+                             notices_,
+                             &UdpSocket::Create,
+                             ListLocalInterfaces,
+                             context.cfgFolder,
+                             context.cfgFolder,
+                             {}}) {}
+
+    ExitCode Run();
+
+private:
+    ExitCode Start();
+    ExitCode Discover();
+    ExitCode Backup();
+    ExitCode Show();
+    ExitCode Set();
+    ExitCode Password();
+    ExitCode DhcpRefresh();
+    ExitCode RunUpgrade();
+
+    void Say(const std::string& text) { WriteMessage(context_.err, text); }
+    EventLoop::Clock::time_point Deadline() const {
+        return context_.start + std::chrono::duration_cast<EventLoop::Clock::duration>(
+                                    std::chrono::duration<double>(invocation_.timeoutSeconds));
+    }
+    // Discovers and waits out the timeout; the rows of the Discovery List by address.
+    std::vector<int> DiscoverRows();
+    // Finds the target in the list it is sent to from (by MAC: the Discovery List; by
+    // address: the Monitor List, polled there), selects it there alone and runs the
+    // command's launcher. inMonitor: a switch found by MAC is moved to the Monitor List.
+    std::optional<ExitCode> Choose(DeviceCommand command, bool inMonitor);
+    // The record of the chosen switch as the lists hold it now.
+    std::optional<SwitchRecord> ChosenRecord();
+    // Reads the password of the switch from where the command line says.
+    std::optional<ExitCode> ReadPassword(std::string& password, const char* prompt);
+    // After a request went out: its answer, a refusal, a send failure or nothing.
+    ExitCode AwaitAnswer(size_t mark);
+    // Runs the step after the re-join, as the dialogs do, and waits for it.
+    void AfterRejoin(const std::function<void()>& step);
+
+    const Invocation& invocation_;
+    const CommandContext& context_;
+    EventLoop loop_;
+    CliNotices notices_;
+    CliParts parts_;
+};
+
+ExitCode Session::Start() {
+    if (!parts_.LoadSettings() || !parts_.CreateSockets()) {
+        return ExitCode::LocalError;
+    }
+    parts_.protocolState.Clear();
+    parts_.firmware.context.Clear();
+    return ExitCode::Done;
+}
+
+std::vector<int> Session::DiscoverRows() {
+    parts_.discovery.OnDiscover();
+    loop_.RunUntil([] { return false; }, Deadline());
+    const DeviceRows& rows = parts_.lists.DiscoveryRows();
+    std::vector<int> order(size_t(rows.RowCount()));
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        order[size_t(row)] = row;
+    }
+    // Answers come in any order: a script gets them by address, then by MAC.
+    std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
+        const auto key = [&rows](int row) {
+            return std::make_pair(SortKeyOf(rows.Text(row, 1)),
+                                  rows.Text(row, kDiscoveryMacColumn));
+        };
+        return key(a) < key(b);
+    });
+    return order;
+}
+
+ExitCode Session::Discover() {
+    const std::vector<int> order = DiscoverRows();
+    const DeviceRows& rows = parts_.lists.DiscoveryRows();
+    std::vector<Column> columns;
+    for (int column = 0; column < rows.ColumnCount(); ++column) {
+        const std::string caption = rows.Column(column).header;
+        columns.push_back(Column{caption, KeyOf(caption)});
+    }
+    TableOutput table(columns);
+    for (const int row : order) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < rows.ColumnCount(); ++column) {
+            cells.push_back(rows.Text(row, column));
+        }
+        table.AddRow(std::move(cells));
+    }
+    WriteAll(context_.out, invocation_.json ? table.Json() : table.Text());
+    if (order.empty()) {
+        Say("No switch answered.");
+        return ExitCode::NoAnswer;
+    }
+    return ExitCode::Done;
+}
+
+ExitCode Session::Backup() {
+    const std::vector<int> order = DiscoverRows();
+    const DeviceRows& rows = parts_.lists.DiscoveryRows();
+    std::vector<SwitchSettings> switches;
+    for (const int row : order) {
+        const SwitchRecord& record = parts_.tables.discoveryTable[rows.SlotOf(row)];
+        // A switch recorded without its attributes has no settings to keep.
+        if (record.protocolVersion != kProtocolVersion ||
+            record.firmwareState == kFirmwareStateNotConfigurable) {
+            Say("Not in the backup: " + std::string(FieldText(record.macText)) + " at " +
+                std::string(FieldText(record.ipText)) + ", which reports no settings.");
+            continue;
+        }
+        SwitchSettings settings;
+        settings.mac = FieldText(record.macText);
+        settings.ip = FieldText(record.ipText);
+        settings.mask = FieldText(record.subnetMaskText);
+        settings.gateway = FieldText(record.gatewayText);
+        settings.trapIp = FieldText(record.trapIpText);
+        settings.systemName = text::ValidUtf8(FieldText(record.systemName));
+        settings.location = text::ValidUtf8(FieldText(record.location));
+        settings.dhcp = record.dhcpState == kDhcpStateOn;
+        switches.push_back(std::move(settings));
+    }
+    if (invocation_.json) {
+        WriteAll(context_.out, BackupJson(switches));
+    } else {
+        TableOutput table({{"MAC", "mac"},
+                           {"IP Address", "ip"},
+                           {"Subnet Mask", "mask"},
+                           {"Gateway", "gateway"},
+                           {"Trap IP", "trap_ip"},
+                           {"System Name", "system_name"},
+                           {"Location", "location"},
+                           {"DHCP", "dhcp"}});
+        for (const SwitchSettings& s : switches) {
+            table.AddRow({s.mac, s.ip, s.mask, s.gateway, s.trapIp, s.systemName, s.location,
+                          s.dhcp ? "on" : "off"});
+        }
+        WriteAll(context_.out, table.Text());
+    }
+    if (switches.empty()) {
+        Say("No switch answered.");
+        return ExitCode::NoAnswer;
+    }
+    return ExitCode::Done;
+}
+
+std::optional<SwitchRecord> Session::ChosenRecord() {
+    const Target& target = invocation_.target;
+    if (target.kind == Target::Kind::Mac) {
+        if (const auto slot = parts_.lists.FindMonitorSlot(target.text, MatchBy::Mac)) {
+            return parts_.lists.MonitorRecord(*slot);
+        }
+        if (const auto slot = parts_.lists.FindDiscoverySlot(target.text, MatchBy::Mac)) {
+            return parts_.tables.discoveryTable[*slot];
+        }
+        return std::nullopt;
+    }
+    if (const auto slot = parts_.lists.FindMonitorSlot(target.text, MatchBy::Ip)) {
+        std::optional<SwitchRecord> record = parts_.lists.MonitorRecord(*slot);
+        // A switch typed in by hand has no MAC until it answers.
+        if (record && FieldText(record->macText).empty()) {
+            return std::nullopt;
+        }
+        return record;
+    }
+    return std::nullopt;
+}
+
+std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
+    const Target& target = invocation_.target;
+    DeviceLists& lists = parts_.lists;
+    if (target.kind == Target::Kind::Mac) {
+        parts_.discovery.OnDiscover();
+        if (!loop_.RunUntil(
+                [&] { return lists.FindDiscoverySlot(target.text, MatchBy::Mac).has_value(); },
+                Deadline())) {
+            Say("No switch with the MAC " + target.text + " answered.");
+            return ExitCode::NoAnswer;
+        }
+        const int row =
+            lists.DiscoveryRows().RowOf(*lists.FindDiscoverySlot(target.text, MatchBy::Mac));
+        parts_.discoverySelection.SetSelected(row, true);
+        if (inMonitor) {
+            lists.AddSelectedToMonitor();
+            parts_.discoverySelection.Clear();
+            const auto slot = lists.FindMonitorSlot(target.text, MatchBy::Mac);
+            if (!slot) {
+                return ExitCode::LocalError; // told by the Monitor List
+            }
+            parts_.monitorSelection.SetSelected(lists.MonitorRows().RowOf(*slot), true);
+        }
+    } else {
+        const uint32_t address = ParseAddress(target.text).value_or(0);
+        if (const auto refusal = MonitorListEditing::CheckTypedAddress(address)) {
+            Say(refusal->text);
+            return ExitCode::Usage;
+        }
+        parts_.editing.AddTypedAddress(address);
+        PollThread poller(parts_.tables, parts_.sockets.unicastSocket(), parts_.settings, notices_);
+        const auto answered = [this] { return ChosenRecord().has_value(); };
+        while (!answered() && EventLoop::Clock::now() < Deadline()) {
+            poller.PollCycle();
+            loop_.RunUntil(answered,
+                           std::min(Deadline(), EventLoop::Clock::now() +
+                                                    std::chrono::milliseconds(kTargetPollMs)));
+        }
+        if (!answered()) {
+            Say("The switch at " + target.text + " did not answer.");
+            return ExitCode::NoAnswer;
+        }
+        const auto slot = lists.FindMonitorSlot(target.text, MatchBy::Ip);
+        parts_.monitorSelection.SetSelected(lists.MonitorRows().RowOf(*slot), true);
+    }
+    if (!parts_.configuration.selection.Launch(command)) {
+        return ExitCode::Refused; // the launcher told why
+    }
+    return std::nullopt;
+}
+
+ExitCode Session::Show() {
+    // Showing needs no launcher: any switch that answers is shown.
+    const Target& target = invocation_.target;
+    DeviceLists& lists = parts_.lists;
+    if (target.kind == Target::Kind::Mac) {
+        parts_.discovery.OnDiscover();
+        loop_.RunUntil([&] { return ChosenRecord().has_value(); }, Deadline());
+    } else {
+        const uint32_t address = ParseAddress(target.text).value_or(0);
+        if (const auto refusal = MonitorListEditing::CheckTypedAddress(address)) {
+            Say(refusal->text);
+            return ExitCode::Usage;
+        }
+        parts_.editing.AddTypedAddress(address);
+        PollThread poller(parts_.tables, parts_.sockets.unicastSocket(), parts_.settings, notices_);
+        const auto answered = [this] { return ChosenRecord().has_value(); };
+        while (!answered() && EventLoop::Clock::now() < Deadline()) {
+            poller.PollCycle();
+            loop_.RunUntil(answered,
+                           std::min(Deadline(), EventLoop::Clock::now() +
+                                                    std::chrono::milliseconds(kTargetPollMs)));
+        }
+    }
+    const std::optional<SwitchRecord> record = ChosenRecord();
+    if (!record) {
+        Say("The switch " + target.text + " did not answer.");
+        return ExitCode::NoAnswer;
+    }
+    // The Discovery List's columns, whichever list holds the switch.
+    const DeviceRows& rows = lists.DiscoveryRows();
+    if (invocation_.json) {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        for (int column = 0; column < rows.ColumnCount(); ++column) {
+            object[KeyOf(rows.Column(column).header)] =
+                text::ValidUtf8(rows.CellText(*record, column));
+        }
+        WriteAll(context_.out, object.dump(2) + "\n");
+    } else {
+        size_t width = 0;
+        for (int column = 0; column < rows.ColumnCount(); ++column) {
+            width = std::max(width, std::string(rows.Column(column).header).size());
+        }
+        std::string text;
+        for (int column = 0; column < rows.ColumnCount(); ++column) {
+            const std::string caption = rows.Column(column).header;
+            std::string value = text::PrintableUtf8(rows.CellText(*record, column));
+            text += caption + ":" + std::string(width - caption.size() + 2, ' ') + value;
+            while (!text.empty() && text.back() == ' ') {
+                text.pop_back();
+            }
+            text += "\n";
+        }
+        WriteAll(context_.out, text);
+    }
+    return ExitCode::Done;
+}
+
+std::optional<ExitCode> Session::ReadPassword(std::string& password, const char* prompt) {
+    PasswordOutcome outcome;
+    if (!invocation_.passwordFile.empty()) {
+        outcome = ReadPasswordFile(invocation_.passwordFile);
+    } else if (invocation_.passwordStdin) {
+        outcome = ReadPasswordStream(context_.in);
+    } else if (isatty(context_.in)) {
+        outcome = ReadPasswordFromTerminal(context_.in, context_.err, prompt);
+    } else {
+        Say("A password is needed: give --password-file FILE or --password-stdin, or run on a "
+            "terminal.");
+        return ExitCode::Usage;
+    }
+    if (!outcome.ok()) {
+        Say(outcome.error);
+        return ExitCode::LocalError;
+    }
+    password = std::move(outcome.password);
+    return std::nullopt;
+}
+
+void Session::AfterRejoin(const std::function<void()>& step) {
+    bool ran = false;
+    parts_.configuration.RejoinThen([&ran, &step] {
+        step();
+        ran = true;
+    });
+    loop_.RunUntil([&ran] { return ran; });
+}
+
+ExitCode Session::AwaitAnswer(size_t mark) {
+    ExitCode outcome = ExitCode::NoAnswer;
+    const auto decided = [&] {
+        for (const Notice& notice : notices_.Since(mark)) {
+            if (notice.text == kSetSuccessfulMessage) {
+                outcome = ExitCode::Done;
+                return true;
+            }
+            if (IsSwitchRefusal(notice.text)) {
+                outcome = ExitCode::Refused;
+                return true;
+            }
+            if (notice.icon == MessageIcon::Error) {
+                outcome = ExitCode::LocalError;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!loop_.RunUntil(decided, EventLoop::Clock::now() + kAnswerWait)) {
+        Say("The switch did not answer.");
+    }
+    return outcome;
+}
+
+ExitCode Session::Set() {
+    if (const auto exit = Choose(DeviceCommand::ConfigureSettings, false)) {
+        return *exit;
+    }
+    DeviceConfiguration& configuration = parts_.configuration;
+    const ConfigurationView view =
+        OpenConfiguration(configuration.TargetEntry(), configuration.Settings());
+    ConfigurationForm form = view.form;
+    const SettingsChange& change = invocation_.change;
+
+    bool radiosEnabled = view.radiosEnabled;
+    const auto setDhcp = [&](bool on) {
+        form.enableChecked = on;
+        form.disableChecked = !on;
+    };
+    const auto setAddress = [&](const std::string& text, uint32_t& field) {
+        if (const auto address = ParseAddress(text)) {
+            field = *address;
+            return true;
+        }
+        Say("\"" + text + "\" is not an IPv4 address.");
+        return false;
+    };
+    if (!change.fromFile.empty()) {
+        const BackupOutcome backup = ReadBackupFile(change.fromFile);
+        if (!backup.ok()) {
+            Say(backup.error);
+            return ExitCode::LocalError;
+        }
+        const SwitchSettings* saved = FindSwitch(backup.switches, form.macText);
+        if (!saved) {
+            Say(change.fromFile + " holds no settings of the switch " + form.macText + ".");
+            return ExitCode::LocalError;
+        }
+        if (radiosEnabled) {
+            setDhcp(saved->dhcp);
+        }
+        if (!form.enableChecked) {
+            if (!setAddress(saved->ip, form.ip) || !setAddress(saved->mask, form.mask) ||
+                !setAddress(saved->gateway, form.gateway)) {
+                return ExitCode::LocalError;
+            }
+        }
+        if (!setAddress(saved->trapIp, form.trap)) {
+            return ExitCode::LocalError;
+        }
+        form.systemName = saved->systemName;
+        form.location = saved->location;
+    }
+    if (change.dhcp) {
+        if (!radiosEnabled) {
+            Say("This switch does not say whether it uses DHCP: --dhcp cannot be given.");
+            return ExitCode::Usage;
+        }
+        setDhcp(*change.dhcp);
+    }
+    if ((change.ip || change.mask || change.gateway) && form.enableChecked) {
+        Say("The switch takes its address from DHCP: --ip, --mask and --gateway need --dhcp "
+            "off.");
+        return ExitCode::Usage;
+    }
+    if ((change.ip && !setAddress(*change.ip, form.ip)) ||
+        (change.mask && !setAddress(*change.mask, form.mask)) ||
+        (change.gateway && !setAddress(*change.gateway, form.gateway)) ||
+        (change.trapIp && !setAddress(*change.trapIp, form.trap))) {
+        return ExitCode::Usage;
+    }
+    if (change.systemName) {
+        form.systemName = *change.systemName;
+    }
+    if (change.location) {
+        form.location = *change.location;
+    }
+    if (const auto exit = ReadPassword(form.password, "Password: ")) {
+        return *exit;
+    }
+    const size_t mark = notices_.Count();
+    std::optional<Refusal> refusal;
+    AfterRejoin([&] { refusal = configuration.SetConfiguration(form); });
+    WipePassword(form.password);
+    if (refusal) {
+        Say(refusal->text);
+        return ExitCode::Usage;
+    }
+    return AwaitAnswer(mark);
+}
+
+ExitCode Session::Password() {
+    if (const auto exit = Choose(DeviceCommand::ChangePassword, false)) {
+        return *exit;
+    }
+    PasswordForm form;
+    if (const auto exit = ReadPassword(form.originalPassword, "Current password: ")) {
+        return *exit;
+    }
+    PasswordOutcome fresh;
+    if (!invocation_.newPasswordFile.empty()) {
+        fresh = ReadPasswordFile(invocation_.newPasswordFile);
+    } else if (invocation_.passwordStdin) {
+        fresh = ReadPasswordStream(context_.in);
+    } else if (isatty(context_.in)) {
+        fresh = ReadPasswordFromTerminal(context_.in, context_.err, "New password: ");
+        if (fresh.ok()) {
+            PasswordOutcome again =
+                ReadPasswordFromTerminal(context_.in, context_.err, "New password again: ");
+            if (!again.ok()) {
+                WipePassword(fresh.password);
+                fresh = std::move(again);
+            } else {
+                form.confirmPassword = std::move(again.password);
+            }
+        }
+    } else {
+        Say("The new password is needed: give --new-password-file FILE or --password-stdin, or "
+            "run on a terminal.");
+        WipePassword(form.originalPassword);
+        return ExitCode::Usage;
+    }
+    if (!fresh.ok()) {
+        Say(fresh.error);
+        WipePassword(form.originalPassword);
+        return ExitCode::LocalError;
+    }
+    form.newPassword = std::move(fresh.password);
+    if (form.confirmPassword.empty()) {
+        form.confirmPassword = form.newPassword;
+    }
+    DeviceConfiguration& configuration = parts_.configuration;
+    std::optional<Refusal> refusal = configuration.CheckPassword(form);
+    WipePassword(form.newPassword);
+    WipePassword(form.confirmPassword);
+    WipePassword(form.originalPassword);
+    if (refusal) {
+        Say(refusal->text);
+        return ExitCode::Usage;
+    }
+    const size_t mark = notices_.Count();
+    AfterRejoin([&] { refusal = configuration.SendPassword(); });
+    if (refusal) {
+        Say(refusal->text);
+        return ExitCode::LocalError;
+    }
+    return AwaitAnswer(mark);
+}
+
+ExitCode Session::DhcpRefresh() {
+    if (const auto exit = Choose(DeviceCommand::DhcpRefresh, false)) {
+        return *exit;
+    }
+    std::string password;
+    if (const auto exit = ReadPassword(password, "Password: ")) {
+        return *exit;
+    }
+    const size_t mark = notices_.Count();
+    std::optional<Refusal> refusal;
+    AfterRejoin([&] { refusal = parts_.configuration.RefreshDhcp(password); });
+    WipePassword(password);
+    if (refusal) {
+        Say(refusal->text);
+        return ExitCode::LocalError;
+    }
+    return AwaitAnswer(mark);
+}
+
+ExitCode Session::RunUpgrade() {
+    if (const auto exit = Choose(DeviceCommand::UpgradeFirmware, true)) {
+        return *exit;
+    }
+    std::string password;
+    if (const auto exit = ReadPassword(password, "Password: ")) {
+        return *exit;
+    }
+    const ExitCode exit = UpgradeFirmware(UpgradeRun{loop_, notices_, parts_.firmware,
+                                                     parts_.configuration.selection.Target(),
+                                                     context_.in, context_.err},
+                                          password, invocation_.imageFile);
+    WipePassword(password);
+    return exit;
+}
+
+ExitCode Session::Run() {
+    if (const ExitCode started = Start(); started != ExitCode::Done) {
+        return started;
+    }
+    ExitCode exit = ExitCode::Done;
+    switch (invocation_.command) {
+    case Command::Discover:
+        exit = Discover();
+        break;
+    case Command::Backup:
+        exit = Backup();
+        break;
+    case Command::Show:
+        exit = Show();
+        break;
+    case Command::Set:
+        exit = Set();
+        break;
+    case Command::Password:
+        exit = Password();
+        break;
+    case Command::DhcpRefresh:
+        exit = DhcpRefresh();
+        break;
+    case Command::Upgrade:
+        exit = RunUpgrade();
+        break;
+    case Command::Watch:
+        break;
+    }
+    parts_.Shutdown();
+    return exit;
+}
+
+} // namespace
+
+ExitCode RunCommand(const Invocation& invocation, const CommandContext& context) {
+    if (invocation.command == Command::Watch) {
+        return RunWatch(invocation, context);
+    }
+    Session session(invocation, context);
+    return session.Run();
+}
+
+} // namespace nelumo::cli

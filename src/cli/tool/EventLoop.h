@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Timers.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace nelumo::cli {
+
+// The command line's event loop: one poll() over the sockets it watches, the steps posted
+// from other threads and the timers of the core. Everything it runs runs on the thread that
+// calls Run*, as the window's event loop runs the core on its own thread.
+class EventLoop : public Timers {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    EventLoop();
+    ~EventLoop() override;
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // On the loop's thread: the step runs once the milliseconds have passed.
+    void SingleShot(int milliseconds, std::function<void()> step) override;
+    // From any thread: the step runs on the loop's thread, in the order posted.
+    void Post(std::function<void()> step);
+    // On the loop's thread: onReadable runs whenever fd has something to read.
+    void WatchReadable(int fd, std::function<void()> onReadable);
+
+    // Runs until done() holds, or until the deadline; returns done(). done is asked before
+    // the first wait and after everything the loop runs.
+    bool RunUntil(const std::function<bool()>& done, Clock::time_point deadline);
+    bool RunUntil(const std::function<bool()>& done);
+    // Runs for the milliseconds, whatever happens.
+    void RunFor(int milliseconds);
+
+private:
+    // Waits until the deadline at most, then runs what is due; false when nothing could be
+    // waited for (poll failed).
+    bool RunOnce(Clock::time_point deadline);
+    void RunPosted();
+    void RunDueTimers();
+
+    struct Watch {
+        int fd;
+        std::function<void()> onReadable;
+    };
+    std::vector<Watch> watches_;
+    // Timers by when they fall due, then by the order they were set.
+    std::multimap<std::pair<Clock::time_point, uint64_t>, std::function<void()>> timers_;
+    uint64_t timerCount_ = 0;
+
+    std::mutex postedLock_;
+    std::vector<std::function<void()>> posted_;
+    int wakeFd_ = -1; // an eventfd written by Post
+};
+
+} // namespace nelumo::cli

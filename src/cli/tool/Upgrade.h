@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cli/ExitCode.h"
+#include "cli/tool/CliNotices.h"
+#include "cli/tool/EventLoop.h"
+#include "devices/TargetRef.h"
+#include "firmware/FirmwareUpgrade.h"
+
+#include <string>
+
+namespace nelumo::cli {
+
+// What an upgrade runs with: the loop and notices of the command, the core's firmware part,
+// the switch the launcher chose in the Monitor List, and the streams for the question and
+// the progress.
+struct UpgradeRun {
+    EventLoop& loop;
+    CliNotices& notices;
+    FirmwareUpgrade& firmware;
+    TargetRef target;
+    int in;
+    int err;
+};
+
+// The window's firmware upgrade without its window: the checks (the subnet question asked on
+// a terminal), the trigger, the transfer on its own thread with its progress on err, and the
+// result check. Returns once the switch answered after its restart, or gave up.
+ExitCode UpgradeFirmware(const UpgradeRun& run, const std::string& password,
+                         const std::string& path);
+
+} // namespace nelumo::cli

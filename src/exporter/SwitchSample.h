@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace nelumo::exporter {
+
+// One switch of the Monitor List as the watcher last saw it, in plain values.
+struct SwitchSample {
+    std::string mac;     // identifies the switch: its series are kept by MAC
+    std::string address; // where it is polled and where its traps come from
+    std::string product;
+    std::string systemName;
+    std::string firmwareVersion;
+    bool up = false;         // it answered its last polls
+    int unansweredPolls = 0; // polls in a row without an answer
+    // When it last sent a well-formed datagram, none yet when empty. The seconds since then
+    // are counted when the metrics are scraped.
+    std::optional<std::chrono::steady_clock::time_point> lastReply;
+
+    bool operator==(const SwitchSample&) const = default;
+};
+
+} // namespace nelumo::exporter

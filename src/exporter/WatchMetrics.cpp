@@ -1,0 +1,261 @@
+#include "exporter/WatchMetrics.h"
+
+#include "text/Utf8.h"
+
+#include <prometheus/collectable.h>
+#include <prometheus/exposer.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace nelumo::exporter {
+namespace {
+
+using prometheus::ClientMetric;
+using prometheus::MetricFamily;
+using prometheus::MetricType;
+
+// What the server collects from: the metrics, for as long as they are served.
+class Served : public prometheus::Collectable {
+public:
+    explicit Served(const WatchMetrics& metrics) : metrics_(metrics) {}
+    std::vector<MetricFamily> Collect() const override { return metrics_.Collect(); }
+
+private:
+    const WatchMetrics& metrics_;
+};
+
+MetricFamily Family(const char* name, const char* help, MetricType type) {
+    MetricFamily family;
+    family.name = name;
+    family.help = help;
+    family.type = type;
+    return family;
+}
+
+void AddSeries(MetricFamily& family, const std::vector<ClientMetric::Label>& labels, double value) {
+    ClientMetric& metric = family.metric.emplace_back();
+    metric.label = labels;
+    if (family.type == MetricType::Counter) {
+        metric.counter.value = value;
+    } else {
+        metric.gauge.value = value;
+    }
+}
+
+// Whether the samples give the same labels.
+bool SameTexts(const SwitchSample& a, const SwitchSample& b) {
+    return a.mac == b.mac && a.address == b.address && a.product == b.product &&
+           a.systemName == b.systemName && a.firmwareVersion == b.firmwareVersion;
+}
+
+// Families without series are left out of a scrape.
+void Keep(std::vector<MetricFamily>& families, MetricFamily&& family) {
+    if (!family.metric.empty()) {
+        families.push_back(std::move(family));
+    }
+}
+
+} // namespace
+
+WatchMetrics::WatchMetrics(const std::string& version, const std::vector<std::string>& dropReasons,
+                           std::function<Clock::time_point()> now)
+    : now_(std::move(now)), version_(text::ValidUtf8(version)),
+      served_(std::make_shared<Served>(*this)) {
+    for (const std::string& reason : dropReasons) {
+        dropped_.emplace(text::ValidUtf8(reason), 0);
+    }
+}
+
+// The server goes first: its threads may be collecting.
+WatchMetrics::~WatchMetrics() {
+    StopServing();
+}
+
+void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
+    const std::lock_guard lock(mutex_);
+    // Entries keep their place in memory as they move to the new list, so that the order
+    // is made again only when a switch came, left or changed its labels.
+    std::map<std::string, Switch> kept;
+    bool reorder = false;
+    for (const SwitchSample& sample : switches) {
+        const std::string mac = text::ValidUtf8(sample.mac);
+        // A MAC listed twice is one switch: its first entry counts.
+        if (kept.count(mac) != 0) {
+            continue;
+        }
+        auto old = switches_.find(mac);
+        if (old != switches_.end() && SameTexts(old->second.sample, sample)) {
+            // Only values changed, if anything: the labels stay.
+            auto node = switches_.extract(old);
+            node.mapped().sample = sample;
+            kept.insert(std::move(node));
+            continue;
+        }
+        const std::string address = text::ValidUtf8(sample.address);
+        Labels infoLabels{
+            {"address", address},
+            {"firmware_version", text::ValidUtf8(sample.firmwareVersion)},
+            {"mac", mac},
+            {"product", text::ValidUtf8(sample.product)},
+            {"system_name", text::ValidUtf8(sample.systemName)},
+        };
+        if (old != switches_.end() && old->second.address == address) {
+            // The same series; its trap count goes on.
+            auto node = switches_.extract(old);
+            Switch& entry = node.mapped();
+            reorder = reorder || entry.infoLabels != infoLabels;
+            entry.infoLabels = std::move(infoLabels);
+            entry.sample = sample;
+            kept.insert(std::move(node));
+            continue;
+        }
+        // New series, counting from 0.
+        Switch entry;
+        entry.sample = sample;
+        entry.address = address;
+        entry.labels = {{"address", address}, {"mac", mac}};
+        entry.infoLabels = std::move(infoLabels);
+        kept.emplace(mac, std::move(entry));
+        reorder = true;
+    }
+    // What is left of the old list has left it.
+    reorder = reorder || !switches_.empty();
+    switches_ = std::move(kept);
+    if (reorder) {
+        Order();
+    }
+}
+
+void WatchMetrics::Order() {
+    byLabels_.clear();
+    for (const auto& [mac, entry] : switches_) {
+        byLabels_.push_back(&entry);
+    }
+    byInfo_ = byLabels_;
+    std::sort(byLabels_.begin(), byLabels_.end(),
+              [](const Switch* a, const Switch* b) { return a->labels < b->labels; });
+    std::sort(byInfo_.begin(), byInfo_.end(),
+              [](const Switch* a, const Switch* b) { return a->infoLabels < b->infoLabels; });
+}
+
+bool WatchMetrics::CountTrap(const std::string& address) {
+    const std::lock_guard lock(mutex_);
+    bool counted = false;
+    for (auto& [mac, entry] : switches_) {
+        if (entry.address == address) {
+            entry.traps += 1;
+            counted = true;
+        }
+    }
+    return counted;
+}
+
+void WatchMetrics::CountDatagramReceived() {
+    received_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void WatchMetrics::CountDatagramDropped(const std::string& reason) {
+    const std::string valid = text::ValidUtf8(reason);
+    const std::lock_guard lock(mutex_);
+    ++dropped_[valid];
+}
+
+void WatchMetrics::CountPollSent() {
+    pollsSent_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::vector<MetricFamily> WatchMetrics::Collect() const {
+    std::vector<MetricFamily> families;
+    families.reserve(9);
+
+    MetricFamily build = Family("nelumo_build_info",
+                                "The watcher's version; the value is always 1.", MetricType::Gauge);
+    AddSeries(build, {{"version", version_}}, 1);
+    families.push_back(std::move(build));
+
+    const std::lock_guard lock(mutex_);
+    MetricFamily dropped =
+        Family("nelumo_datagrams_dropped_total",
+               "Datagrams the watcher received and dropped, by reason.", MetricType::Counter);
+    for (const auto& [reason, count] : dropped_) {
+        AddSeries(dropped, {{"reason", reason}}, double(count));
+    }
+    Keep(families, std::move(dropped));
+
+    MetricFamily received = Family("nelumo_datagrams_received_total",
+                                   "Datagrams the watcher received.", MetricType::Counter);
+    AddSeries(received, {}, double(received_.load(std::memory_order_relaxed)));
+    families.push_back(std::move(received));
+
+    MetricFamily polls =
+        Family("nelumo_polls_sent_total", "Polls the watcher sent.", MetricType::Counter);
+    AddSeries(polls, {}, double(pollsSent_.load(std::memory_order_relaxed)));
+    families.push_back(std::move(polls));
+
+    MetricFamily info =
+        Family("nelumo_switch_info", "The switch as it describes itself; the value is always 1.",
+               MetricType::Gauge);
+    for (const Switch* entry : byInfo_) {
+        AddSeries(info, entry->infoLabels, 1);
+    }
+    Keep(families, std::move(info));
+
+    MetricFamily seconds =
+        Family("nelumo_switch_seconds_since_reply",
+               "Seconds since the switch last answered a poll.", MetricType::Gauge);
+    MetricFamily unanswered =
+        Family("nelumo_switch_unanswered_polls", "Polls in a row that the switch has not answered.",
+               MetricType::Gauge);
+    MetricFamily up =
+        Family("nelumo_switch_up",
+               "Whether the switch answers its polls (1) or has stopped answering (0).",
+               MetricType::Gauge);
+    MetricFamily traps =
+        Family("nelumo_traps_total", "Traps received from the switch.", MetricType::Counter);
+    for (MetricFamily* family : {&seconds, &unanswered, &up, &traps}) {
+        family->metric.reserve(byLabels_.size());
+    }
+    const Clock::time_point now = now_();
+    for (const Switch* entry : byLabels_) {
+        const SwitchSample& sample = entry->sample;
+        AddSeries(seconds, entry->labels,
+                  sample.lastReply ? std::chrono::duration<double>(now - *sample.lastReply).count()
+                                   : 0);
+        AddSeries(unanswered, entry->labels, sample.unansweredPolls);
+        AddSeries(up, entry->labels, sample.up ? 1 : 0);
+        AddSeries(traps, entry->labels, entry->traps);
+    }
+    for (MetricFamily* family : {&seconds, &unanswered, &up, &traps}) {
+        Keep(families, std::move(*family));
+    }
+    return families;
+}
+
+ServeOutcome WatchMetrics::Serve(const std::string& addressPort) {
+    StopServing();
+    try {
+        // A client that sends its request slowly holds one of the two threads for ten
+        // seconds at most.
+        auto exposer = std::make_unique<prometheus::Exposer>(std::vector<std::string>{
+            "listening_ports", addressPort, "num_threads", "2", "request_timeout_ms", "10000"});
+        exposer->RegisterCollectable(served_);
+        const std::vector<int> ports = exposer->GetListeningPorts();
+        if (ports.empty()) {
+            return {"cannot serve the metrics on " + addressPort + ": no port is open", 0};
+        }
+        exposer_ = std::move(exposer);
+        return {"", ports.front()};
+    } catch (const std::exception&) {
+        // The server's own text says no more than that it did not start.
+        return {"cannot serve the metrics on " + addressPort +
+                    ": the address is not ADDRESS:PORT of this host, or the port is taken",
+                0};
+    }
+}
+
+void WatchMetrics::StopServing() {
+    exposer_.reset();
+}
+
+} // namespace nelumo::exporter

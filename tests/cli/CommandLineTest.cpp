@@ -1,0 +1,260 @@
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelumo::cli {
+namespace {
+
+ParseOutcome Parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "nelumo-cli");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+Target Mac(const char* digits) {
+    return {Target::Kind::Mac, digits};
+}
+Target Address(const char* text) {
+    return {Target::Kind::Address, text};
+}
+
+struct Accepted {
+    std::vector<std::string> arguments;
+    Invocation expected;
+};
+
+std::vector<Accepted> AcceptedLines() {
+    std::vector<Accepted> lines;
+    const auto add = [&](std::vector<std::string> arguments, auto fill) {
+        Invocation invocation;
+        fill(invocation);
+        lines.push_back({std::move(arguments), invocation});
+    };
+    add({"discover"}, [](Invocation&) {});
+    add({"discover", "--timeout", "1.5", "--json"}, [](Invocation& i) {
+        i.timeoutSeconds = 1.5;
+        i.json = true;
+    });
+    add({"show", "00:11:22:AA:bb:cc", "--json"}, [](Invocation& i) {
+        i.command = Command::Show;
+        i.target = Mac("001122aabbcc");
+        i.json = true;
+    });
+    add({"show", "00-11-22-aa-bb-cc"}, [](Invocation& i) {
+        i.command = Command::Show;
+        i.target = Mac("001122aabbcc");
+    });
+    add({"show", "198.51.100.7"}, [](Invocation& i) {
+        i.command = Command::Show;
+        i.target = Address("198.51.100.7");
+    });
+    // Every setting, and the global options after the command as well as before it.
+    add({"--password-file", "pw", "set", "001122AABBCC", "--ip", "198.51.100.20", "--mask",
+         "255.255.255.0", "--gateway", "198.51.100.1", "--trap-ip", "198.51.100.2", "--system-name",
+         "hall B", "--location", "", "--dhcp", "off"},
+        [](Invocation& i) {
+            i.command = Command::Set;
+            i.target = Mac("001122aabbcc");
+            i.passwordFile = "pw";
+            i.change.ip = "198.51.100.20";
+            i.change.mask = "255.255.255.0";
+            i.change.gateway = "198.51.100.1";
+            i.change.trapIp = "198.51.100.2";
+            i.change.systemName = "hall B";
+            i.change.location = ""; // an empty location clears it
+            i.change.dhcp = false;
+        });
+    add({"set", "198.51.100.7", "--from", "backup.json", "--dhcp", "on", "--password-stdin"},
+        [](Invocation& i) {
+            i.command = Command::Set;
+            i.target = Address("198.51.100.7");
+            i.change.fromFile = "backup.json";
+            i.change.dhcp = true;
+            i.passwordStdin = true;
+        });
+    add({"password", "198.51.100.7", "--password-file", "old", "--new-password-file", "new"},
+        [](Invocation& i) {
+            i.command = Command::Password;
+            i.target = Address("198.51.100.7");
+            i.passwordFile = "old";
+            i.newPasswordFile = "new";
+        });
+    add({"dhcp-refresh", "001122aabbcc"}, [](Invocation& i) {
+        i.command = Command::DhcpRefresh;
+        i.target = Mac("001122aabbcc");
+    });
+    add({"upgrade", "198.51.100.7", "image.bin"}, [](Invocation& i) {
+        i.command = Command::Upgrade;
+        i.target = Address("198.51.100.7");
+        i.imageFile = "image.bin";
+    });
+    add({"backup", "--json", "--timeout", "10"}, [](Invocation& i) {
+        i.command = Command::Backup;
+        i.json = true;
+        i.timeoutSeconds = 10;
+    });
+    add({"watch", "--monitor-file", "/var/lib/nelumo-watch/monitor.cfg"}, [](Invocation& i) {
+        i.command = Command::Watch;
+        i.monitorFile = "/var/lib/nelumo-watch/monitor.cfg";
+    });
+    add({"watch", "--monitor-file", "m.cfg", "--listen", "[::1]:9100"}, [](Invocation& i) {
+        i.command = Command::Watch;
+        i.monitorFile = "m.cfg";
+        i.listen = "[::1]:9100";
+    });
+    return lines;
+}
+
+TEST(CommandLine, EachCommandWithItsOptions) {
+    for (const Accepted& line : AcceptedLines()) {
+        std::string joined;
+        for (const std::string& argument : line.arguments) {
+            joined += argument + " ";
+        }
+        const ParseOutcome outcome = Parse(line.arguments);
+        ASSERT_TRUE(outcome.invocation.has_value()) << joined << "\n" << outcome.text;
+        EXPECT_EQ(*outcome.invocation, line.expected) << joined;
+        EXPECT_EQ(outcome.exitCode, ExitCode::Done) << joined;
+        EXPECT_EQ(outcome.text, "") << joined;
+    }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+        std::string helpCommand;
+    } cases[] = {
+        {{},
+         "a command is needed: discover, show, set, password, dhcp-refresh, upgrade, backup "
+         "or watch",
+         "nelumo-cli"},
+        {{"--password-file", "pw"},
+         "a command is needed: discover, show, set, password, "
+         "dhcp-refresh, upgrade, backup or watch",
+         "nelumo-cli"},
+        {{"--password-file", "pw", "shwo", "x"}, "unknown command \"shwo\"", "nelumo-cli"},
+        {{"show"}, "TARGET is required", "nelumo-cli show"},
+        {{"show", "switch-7"},
+         "TARGET: \"switch-7\" is neither a MAC nor an IPv4 address",
+         "nelumo-cli show"},
+        {{"show", "00:11:22:aa:bb"},
+         "TARGET: \"00:11:22:aa:bb\" is neither a MAC nor an IPv4 "
+         "address",
+         "nelumo-cli show"},
+        {{"show", "00:11-22:aa:bb:cc"},
+         "TARGET: \"00:11-22:aa:bb:cc\" is neither a MAC nor an "
+         "IPv4 address",
+         "nelumo-cli show"},
+        {{"show", "198.51.100.256"},
+         "TARGET: \"198.51.100.256\" is neither a MAC nor an IPv4 "
+         "address",
+         "nelumo-cli show"},
+        {{"show", "198.51.100"},
+         "TARGET: \"198.51.100\" is neither a MAC nor an IPv4 address",
+         "nelumo-cli show"},
+        {{"show", "1.2.3.4", "5.6.7.8"},
+         "The following argument was not expected: 5.6.7.8",
+         "nelumo-cli show"},
+        {{"discover", "--timeout", "0"},
+         "--timeout: the timeout is a number of seconds above 0 "
+         "and at most 600, not \"0\"",
+         "nelumo-cli discover"},
+        {{"discover", "--timeout", "nan"},
+         "--timeout: the timeout is a number of seconds above "
+         "0 and at most 600, not \"nan\"",
+         "nelumo-cli discover"},
+        {{"discover", "--timeout", "601"},
+         "--timeout: the timeout is a number of seconds above "
+         "0 and at most 600, not \"601\"",
+         "nelumo-cli discover"},
+        {{"discover", "--timeout", "2s"},
+         "--timeout: the timeout is a number of seconds above "
+         "0 and at most 600, not \"2s\"",
+         "nelumo-cli discover"},
+        {{"set", "1.2.3.4"},
+         "set: nothing to change: give --ip, --mask, --gateway, --trap-ip, "
+         "--system-name, --location, --dhcp or --from",
+         "nelumo-cli set"},
+        {{"set", "1.2.3.4", "--dhcp", "yes"}, "--dhcp: on or off, not \"yes\"", "nelumo-cli set"},
+        // A password typed on the command line is not repeated in the error.
+        {{"set", "1.2.3.4", "--ip", "1.2.3.5", "--password", "hunter2"},
+         "passwords are not given on the command line: use --password-file FILE, "
+         "--password-stdin or the terminal",
+         "nelumo-cli"},
+        {{"password", "1.2.3.4", "--new-password=hunter2"},
+         "passwords are not given on the command line: use --password-file FILE, "
+         "--password-stdin or the terminal",
+         "nelumo-cli"},
+        {{"upgrade", "1.2.3.4"}, "FILE is required", "nelumo-cli upgrade"},
+        {{"watch"}, "--monitor-file is required", "nelumo-cli watch"},
+        {{"watch", "--monitor-file", "m", "--listen", "9843"},
+         "--listen: \"9843\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) with a port "
+         "from 1 to 65535",
+         "nelumo-cli watch"},
+        {{"discover", "--password-file", "pw", "--password-stdin"},
+         "--password-file and --password-stdin exclude each other",
+         "nelumo-cli"},
+    };
+    for (const auto& c : cases) {
+        const ParseOutcome outcome = Parse(c.arguments);
+        EXPECT_FALSE(outcome.invocation.has_value()) << c.firstLine;
+        EXPECT_EQ(outcome.exitCode, ExitCode::Usage) << c.firstLine;
+        EXPECT_EQ(outcome.text, "nelumo-cli: " + c.firstLine + "\nRun \"" + c.helpCommand +
+                                    " --help\" for more information.\n");
+    }
+}
+
+TEST(CommandLine, ListenAddresses) {
+    for (const char* good :
+         {"127.0.0.1:9843", "0.0.0.0:1", "192.0.2.10:65535", "[::1]:9843", "[::]:80"}) {
+        EXPECT_TRUE(IsListenAddress(good)) << good;
+    }
+    for (const char* bad :
+         {"", "9843", ":9843", "127.0.0.1", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536",
+          "127.0.0.1:09843", "127.0.0.1:+80", "localhost:9843", "::1:9843", "[::1]",
+          "[127.0.0.1]:80", "127.0.0.1:99999999999", "[fe80::1%eth0]:9843"}) {
+        EXPECT_FALSE(IsListenAddress(bad)) << bad;
+    }
+}
+
+TEST(CommandLine, HelpListsTheExitStatusesAndExitsWithZero) {
+    const std::string exitStatus =
+        "Exit status:\n"
+        "  0  done\n"
+        "  1  refused by the switch (its message on standard error)\n"
+        "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
+        "  3  no answer from the switch\n"
+        "  4  local error (a file, a socket)\n";
+    const std::vector<std::vector<std::string>> helps = {
+        {"--help"}, {"-h"}, {"set", "--help"}, {"watch", "-h"}, {"upgrade", "1.2.3.4", "--help"}};
+    for (const auto& arguments : helps) {
+        const ParseOutcome outcome = Parse(arguments);
+        EXPECT_FALSE(outcome.invocation.has_value());
+        EXPECT_EQ(outcome.exitCode, ExitCode::Done);
+        EXPECT_TRUE(outcome.text.ends_with(exitStatus)) << outcome.text;
+    }
+    // The program's help names every command; a command's help its own options.
+    const std::string help = Parse({"--help"}).text;
+    EXPECT_EQ(help.find("Usage: nelumo-cli [OPTIONS] SUBCOMMAND\n"), help.find("Usage:"));
+    for (const char* command :
+         {"discover", "show", "set", "password", "dhcp-refresh", "upgrade", "backup", "watch"}) {
+        EXPECT_NE(help.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+    }
+    const std::string watch = Parse({"watch", "--help"}).text;
+    EXPECT_NE(watch.find("Usage: nelumo-cli watch [OPTIONS]\n"), std::string::npos) << watch;
+    EXPECT_NE(watch.find("--listen ADDRESS:PORT=127.0.0.1:9843"), std::string::npos) << watch;
+
+    const ParseOutcome version = Parse({"--version"});
+    EXPECT_EQ(version.text, "nelumo-cli " NELUMO_TEST_VERSION "\n");
+    EXPECT_EQ(version.exitCode, ExitCode::Done);
+}
+
+} // namespace
+} // namespace nelumo::cli

@@ -1,0 +1,566 @@
+// nelumo-cli against simulated switches in the test LAN: what it prints, its exit status, and
+// what the switches receive, byte for byte as from the window's dialogs.
+#include "Sha256.h"
+#include "protocol/Commands.h"
+#include "protocol/DeviceEntry.h"
+#include "support/Hex.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace nelumo {
+namespace {
+
+using test::Hex;
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Attributes as hex text for test::Hex, as the window's lab tests write them: a text item
+// with its length, an address item.
+std::string Text(int type, const std::string& value) {
+    char head[24];
+    std::snprintf(head, sizeof head, "00 %02x 00 %02zx ", type, value.size() + 4);
+    return head + ("'" + value + "' ");
+}
+std::string Address(int type, const char* octets) {
+    char head[24];
+    std::snprintf(head, sizeof head, "00 %02x 00 08 ", type);
+    return head + std::string(octets) + " ";
+}
+// The header of a set request.
+std::string Header(int command, const char* mac, int sequence, bool dhcpRefresh = false) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "00 02 00 %02x %s 00 %02x 00 %02x 00 00 4e 4c 4d 4f 00 00 00 00 00 00 %02x %02x "
+                  "00 00 00 00 00 00 00 00 00 00 00 00 ",
+                  dhcpRefresh ? 1 : 0, mac, dhcpRefresh ? 3 : 0, command, sequence >> 8,
+                  sequence & 0xFF);
+    return text;
+}
+std::string LowerHex(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char digits[3];
+    for (uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+const std::string kProduct = Text(1, "NL-508 8-Port Managed Switch");
+
+struct LabCli : ::testing::Test {
+    test::TempFolder folder;
+    // Every output of every run, to look for passwords in.
+    std::string everything;
+
+    void SetUp() override {
+        if (!std::getenv("NELUMO_LAB"))
+            GTEST_SKIP() << "runs only inside scripts/lab";
+    }
+
+    Outcome Run(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input = "") {
+        const std::string in = folder.file("stdin"), out = folder.file("stdout"),
+                          err = folder.file("stderr");
+        test::WriteBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        Outcome outcome;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = ReadText(out);
+        outcome.err = ReadText(err);
+        return outcome;
+    }
+    Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
+        Outcome outcome = Run(NELUMO_CLI, args, input);
+        everything += outcome.out + outcome.err;
+        return outcome;
+    }
+    // Tells the simulated switches what to do, or asks them; the answer without its "ok ".
+    std::string Control(const std::vector<std::string>& words) {
+        std::vector<std::string> args{"--send-control", std::getenv("NELUMO_AGENT_CONTROL")};
+        args.insert(args.end(), words.begin(), words.end());
+        std::string answer = Run(NELUMO_AGENT, args).out;
+        while (!answer.empty() && answer.back() == '\n')
+            answer.pop_back();
+        return answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
+    }
+    std::string LastRequest(const std::string& ip, int command) {
+        return Control({"last-request", ip, std::to_string(command)});
+    }
+    int Stat(const std::string& key) {
+        std::istringstream words(Control({"stats"}));
+        for (std::string word; words >> word;)
+            if (word.rfind(key + "=", 0) == 0)
+                return std::stoi(word.substr(key.size() + 1));
+        ADD_FAILURE() << "no " << key << " in the agent's stats";
+        return -1;
+    }
+    std::string PasswordFile(const std::string& password) {
+        const std::string path = folder.file("password-" + std::to_string(files_++));
+        test::WriteBytes(path, std::vector<uint8_t>(password.begin(), password.end()));
+        return path;
+    }
+    int files_ = 0;
+};
+
+TEST_F(LabCli, DiscoverAndShowGiveTheGoldenTexts) {
+    const Outcome json = Cli({"discover", "--json", "--timeout", "2"});
+    EXPECT_EQ(json.exit, 0) << json.err;
+    EXPECT_EQ(json.out, ReadText(test::TestData("cli/discover.json")));
+    EXPECT_EQ(json.err, "");
+    const Outcome table = Cli({"discover", "--timeout", "2"});
+    EXPECT_EQ(table.exit, 0);
+    EXPECT_EQ(table.out, ReadText(test::TestData("cli/discover.txt")));
+
+    // By address the switch is polled; by MAC it is discovered: the same texts either way.
+    for (const char* target : {"198.51.100.61", "02:4E:4C:00:06:61", "024e4c000661"}) {
+        SCOPED_TRACE(target);
+        const Outcome shown = Cli({"show", target, "--json"});
+        EXPECT_EQ(shown.exit, 0) << shown.err;
+        EXPECT_EQ(shown.out, ReadText(test::TestData("cli/show.json")));
+    }
+    const Outcome text = Cli({"show", "198.51.100.62"});
+    EXPECT_EQ(text.exit, 0);
+    EXPECT_EQ(text.out, ReadText(test::TestData("cli/show.txt")));
+
+    const Outcome backup = Cli({"backup", "--json", "--timeout", "2"});
+    EXPECT_EQ(backup.exit, 0);
+    EXPECT_EQ(backup.out, ReadText(test::TestData("cli/backup.json")));
+}
+
+// Each exit status, with the message that explains it.
+TEST_F(LabCli, EachExitStatusWithItsMessage) {
+    const std::string admin = PasswordFile("admin\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        int exit;
+        std::string err; // empty: not compared
+    } cases[] = {
+        {{"show", "198.51.100.61"}, "", 0, ""},
+        {{"--password-file", admin, "set", "198.51.100.61", "--location", "rack 7"},
+         "",
+         0,
+         "nelumo-cli: Set successful\n"},
+        // The switch refuses: its message.
+        {{"--password-stdin", "set", "198.51.100.64", "--location", "x"},
+         "admin\n",
+         1,
+         "nelumo-cli: Password error.\n"},
+        // The launcher refuses a switch of another protocol, with the window's text.
+        {{"--password-file", admin, "set", "024e4c000663", "--location", "x"}, "", 1, ""},
+        {{"show"}, "", 2, ""},
+        {{"set", "198.51.100.61", "--dhcp", "maybe"}, "", 2, ""},
+        // The dialog's checks, with the dialog's texts.
+        {{"--password-file", admin, "set", "198.51.100.61", "--gateway", "203.0.113.9"},
+         "",
+         2,
+         "nelumo-cli: Gateway and IP addresses are not in the same subnet.\n"},
+        {{"set", "198.51.100.61", "--location", "x"},
+         "",
+         2,
+         "nelumo-cli: A password is needed: give --password-file FILE or --password-stdin, or "
+         "run on a terminal.\n"},
+        {{"show", "198.51.100.99"},
+         "",
+         3,
+         "nelumo-cli: The switch 198.51.100.99 did not answer.\n"},
+        {{"--password-file", admin, "set", "02:4e:4c:00:06:99", "--location", "x"},
+         "",
+         3,
+         "nelumo-cli: No switch with the MAC 024e4c000699 answered.\n"},
+        {{"--password-file", folder.file("missing"), "set", "198.51.100.61", "--location", "x"},
+         "",
+         4,
+         ""},
+        {{"--password-file", admin, "set", "198.51.100.61", "--from", folder.file("missing.json")},
+         "",
+         4,
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        const Outcome outcome = Cli(c.args, c.input);
+        EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
+        // Whatever went wrong is said.
+        if (c.exit != 0) {
+            EXPECT_NE(outcome.err, "");
+        }
+        if (!c.err.empty()) {
+            EXPECT_EQ(outcome.err, c.err);
+        }
+    }
+    // Nothing was sent to the switch that had to stay untouched.
+    EXPECT_EQ(LastRequest("198.51.100.63", CMD_SET_BROADCAST).rfind("error:", 0), 0u);
+}
+
+// The requests of set, password and dhcp-refresh are the window's, byte for byte (the same
+// expectations as tests/app/LabConfigTest.cpp).
+TEST_F(LabCli, RequestsAreTheWindowsBytes) {
+    const std::string admin = PasswordFile("admin\r\n");
+    const char* mac61 = "02 4e 4c 00 06 61";
+    const char* mac62 = "02 4e 4c 00 06 62";
+    const struct {
+        std::vector<std::string> args;
+        std::string ip;
+        int command;
+        std::string request;
+    } cases[] = {
+        // By address: one unicast request.
+        {{"set", "198.51.100.61", "--system-name", "core-61"},
+         "198.51.100.61",
+         CMD_SET_UNICAST,
+         Header(CMD_SET_UNICAST, mac61, 0) + Text(9, "admin") + kProduct + Text(2, "core-61") +
+             Text(3, "rack 6") + Address(4, "c6 33 64 3d") + Address(6, "c6 33 64 01") +
+             Address(7, "c6 33 64 01") + Address(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c"},
+        // DHCP turned on: no address, mask or gateway.
+        {{"set", "198.51.100.61", "--dhcp", "on"},
+         "198.51.100.61",
+         CMD_SET_UNICAST,
+         Header(CMD_SET_UNICAST, mac61, 0) + Text(9, "admin") + kProduct + Text(2, "core-61") +
+             Text(3, "rack 6") + Address(4, "00 00 00 00") + Address(6, "00 00 00 00") +
+             Address(7, "c6 33 64 01") + Address(5, "00 00 00 00") + "00 0a 00 06 00 01 " +
+             "00 16 00 08 00 00 01 2c"},
+        // By MAC: by broadcast and through the group. Its DHCP client stays on: no DHCP
+        // item, and the addresses as the switch reported them.
+        {{"set", "02-4e-4c-00-06-62", "--location", "bench"},
+         "198.51.100.62",
+         CMD_SET_BROADCAST,
+         Header(CMD_SET_BROADCAST, mac62, 0) + Text(9, "admin") + kProduct + Text(2, "edge-62") +
+             Text(3, "bench") + Address(4, "c6 33 64 3e") + Address(6, "c6 33 64 01") +
+             Address(7, "c6 33 64 01") + Address(5, "ff ff ff 00") + "00 16 00 08 00 00 00 78"},
+        {{"dhcp-refresh", "024e4c000662"},
+         "198.51.100.62",
+         CMD_SET_BROADCAST,
+         Header(CMD_SET_BROADCAST, mac62, 0, true) + Text(9, "admin") + kProduct +
+             Text(2, "edge-62") + Text(3, "bench") + Address(4, "00 00 00 00") +
+             Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") + Address(5, "00 00 00 00") +
+             "00 0a 00 06 00 01 00 16 00 08 00 00 00 78"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const int before = Stat(c.command == CMD_SET_UNICAST ? "set-unicast" : "set-broadcast");
+        std::vector<std::string> args{"--password-file", admin};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = Cli(args);
+        EXPECT_EQ(outcome.exit, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "nelumo-cli: Set successful\n");
+        EXPECT_EQ(LastRequest(c.ip, c.command), LowerHex(Hex(c.request)));
+        // One request by address; by MAC one on each way, both answered.
+        const int sent = c.command == CMD_SET_UNICAST ? 1 : 2;
+        int after = 0;
+        for (int i = 0; i < 100 && after < before + sent; ++i) {
+            after = Stat(c.command == CMD_SET_UNICAST ? "set-unicast" : "set-broadcast");
+        }
+        EXPECT_EQ(after, before + sent);
+    }
+}
+
+// A settings backup puts a switch's settings back; options given as well win over it.
+TEST_F(LabCli, ASettingsBackupIsPutBack) {
+    const std::string backup = folder.file("switches.json");
+    const Outcome saved = Cli({"backup", "--json", "--timeout", "2"});
+    ASSERT_EQ(saved.exit, 0) << saved.err;
+    test::WriteBytes(backup, std::vector<uint8_t>(saved.out.begin(), saved.out.end()));
+    const std::string admin = PasswordFile("admin\n");
+    ASSERT_EQ(Cli({"--password-file", admin, "set", "198.51.100.61", "--system-name", "moved",
+                   "--location", "elsewhere", "--trap-ip", "198.51.100.9"})
+                  .exit,
+              0);
+
+    const Outcome restored = Cli({"--password-file", admin, "set", "198.51.100.61", "--from",
+                                  backup, "--location", "bench"});
+    EXPECT_EQ(restored.exit, 0) << restored.err;
+    EXPECT_EQ(
+        LastRequest("198.51.100.61", CMD_SET_UNICAST),
+        LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) + Text(9, "admin") + kProduct +
+                     Text(2, "edge-61") + Text(3, "bench") + Address(4, "c6 33 64 3d") +
+                     Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
+                     Address(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
+
+    // A switch the backup does not hold is refused, and nothing is sent to it.
+    const std::string other = folder.file("other.json");
+    const std::string json = "{\"version\": 1, \"switches\": []}\n";
+    test::WriteBytes(other, std::vector<uint8_t>(json.begin(), json.end()));
+    const Outcome none = Cli({"--password-file", admin, "set", "198.51.100.65", "--from", other});
+    EXPECT_EQ(none.exit, 4);
+    EXPECT_EQ(none.err,
+              "nelumo-cli: " + other + " holds no settings of the switch 024e4c000665.\n");
+    EXPECT_EQ(LastRequest("198.51.100.65", CMD_SET_UNICAST).rfind("error:", 0), 0u);
+}
+
+// A password changed from standard input, then used from a file; the passwords are never in
+// what the program writes, nor in the cfg folder's files.
+TEST_F(LabCli, APasswordChangeSendsTheWindowsBytesAndNoPasswordShows) {
+    const std::string fresh = "Qx7-fresh-61";
+    const Outcome changed = Cli({"--password-stdin", "password", "198.51.100.61"},
+                                "admin\n" + fresh + "\nmore input\n");
+    EXPECT_EQ(changed.exit, 0) << changed.err;
+    EXPECT_EQ(changed.err, "nelumo-cli: Set successful\n");
+    EXPECT_EQ(LastRequest("198.51.100.61", CMD_SET_UNICAST),
+              LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) + Text(9, "admin") +
+                           Text(8, fresh))));
+
+    // The old password is refused now, the new one taken; from a file with CR LF too.
+    const Outcome old = Cli(
+        {"--password-file", PasswordFile("admin\n"), "set", "198.51.100.61", "--location", "old"});
+    EXPECT_EQ(old.exit, 1);
+    EXPECT_EQ(old.err, "nelumo-cli: Password error.\n");
+    const Outcome used = Cli({"--password-file", PasswordFile(fresh + "\r\n"), "set",
+                              "198.51.100.61", "--location", "new"});
+    EXPECT_EQ(used.exit, 0) << used.err;
+
+    // A new password the dialog refuses: its text, and nothing sent.
+    const Outcome tooLong = Cli({"--password-stdin", "password", "198.51.100.61"},
+                                fresh + "\n" + std::string(21, 'x') + "\n");
+    EXPECT_EQ(tooLong.exit, 2);
+    EXPECT_EQ(tooLong.err, "nelumo-cli: Password must be 1-20 characters long.\n");
+
+    EXPECT_EQ(everything.find(fresh), std::string::npos) << everything;
+    EXPECT_EQ(everything.find("admin"), std::string::npos) << everything;
+    // Nor in any file of the program's cfg folder (the log of firmware lines included).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(NELUMO_CFG_FOLDER)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadText(entry.path().string()).find(fresh), std::string::npos)
+                << entry.path();
+        }
+    }
+}
+
+TEST_F(LabCli, AnUpgradedImageArrivesWhole) {
+    const std::string image = folder.file("switch-2.10.hex");
+    std::vector<uint8_t> bytes(300 * 1024 + 77);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t((i * 7 + i / 512 * 13 + 3) & 0xFF);
+    test::WriteBytes(image, bytes);
+    agent::Sha256 sha;
+    sha.Update(bytes.data(), bytes.size());
+
+    const Outcome upgraded =
+        Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "admin\n");
+    EXPECT_EQ(upgraded.exit, 0) << upgraded.err;
+    EXPECT_EQ(Control({"image", "198.51.100.65"}),
+              std::to_string(bytes.size()) + " " + agent::Sha256::Hex(sha.Finish()) + " " + image);
+    // Not a terminal: a line at each tenth, then the result check's message.
+    std::string expected;
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        // The blocks sent when a tenth is passed: whole blocks of 512 bytes, or the last.
+        const size_t due = bytes.size() * size_t(tenth) / 10;
+        const size_t sent = std::min(bytes.size(), (due + 511) / 512 * 512);
+        expected +=
+            "sent " + std::to_string(sent) + " of " + std::to_string(bytes.size()) + " bytes\n";
+    }
+    EXPECT_EQ(upgraded.err, expected + "nelumo-cli: Firmware upgrade successful.\n");
+
+    // A missing image is a local error; a wrong password the switch's refusal.
+    const Outcome missing = Cli(
+        {"--password-stdin", "upgrade", "198.51.100.65", folder.file("missing.hex")}, "admin\n");
+    EXPECT_EQ(missing.exit, 4);
+    EXPECT_EQ(missing.err, "nelumo-cli: Firmware file not found\n");
+    const Outcome wrong = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "wrong\n");
+    EXPECT_EQ(wrong.exit, 1);
+    EXPECT_EQ(wrong.err, "nelumo-cli: Password error.\n");
+}
+
+// The Monitor List file as the window saves it: one record a switch, here with its address
+// alone, as a switch typed in by hand is saved.
+void WriteMonitorFile(const std::string& path, const std::vector<std::string>& addresses) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& address : addresses) {
+        DeviceEntry entry{};
+        std::snprintf(entry.ipText, sizeof entry.ipText, "%s", address.c_str());
+        in_addr parsed{};
+        inet_pton(AF_INET, address.c_str(), &parsed);
+        entry.ipAddress = ntohl(parsed.s_addr);
+        entry.headerTag = 25257376;
+        const auto* raw = reinterpret_cast<const uint8_t*>(&entry);
+        bytes.insert(bytes.end(), raw, raw + sizeof entry);
+    }
+    test::WriteBytes(path, bytes);
+}
+
+// One scrape of /metrics over plain HTTP; empty when nothing answered.
+std::string Scrape(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+                response.append(buffer, size_t(n));
+        }
+    }
+    close(fd);
+    const size_t body = response.find("\r\n\r\n");
+    return body == std::string::npos ? "" : response.substr(body + 4);
+}
+
+// The value of the series of a metric with the switch's address among its labels; empty
+// when there is none.
+std::string SeriesValue(const std::string& metrics, const std::string& name,
+                        const std::string& address) {
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name + "{", 0) == 0 &&
+            line.find("address=\"" + address + "\"") != std::string::npos) {
+            return line.substr(line.rfind(' ') + 1);
+        }
+    }
+    return "";
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+// The watcher polls the switches of its Monitor List file, counts their traps, sees one fall
+// silent, reads the file again on SIGHUP and ends on SIGTERM.
+TEST_F(LabCli, TheWatcherServesTheSwitchesOfItsList) {
+    const std::string list = folder.file("monitor.cfg");
+    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
+    const int port = 19843;
+    const std::string err = folder.file("watch.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
+                          "--listen", listen.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::string metrics;
+    const auto value = [&](const std::string& name, const std::string& address) {
+        return SeriesValue(metrics, name, address);
+    };
+    // The first poll goes out at once; both switches answer it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return value("nelumo_switch_up", "198.51.100.61") == "1" &&
+                   value("nelumo_switch_up", "198.51.100.64") == "1";
+        },
+        30))
+        << metrics << ReadText(err);
+    EXPECT_NE(metrics.find("nelumo_switch_info{address=\"198.51.100.61\",firmware_version="
+                           "\"2.001.003\",mac=\"024e4c000661\",product=\"NL-508 8-Port Managed "
+                           "Switch\",system_name=\"edge-61\"} 1"),
+              std::string::npos)
+        << metrics;
+    EXPECT_EQ(value("nelumo_traps_total", "198.51.100.61"), "0");
+    EXPECT_NE(metrics.find("nelumo_build_info{version="), std::string::npos);
+
+    // A trap raises the switch's count and is logged beside the list, as the window logs it.
+    ASSERT_EQ(Control({"trap", "198.51.100.61", "port 3 link down"}), "ok");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return value("nelumo_traps_total", "198.51.100.61") == "1";
+        },
+        30))
+        << metrics;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return ReadText(folder.file("syslog.log")).find("port 3 link down") !=
+                   std::string::npos;
+        },
+        30))
+        << ReadText(folder.file("syslog.log"));
+
+    // A switch that falls silent is declared down after its unanswered polls.
+    ASSERT_EQ(Control({"silent", "198.51.100.64"}), "ok");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return value("nelumo_switch_up", "198.51.100.64") == "0";
+        },
+        120))
+        << metrics;
+    EXPECT_NE(value("nelumo_switch_unanswered_polls", "198.51.100.64"), "0");
+    EXPECT_EQ(value("nelumo_switch_up", "198.51.100.61"), "1");
+
+    // SIGHUP: the list is the file's again, and the switch left out loses its series.
+    WriteMonitorFile(list, {"198.51.100.61"});
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return !metrics.empty() && value("nelumo_switch_up", "198.51.100.64").empty();
+        },
+        30))
+        << metrics;
+    EXPECT_FALSE(value("nelumo_switch_up", "198.51.100.61").empty());
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
+}
+
+} // namespace
+} // namespace nelumo

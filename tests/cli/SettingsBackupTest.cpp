@@ -1,0 +1,160 @@
+#include "cli/SettingsBackup.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace nelumo::cli {
+namespace {
+
+using test::TempFolder;
+
+std::vector<SwitchSettings> TwoSwitches() {
+    return {
+        {"0011223344aa", "198.51.100.10", "255.255.255.0", "198.51.100.1", "198.51.100.2",
+         "core \"A\"", "rack 1", false},
+        {"0011223344bb", "0.0.0.0", "255.255.0.0", "0.0.0.0", "0.0.0.0", "caf\xC3\xA9", "", true},
+    };
+}
+
+const std::string kTwoSwitchesJson = R"({
+  "version": 1,
+  "switches": [
+    {
+      "mac": "0011223344aa",
+      "ip": "198.51.100.10",
+      "mask": "255.255.255.0",
+      "gateway": "198.51.100.1",
+      "trap_ip": "198.51.100.2",
+      "system_name": "core \"A\"",
+      "location": "rack 1",
+      "dhcp": false
+    },
+    {
+      "mac": "0011223344bb",
+      "ip": "0.0.0.0",
+      "mask": "255.255.0.0",
+      "gateway": "0.0.0.0",
+      "trap_ip": "0.0.0.0",
+      "system_name": "café",
+      "location": "",
+      "dhcp": true
+    }
+  ]
+}
+)";
+
+TEST(SettingsBackup, WrittenAsDocumentedAndReadBack) {
+    const std::string json = BackupJson(TwoSwitches());
+    EXPECT_EQ(json, kTwoSwitchesJson);
+    const BackupOutcome read = ParseBackup(json);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.switches, TwoSwitches());
+    EXPECT_EQ(FindSwitch(read.switches, "0011223344bb"), &read.switches[1]);
+    EXPECT_EQ(FindSwitch(read.switches, "0011223344cc"), nullptr);
+
+    EXPECT_EQ(BackupJson({}), "{\n  \"version\": 1,\n  \"switches\": []\n}\n");
+    EXPECT_TRUE(ParseBackup(BackupJson({})).ok());
+}
+
+TEST(SettingsBackup, ANameThatIsNotUtf8IsWrittenValid) {
+    std::vector<SwitchSettings> switches = TwoSwitches();
+    switches[0].systemName = "caf\xE9";
+    const BackupOutcome read = ParseBackup(BackupJson(switches));
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.switches[0].systemName, "caf\xEF\xBF\xBD");
+}
+
+TEST(SettingsBackup, MacsInAnyFormBecomeTwelveDigits) {
+    std::string json = kTwoSwitchesJson;
+    json.replace(json.find("0011223344aa"), 12, "00:11:22:33:44:AA");
+    const BackupOutcome read = ParseBackup(json);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.switches[0].mac, "0011223344aa");
+}
+
+// The backup with one piece of its text replaced.
+std::string Edited(const std::string& from, const std::string& to) {
+    std::string json = kTwoSwitchesJson;
+    json.replace(json.find(from), from.size(), to);
+    return json;
+}
+
+TEST(SettingsBackup, MalformedBackupsAreRefusedWithAClearError) {
+    const struct {
+        std::string json;
+        std::string error;
+    } cases[] = {
+        {"", "not JSON: parse error at line 1, column 1: syntax error while parsing value - "
+             "unexpected end of input; expected '[', '{', or a literal"},
+        {Edited("\"dhcp\": true\n", "\"dhcp\": true,\n"),
+         "not JSON: parse error at line 23, column 5: syntax error while parsing object key - "
+         "unexpected '}'; expected string literal"},
+        {"[]", "not a settings backup: the document is not an object"},
+        {R"({"switches": []})",
+         "not a settings backup: \"version\" is missing or not a whole number"},
+        {R"({"version": "1", "switches": []})",
+         "not a settings backup: \"version\" is missing or not a whole number"},
+        {R"({"version": 2, "switches": []})",
+         "a settings backup of version 2, which this program does not read (it reads version 1)"},
+        {R"({"version": 1})", "not a settings backup: \"switches\" is missing or not an array"},
+        {R"({"version": 1, "switches": {}})",
+         "not a settings backup: \"switches\" is missing or not an array"},
+        {R"({"version": 1, "switches": [7]})", "switch 1 is not an object"},
+        {Edited("      \"location\": \"\",\n", ""), "switch 2: \"location\" is missing"},
+        {Edited("      \"dhcp\": true\n", "      \"dhcp\": \"on\"\n"),
+         "switch 2: \"dhcp\" is neither true nor false"},
+        {Edited("\"ip\": \"0.0.0.0\"", "\"ip\": 0"), "switch 2: \"ip\" is not a string"},
+        {Edited("\"ip\": \"0.0.0.0\"", "\"ip\": \"198.51.100.300\""),
+         "switch 2: \"ip\" is not an IPv4 address: \"198.51.100.300\""},
+        {Edited("\"trap_ip\": \"0.0.0.0\"", "\"trap_ip\": \"\""),
+         "switch 2: \"trap_ip\" is not an IPv4 address: \"\""},
+        {Edited("\"0011223344bb\"", "\"0011223344\""),
+         "switch 2: \"mac\" is not a MAC: \"0011223344\""},
+        {Edited("\"0011223344bb\"", "\"00-11-22-33-44-AA\""),
+         "switch 2: the MAC 0011223344aa is listed before"},
+        {Edited("\"trap_ip\": \"0.0.0.0\"", "\"trap_ip\": \"0.0.0.0\", \"trapip\": \"1.2.3.4\""),
+         "switch 2: unknown key \"trapip\""},
+        {Edited("\"location\": \"\"", "\"location\": \"\", \"password\": \"hunter2\""),
+         "switch 2: a backup holds no password; remove \"password\""},
+    };
+    for (const auto& c : cases) {
+        const BackupOutcome read = ParseBackup(c.json);
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_TRUE(read.switches.empty()) << c.error;
+        EXPECT_EQ(read.error.find("hunter2"), std::string::npos);
+    }
+}
+
+TEST(SettingsBackup, FilesAreReadWholeAndErrorsNameThem) {
+    TempFolder folder;
+    const std::string path = folder.file("backup.json");
+    const std::string json = BackupJson(TwoSwitches());
+    test::WriteBytes(path, std::vector<uint8_t>(json.begin(), json.end()));
+    const BackupOutcome read = ReadBackupFile(path);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.switches, TwoSwitches());
+
+    EXPECT_EQ(ReadBackupFile(folder.file("missing")).error, "cannot open the settings backup " +
+                                                                folder.file("missing") +
+                                                                ": No such file or directory");
+    ::mkdir(folder.file("folder").c_str(), 0700);
+    EXPECT_EQ(ReadBackupFile(folder.file("folder")).error,
+              "cannot read the settings backup " + folder.file("folder") + ": Is a directory");
+    test::WriteBytes(path, {'[', ']'});
+    EXPECT_EQ(ReadBackupFile(path).error,
+              path + ": not a settings backup: the document is not an object");
+    // Refused past 4 MiB, before any of it is parsed.
+    std::string large = json;
+    large.append(kMaxBackupBytes, ' ');
+    test::WriteBytes(path, std::vector<uint8_t>(large.begin(), large.end()));
+    EXPECT_EQ(ReadBackupFile(path).error, "the settings backup " + path + " is larger than 4 MiB");
+}
+
+} // namespace
+} // namespace nelumo::cli

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Two watchers on two segments of the test LAN, scraped by a real Prometheus that evaluates
+# the shipped alerting rules and sends to a real Alertmanager (the shipped example
+# configuration): both segments' switches are seen, a trap raises nelumo_traps_total, and a
+# switch that falls silent makes NelumoSwitchNotAnswering fire and reach Alertmanager.
+#
+#   WatchersWithPrometheus.sh NELUMO_CLI NELUMO_AGENT RULES ALERTMANAGER_CONFIG
+#
+# Runs inside scripts/lab --segments 2 --config tests/data/lab/cli-segments.conf.
+set -euo pipefail
+
+cli=$1 agent=$2 rules=$3 alertmanager_config=$4
+[ -n "${NELUMO_LAB:-}" ] || { echo "runs only inside scripts/lab" >&2; exit 77; }
+
+work=$(mktemp -d)
+pids=()
+finish() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    for log in "$work"/*.log; do
+        echo "--- $log" >&2
+        tail -n 20 "$log" >&2
+    done
+    exit 1
+}
+
+control() {
+    "$agent" --send-control "$NELUMO_AGENT_CONTROL" "$@"
+}
+
+# The Monitor List file as the window saves it: a 340-byte record a switch, here with the tag
+# of a switch typed in by hand (25257376, offset 0), its address text (offset 149) and its
+# address (offset 272), integers little-endian.
+monitor_file() {
+    local file=$1 address o1 o2 o3 o4 packed
+    shift
+    : >"$file"
+    for address in "$@"; do
+        IFS=. read -r o1 o2 o3 o4 <<<"$address"
+        {
+            printf '\xa0\x65\x81\x01'
+            head -c 145 /dev/zero
+            printf '%s' "$address"
+            head -c $((272 - 149 - ${#address})) /dev/zero
+            printf -v packed '\\x%02x\\x%02x\\x%02x\\x%02x' "$o4" "$o3" "$o2" "$o1"
+            printf '%b' "$packed"
+            head -c $((340 - 276)) /dev/zero
+        } >>"$file"
+    done
+}
+
+# Waits up to $1 seconds for the PromQL query $2 to return a value; prints it.
+query_until() {
+    local seconds=$1 query=$2 deadline answer
+    deadline=$((SECONDS + seconds))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        answer=$(promtool query instant -o json http://127.0.0.1:19090 "$query" 2>/dev/null || true)
+        if [[ $answer == *'"value"'* ]]; then
+            echo "$answer"
+            return 0
+        fi
+        sleep 1
+    done
+    return 1
+}
+
+# The watcher of the first segment, on the workstation.
+monitor_file "$work/a.cfg" 198.51.100.81 198.51.100.82
+"$cli" watch --monitor-file "$work/a.cfg" --listen 127.0.0.1:19851 2>"$work/watch-a.log" &
+pids+=($!)
+
+# The watcher of the second segment, on a host of its own: a network namespace whose one
+# interface is a port of the second segment's bridge.
+mkdir "$work/b"
+monitor_file "$work/b/monitor.cfg" 203.0.113.91
+# shellcheck disable=SC2016 # expanded by the inner shell
+unshare --net bash -c '
+    while ! ip link show eth0 >/dev/null 2>&1; do sleep 0.1; done
+    ip link set lo up
+    ip address add 203.0.113.2/24 dev eth0
+    ip link set eth0 up
+    exec "$0" watch --monitor-file "$1" --listen 203.0.113.2:9843' \
+    "$cli" "$work/b/monitor.cfg" 2>"$work/watch-b.log" &
+host_b=$!
+pids+=("$host_b")
+# Its interface is moved there once it has its own network namespace.
+deadline=$((SECONDS + 30))
+while [ "$(readlink /proc/$host_b/ns/net)" = "$(readlink /proc/self/ns/net)" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the second host's namespace"
+    sleep 0.1
+done
+ip link add watcher-b type veth peer name eth0 netns "$host_b"
+ip link set watcher-b master nelumo1
+ip link set watcher-b up
+
+cat >"$work/prometheus.yml" <<YML
+global:
+  scrape_interval: 1s
+  evaluation_interval: 1s
+rule_files: ["$rules"]
+alerting:
+  alertmanagers:
+    - static_configs: [{targets: ["127.0.0.1:19093"]}]
+scrape_configs:
+  - job_name: nelumo
+    static_configs:
+      - targets: ["127.0.0.1:19851"]
+        labels: {segment: hall}
+      - targets: ["203.0.113.2:9843"]
+        labels: {segment: yard}
+YML
+prometheus-alertmanager --config.file="$alertmanager_config" --storage.path="$work/am" \
+    --web.listen-address=127.0.0.1:19093 --cluster.listen-address= >"$work/alertmanager.log" 2>&1 &
+pids+=($!)
+prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
+    --web.listen-address=127.0.0.1:19090 >"$work/prometheus.log" 2>&1 &
+pids+=($!)
+
+# Both watchers are scraped, and each segment's switches answer theirs.
+query_until 60 'count(up{job="nelumo"} == 1) == 2' >/dev/null || fail "both watchers scraped"
+query_until 60 'count(nelumo_switch_up == 1) == 3' >/dev/null || fail "three switches up"
+query_until 10 'nelumo_switch_up{segment="yard",address="203.0.113.91",mac="024e4c000991"} == 1' \
+    >/dev/null || fail "the yard's switch seen through its own watcher"
+
+# A trap of the second segment's switch reaches its watcher and Prometheus.
+control trap 203.0.113.91 port 2 link down >/dev/null
+query_until 60 'nelumo_traps_total{segment="yard",address="203.0.113.91"} == 1' >/dev/null ||
+    fail "the trap counted"
+query_until 30 'ALERTS{alertname="NelumoTrapReceived",address="203.0.113.91"}' >/dev/null ||
+    fail "the trap alert"
+
+# A switch that falls silent is down after its unanswered polls, and two minutes later its
+# alert fires and reaches Alertmanager.
+control silent 198.51.100.82 >/dev/null
+query_until 120 'nelumo_switch_up{address="198.51.100.82"} == 0' >/dev/null ||
+    fail "the silent switch down"
+query_until 200 'ALERTS{alertname="NelumoSwitchNotAnswering",alertstate="firing",address="198.51.100.82",segment="hall"}' \
+    >/dev/null || fail "the not-answering alert firing"
+deadline=$((SECONDS + 60))
+until amtool alert query --alertmanager.url=http://127.0.0.1:19093 \
+    alertname=NelumoSwitchNotAnswering address=198.51.100.82 2>/dev/null | grep -q NelumoSwitchNotAnswering; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the alert in Alertmanager"
+    sleep 1
+done
+# The other switches stay up.
+query_until 10 'count(nelumo_switch_up == 1) == 2' >/dev/null || fail "the others up"
+echo "passed"

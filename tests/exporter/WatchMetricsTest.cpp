@@ -1,0 +1,193 @@
+#include "exporter/WatchMetrics.h"
+
+#include <gtest/gtest.h>
+#include <prometheus/text_serializer.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nelumo::exporter {
+namespace {
+
+std::string Exposition(const WatchMetrics& metrics) {
+    return prometheus::TextSerializer().Serialize(metrics.Collect());
+}
+
+// The lines of the series of switches, without HELP and TYPE.
+std::vector<std::string> SwitchLines(const WatchMetrics& metrics) {
+    std::istringstream in(Exposition(metrics));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("nelumo_switch_", 0) == 0 || line.rfind("nelumo_traps_total", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+using Clock = WatchMetrics::Clock;
+
+// The moment the tests' scrapes are made at.
+const Clock::time_point kScrapeTime = Clock::time_point() + std::chrono::hours(1);
+
+Clock::time_point ScrapeTime() {
+    return kScrapeTime;
+}
+
+Clock::time_point SecondsBefore(double seconds) {
+    return kScrapeTime -
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+SwitchSample Core() {
+    return {"0011223344aa", "198.51.100.10", "GS108", "core", "1.02", true, 0, SecondsBefore(2.5)};
+}
+
+SwitchSample Hall() {
+    return {"0011223344bb", "198.51.100.11", "GS116", "hall \"B\" \\ caf\xE9",
+            "1.00",         false,           4,       SecondsBefore(75)};
+}
+
+TEST(WatchMetrics, ExpositionOfTwoSwitchesAndTheWatchersCounters) {
+    WatchMetrics metrics("2.05", {"malformed", "unknown_sender"}, ScrapeTime);
+    metrics.UpdateSwitches({Hall(), Core()});
+    EXPECT_TRUE(metrics.CountTrap("198.51.100.10"));
+    EXPECT_TRUE(metrics.CountTrap("198.51.100.10"));
+    EXPECT_FALSE(metrics.CountTrap("198.51.100.99")); // not listed: no series of its own
+    for (int i = 0; i < 3; ++i) {
+        metrics.CountDatagramReceived();
+    }
+    metrics.CountDatagramDropped("malformed");
+    metrics.CountPollSent();
+    metrics.CountPollSent();
+
+    // Families by name, series by labels; the invalid byte of the name becomes U+FFFD and
+    // the quotes and the backslash are escaped.
+    EXPECT_EQ(Exposition(metrics),
+              "# HELP nelumo_build_info The watcher's version; the value is always 1.\n"
+              "# TYPE nelumo_build_info gauge\n"
+              "nelumo_build_info{version=\"2.05\"} 1\n"
+              "# HELP nelumo_datagrams_dropped_total Datagrams the watcher received and "
+              "dropped, by reason.\n"
+              "# TYPE nelumo_datagrams_dropped_total counter\n"
+              "nelumo_datagrams_dropped_total{reason=\"malformed\"} 1\n"
+              "nelumo_datagrams_dropped_total{reason=\"unknown_sender\"} 0\n"
+              "# HELP nelumo_datagrams_received_total Datagrams the watcher received.\n"
+              "# TYPE nelumo_datagrams_received_total counter\n"
+              "nelumo_datagrams_received_total 3\n"
+              "# HELP nelumo_polls_sent_total Polls the watcher sent.\n"
+              "# TYPE nelumo_polls_sent_total counter\n"
+              "nelumo_polls_sent_total 2\n"
+              "# HELP nelumo_switch_info The switch as it describes itself; the value is "
+              "always 1.\n"
+              "# TYPE nelumo_switch_info gauge\n"
+              "nelumo_switch_info{address=\"198.51.100.10\",firmware_version=\"1.02\","
+              "mac=\"0011223344aa\",product=\"GS108\",system_name=\"core\"} 1\n"
+              "nelumo_switch_info{address=\"198.51.100.11\",firmware_version=\"1.00\","
+              "mac=\"0011223344bb\",product=\"GS116\","
+              "system_name=\"hall \\\"B\\\" \\\\ caf\xEF\xBF\xBD\"} 1\n"
+              "# HELP nelumo_switch_seconds_since_reply Seconds since the switch last answered "
+              "a poll.\n"
+              "# TYPE nelumo_switch_seconds_since_reply gauge\n"
+              "nelumo_switch_seconds_since_reply{address=\"198.51.100.10\",mac=\"0011223344aa\"} "
+              "2.5\n"
+              "nelumo_switch_seconds_since_reply{address=\"198.51.100.11\",mac=\"0011223344bb\"} "
+              "75\n"
+              "# HELP nelumo_switch_unanswered_polls Polls in a row that the switch has not "
+              "answered.\n"
+              "# TYPE nelumo_switch_unanswered_polls gauge\n"
+              "nelumo_switch_unanswered_polls{address=\"198.51.100.10\",mac=\"0011223344aa\"} 0\n"
+              "nelumo_switch_unanswered_polls{address=\"198.51.100.11\",mac=\"0011223344bb\"} 4\n"
+              "# HELP nelumo_switch_up Whether the switch answers its polls (1) or has stopped "
+              "answering (0).\n"
+              "# TYPE nelumo_switch_up gauge\n"
+              "nelumo_switch_up{address=\"198.51.100.10\",mac=\"0011223344aa\"} 1\n"
+              "nelumo_switch_up{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0\n"
+              "# HELP nelumo_traps_total Traps received from the switch.\n"
+              "# TYPE nelumo_traps_total counter\n"
+              "nelumo_traps_total{address=\"198.51.100.10\",mac=\"0011223344aa\"} 2\n"
+              "nelumo_traps_total{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0\n");
+}
+
+TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
+    WatchMetrics metrics("2.05", {}, ScrapeTime);
+    metrics.UpdateSwitches({Core(), Hall()});
+    metrics.CountTrap("198.51.100.10");
+    metrics.CountTrap("198.51.100.11");
+
+    // The core switch is renamed and upgraded: only its info series is replaced, its trap
+    // count stays. The hall switch moves to another address: a new set of series, counting
+    // from 0. A switch listed twice is one.
+    SwitchSample core = Core();
+    core.systemName = "core-1";
+    core.firmwareVersion = "1.03";
+    core.unansweredPolls = 1;
+    SwitchSample hall = Hall();
+    hall.address = "198.51.100.21";
+    hall.systemName = "hall";
+    SwitchSample hallAgain = hall;
+    hallAgain.address = "198.51.100.99";
+    metrics.UpdateSwitches({core, hall, hallAgain});
+    EXPECT_FALSE(metrics.CountTrap("198.51.100.11"));
+    EXPECT_FALSE(metrics.CountTrap("198.51.100.99"));
+    EXPECT_EQ(SwitchLines(metrics),
+              (std::vector<std::string>{
+                  "nelumo_switch_info{address=\"198.51.100.10\",firmware_version=\"1.03\","
+                  "mac=\"0011223344aa\",product=\"GS108\",system_name=\"core-1\"} 1",
+                  "nelumo_switch_info{address=\"198.51.100.21\",firmware_version=\"1.00\","
+                  "mac=\"0011223344bb\",product=\"GS116\",system_name=\"hall\"} 1",
+                  "nelumo_switch_seconds_since_reply{address=\"198.51.100.10\","
+                  "mac=\"0011223344aa\"} 2.5",
+                  "nelumo_switch_seconds_since_reply{address=\"198.51.100.21\","
+                  "mac=\"0011223344bb\"} 75",
+                  "nelumo_switch_unanswered_polls{address=\"198.51.100.10\","
+                  "mac=\"0011223344aa\"} 1",
+                  "nelumo_switch_unanswered_polls{address=\"198.51.100.21\","
+                  "mac=\"0011223344bb\"} 4",
+                  "nelumo_switch_up{address=\"198.51.100.10\",mac=\"0011223344aa\"} 1",
+                  "nelumo_switch_up{address=\"198.51.100.21\",mac=\"0011223344bb\"} 0",
+                  "nelumo_traps_total{address=\"198.51.100.10\",mac=\"0011223344aa\"} 1",
+                  "nelumo_traps_total{address=\"198.51.100.21\",mac=\"0011223344bb\"} 0",
+              }));
+
+    // An empty list leaves no series of any switch, and no family without series.
+    metrics.UpdateSwitches({});
+    EXPECT_TRUE(SwitchLines(metrics).empty());
+    EXPECT_EQ(Exposition(metrics).find("nelumo_switch_up"), std::string::npos);
+}
+
+// The seconds since a reply are those at the scrape, without an update in between; a switch
+// that never answered shows 0. An update with the same samples changes nothing.
+TEST(WatchMetrics, SecondsSinceReplyAreCountedAtTheScrape) {
+    Clock::time_point now = kScrapeTime;
+    WatchMetrics metrics("2.05", {}, [&now] { return now; });
+    SwitchSample silent = Hall();
+    silent.lastReply.reset();
+    metrics.UpdateSwitches({Core(), silent});
+    metrics.CountTrap("198.51.100.10");
+    const std::vector<std::string> expected[] = {
+        {"nelumo_switch_seconds_since_reply{address=\"198.51.100.10\",mac=\"0011223344aa\"} 2.5",
+         "nelumo_switch_seconds_since_reply{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0"},
+        {"nelumo_switch_seconds_since_reply{address=\"198.51.100.10\",mac=\"0011223344aa\"} "
+         "62.75",
+         "nelumo_switch_seconds_since_reply{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0"},
+    };
+    for (const std::vector<std::string>& lines : expected) {
+        std::vector<std::string> seconds;
+        for (const std::string& line : SwitchLines(metrics)) {
+            if (line.rfind("nelumo_switch_seconds_since_reply", 0) == 0) {
+                seconds.push_back(line);
+            }
+        }
+        EXPECT_EQ(seconds, lines);
+        now += std::chrono::milliseconds(60250);
+        metrics.UpdateSwitches({Core(), silent});
+    }
+    EXPECT_NE(Exposition(metrics).find(
+                  "nelumo_traps_total{address=\"198.51.100.10\",mac=\"0011223344aa\"} 1\n"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace nelumo::exporter
