@@ -6,6 +6,7 @@
 // Optionally either list is filled to its 256 switches.
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
+#include "devices/SwitchRecord.h"
 #include "platform/ListView.h"
 #include "protocol/Commands.h"
 #include "protocol/DeviceEntry.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 namespace nelumo::fuzz {
 
@@ -66,20 +68,11 @@ inline DeviceEntry PresetEntry(const PresetSwitch& preset, uint32_t tag) {
 
 // Puts a switch into the next monitor slot and shows its row, as loading the monitor list
 // does; a switch shown not alive is then marked so, as the poll cycle does.
-inline void AddMonitored(DeviceTables& tables, DeviceLists& lists, const ListView& monitorList,
-                         const DeviceEntry& entry) {
-    const int slot = monitorList.RowCount();
-    if (!DeviceTable::IsSlot(slot)) {
-        return;
-    }
-    {
-        const std::lock_guard lock(tables.monitorLock);
-        tables.monitorTable.slots[size_t(slot)] = entry;
-    }
-    lists.ShowMonitorRow(slot);
-    if (entry.statusIcon == kStatusIconNotAlive) {
-        const std::lock_guard lock(tables.monitorLock);
-        tables.monitorTable.slots[size_t(slot)].rowState = kRowStateNotAlive;
+inline void AddMonitored(DeviceTables& /*tables*/, DeviceLists& lists,
+                         const ListView& /*monitorList*/, const DeviceEntry& entry) {
+    const std::optional<int> slot = lists.AppendMonitor(RecordOf(entry));
+    if (slot && entry.statusIcon == kStatusIconNotAlive) {
+        lists.EditMonitor(*slot, [](SwitchRecord& record) { record.rowState = kRowStateNotAlive; });
     }
 }
 
