@@ -114,8 +114,9 @@ BackupOutcome ParseBackup(std::string_view json) {
     Json backup;
     try {
         backup = Json::parse(json);
-    } catch (const Json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
+    } catch (const Json::exception& error) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: ...", or a number
+        // past a double's range: "[json.exception.out_of_range.406] number overflow ..."
         std::string what = error.what();
         const size_t end = what.find("] ");
         outcome.error = "not JSON: " + (end == std::string::npos ? what : what.substr(end + 2));

@@ -79,7 +79,8 @@ int DeviceRows::Insert(int row, int slot, intptr_t itemData) {
 }
 
 void DeviceRows::Rewritten(int row, const SwitchRecord& before) {
-    if (!Valid(row)) {
+    // Without a window (the command line's watcher) no one is told, so nothing is compared.
+    if (!Valid(row) || !Observed()) {
         return;
     }
     const SwitchRecord& now = table_[rows_[size_t(row)].slot];

@@ -63,6 +63,8 @@ public:
     }
 
 protected:
+    // Whether any view shows the content: without one, working out what changed is wasted.
+    bool Observed() const { return !observers_.empty(); }
     template <typename Call> void Notify(const Call& call) const {
         for (ListContentObserver* observer : observers_) {
             call(*observer);

@@ -474,6 +474,86 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
     return true;
 }
 
+// The value of a series without labels, or of one with exactly these labels; empty when
+// there is none.
+std::string PlainValue(const std::string& metrics, const std::string& series) {
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(series + " ", 0) == 0) {
+            return line.substr(series.size() + 1);
+        }
+    }
+    return "";
+}
+
+// The watcher faces the flood the window faces: a storm of traps from every switch, listed
+// or not. Each trap is counted once, for its switch or as from an unknown sender; the
+// watcher goes on answering scrapes, and what it writes to standard error stays whole lines.
+TEST_F(LabCli, TheWatcherCountsEveryTrapOfAStorm) {
+    const std::string list = folder.file("monitor.cfg");
+    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
+    const int port = 19844;
+    const std::string err = folder.file("watch.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
+                          "--listen", listen.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::string metrics;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return SeriesValue(metrics, "nelumo_switch_up", "198.51.100.61") == "1";
+        },
+        30))
+        << metrics << ReadText(err);
+
+    // 2,000 traps a second for 3 seconds.
+    // The agent answers with the number of traps its socket took.
+    const std::string storm = Control({"storm", "2000", "3"});
+    ASSERT_FALSE(storm.empty() || storm.find_first_not_of("0123456789") != std::string::npos)
+        << storm;
+    const long sent = std::stol(storm);
+    EXPECT_EQ(sent, 6000);
+    const auto counted = [&] {
+        const auto number = [](const std::string& text) {
+            return text.empty() ? 0L : std::stol(text);
+        };
+        return number(SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61")) +
+               number(SeriesValue(metrics, "nelumo_traps_total", "198.51.100.64")) +
+               number(PlainValue(metrics,
+                                 "nelumo_datagrams_dropped_total{reason=\"unknown_sender\"}"));
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return counted() >= sent;
+        },
+        30))
+        << metrics;
+    EXPECT_EQ(counted(), sent) << metrics;
+    EXPECT_EQ(PlainValue(metrics, "nelumo_datagrams_dropped_total{reason=\"malformed\"}"), "0");
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
+    const std::string written = ReadText(err);
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("nelumo-cli: ", 0), 0u) << line;
+    }
+    EXPECT_TRUE(written.empty() || written.back() == '\n') << written;
+}
+
 // The watcher polls the switches of its Monitor List file, counts their traps, sees one fall
 // silent, reads the file again on SIGHUP and ends on SIGTERM.
 TEST_F(LabCli, TheWatcherServesTheSwitchesOfItsList) {

@@ -95,6 +95,8 @@ TEST(SettingsBackup, MalformedBackupsAreRefusedWithAClearError) {
         {Edited("\"dhcp\": true\n", "\"dhcp\": true,\n"),
          "not JSON: parse error at line 23, column 5: syntax error while parsing object key - "
          "unexpected '}'; expected string literal"},
+        // A number past a double's range is no crash either.
+        {R"({"version": 1e444, "switches": []})", "not JSON: number overflow parsing '1e444'"},
         {"[]", "not a settings backup: the document is not an object"},
         {R"({"switches": []})",
          "not a settings backup: \"version\" is missing or not a whole number"},

@@ -1,6 +1,7 @@
 #include "cli/tool/Watch.h"
 
 #include "cli/tool/CliParts.h"
+#include "cli/tool/WatchTraffic.h"
 #include "devices/DeviceColumns.h"
 #include "exporter/WatchMetrics.h"
 #include "net/LocalInterfaces.h"
@@ -30,87 +31,6 @@ using Clock = std::chrono::steady_clock;
 // The seconds since a switch's last reply are counted by the scrape itself.
 constexpr int kAfterRepliesMs = 200;
 
-// What the watcher's sockets see, for its own counters: every datagram read, those dropped
-// as malformed (too short, another tag, another minor version), the polls sent, and when
-// each address last sent a well-formed datagram.
-struct Traffic {
-    exporter::WatchMetrics& metrics;
-    uint32_t headerTag = 0; // the settings', set before the sockets are made
-    std::mutex lock;
-    std::map<uint32_t, Clock::time_point> lastReply;
-    // On the loop's thread, after a well-formed datagram was read.
-    std::function<void()> onReply;
-};
-
-class CountingSocket : public DatagramSocket {
-public:
-    CountingSocket(std::unique_ptr<DatagramSocket> socket, Traffic& traffic)
-        : socket_(std::move(socket)), traffic_(traffic) {}
-
-    bool Open() override { return socket_->Open(); }
-    bool Bind(uint16_t port) override { return socket_->Bind(port); }
-    bool JoinGroup(const char* group) override { return socket_->JoinGroup(group); }
-    bool DropGroup(const char* group) override { return socket_->DropGroup(group); }
-    bool JoinGroupOn(const char* group, int index) override {
-        return socket_->JoinGroupOn(group, index);
-    }
-    bool DropGroupOn(const char* group, int index) override {
-        return socket_->DropGroupOn(group, index);
-    }
-    bool SetBroadcast() override { return socket_->SetBroadcast(); }
-    bool SendTo(uint32_t address, uint16_t port, const uint8_t* data, size_t n) override {
-        const bool sent = socket_->SendTo(address, port, data, n);
-        PacketHeader header;
-        if (sent && ReadHeader(data, n, header) && header.command == CMD_POLL) {
-            traffic_.metrics.CountPollSent();
-        }
-        return sent;
-    }
-    bool SendToVia(uint32_t address, uint16_t port, const uint8_t* data, size_t n,
-                   int index) override {
-        return socket_->SendToVia(address, port, data, n, index);
-    }
-    bool Receive(ReceivedDatagram& datagram) override {
-        if (!socket_->Receive(datagram)) {
-            return false;
-        }
-        traffic_.metrics.CountDatagramReceived();
-        PacketHeader header;
-        const size_t length = size_t(std::max(datagram.length, 0));
-        if (!ReadHeader(datagram.bytes, length, header) || header.headerTag != traffic_.headerTag ||
-            header.minorVersion != kMinorVersion) {
-            traffic_.metrics.CountDatagramDropped(kDropMalformed);
-        } else {
-            {
-                const std::lock_guard lock(traffic_.lock);
-                traffic_.lastReply[datagram.sender] = Clock::now();
-            }
-            if (traffic_.onReply) {
-                traffic_.onReply();
-            }
-        }
-        return true;
-    }
-    void Close() override { socket_->Close(); }
-    int Handle() const override { return socket_->Handle(); }
-
-private:
-    std::unique_ptr<DatagramSocket> socket_;
-    Traffic& traffic_;
-};
-
-// A record's texts and values; whether it is up and its last reply are the watcher's.
-exporter::SwitchSample SampleOf(const SwitchRecord& record) {
-    exporter::SwitchSample sample;
-    sample.mac = FieldText(record.macText);
-    sample.address = FieldText(record.ipText);
-    sample.product = FieldText(record.productName);
-    sample.systemName = FieldText(record.systemName);
-    sample.firmwareVersion = VersionText(record);
-    sample.unansweredPolls = record.unansweredCount;
-    return sample;
-}
-
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     return folder.string();
@@ -122,7 +42,7 @@ public:
             const std::string& settingsFolder)
         : invocation_(invocation), context_(context), notices_(loop_, context.err),
           metrics_(NELUMO_VERSION, {kDropMalformed, kDropUnknownSender}),
-          traffic_{metrics_, 0, {}, {}, [this] { SampleSoon(); }},
+          traffic_{metrics_, 0, {}, {}, [this] { SampleSoon(); }, Traffic::Clock::now},
           parts_(CliServices{
               loop_, notices_,
               [this] {
@@ -159,16 +79,7 @@ private:
 };
 
 void Watcher::OnTrap(const uint8_t* payload, size_t length) {
-    TrapPayload trap;
-    if (!ParseTrapPayload(payload, length, trap)) {
-        metrics_.CountDatagramDropped(kDropMalformed);
-        return;
-    }
-    char address[kDottedTextSize];
-    FormatIpText(trap.address, address);
-    if (!metrics_.CountTrap(address)) {
-        metrics_.CountDatagramDropped(kDropUnknownSender);
-    }
+    CountTrap(metrics_, payload, length);
 }
 
 void Watcher::Reload() {

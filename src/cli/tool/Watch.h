@@ -3,11 +3,9 @@
 #include "cli/ExitCode.h"
 #include "cli/Invocation.h"
 #include "cli/tool/Commands.h"
+#include "cli/tool/WatchTraffic.h"
 
 namespace nelumo::cli {
-
-inline constexpr const char* kDropMalformed = "malformed";
-inline constexpr const char* kDropUnknownSender = "unknown_sender";
 
 // The watcher: polls the switches of the Monitor List file, receives their traps and logs
 // as the window does (syslog.log beside the file), and serves the metrics until SIGTERM or
