@@ -73,8 +73,14 @@ constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 TEST_F(Installed, LaysOutTheProgramItsSettingsIconsAndDesktopFilesAndNothingElse) {
     std::vector<std::string> expected = {
         "bin/nelumo",
+        "bin/nelumo-cli",
         "share/applications/org.nelumo.Nelumo.desktop",
         "share/doc/nelumo/README.md",
+        "share/doc/nelumo/examples/alertmanager.example.yml",
+        "share/doc/nelumo/examples/nelumo-rules.test.yml",
+        "share/doc/nelumo/examples/nelumo-rules.yml",
+        "share/doc/nelumo/examples/prometheus.example.yml",
+        "share/man/man1/nelumo-cli.1.gz",
         "share/icons/hicolor/scalable/apps/nelumo.svg",
         "share/metainfo/org.nelumo.Nelumo.metainfo.xml",
         "share/nelumo/define.ecf",
