@@ -238,9 +238,15 @@ TEST_F(LabFirmware, AFileRewrittenDuringTheTransferStopsIt) {
         std::vector<uint8_t> other(size, 0x5a);
         test::WriteBytes(firmware, other);
         ASSERT_TRUE(WaitUntil([&] { return Count(stopped) == 1; }, 10000));
+        // The window takes Start and Browse back once the transfer's thread has ended, which
+        // may be just after the line was written.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return window.Get<QPushButton>(IDC_FIRMWARE_START)->isEnabled() &&
+                       window.Get<QPushButton>(IDC_FIRMWARE_BROWSE)->isEnabled();
+            },
+            10000));
         EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(window.Get<QPushButton>(IDC_FIRMWARE_START)->isEnabled());
-        EXPECT_TRUE(window.Get<QPushButton>(IDC_FIRMWARE_BROWSE)->isEnabled());
     }));
     EXPECT_EQ(Shown(boxes),
               std::vector<std::string>{"Error [error] The firmware file changed on disk during "
