@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
         return 1;
     dialog.discoveryList().SetSelected(0, true);
     static_cast<QPushButton*>(dialog.Control(ui::IDC_ADD_TO_MONITOR))->click();
-    FirmwareUpgrade& firmware = dialog.parts().firmware;
+    FirmwareUpgrade& firmware = dialog.station().firmware();
 
     QElapsedTimer runClock;
     runClock.start();
@@ -342,7 +342,8 @@ int main(int argc, char** argv) {
         if (firmware.CheckUpgrade(target) != UpgradeCheck::Ready)
             return 1;
         firmware.BeginUpgrade(target);
-        TimedUpgradeWindow window(&dialog, firmware, dialog.parts().notices, fileDialogs, runClock);
+        TimedUpgradeWindow window(&dialog, firmware, dialog.station().notices(), fileDialogs,
+                                  runClock);
         QTimer::singleShot(0, &window, [&] {
             window.Get<QLineEdit>(ui::IDC_FIRMWARE_PASSWORD)->setText(QStringLiteral("admin"));
             window.Get<QLineEdit>(ui::IDC_FIRMWARE_PATH)->setText(QString::fromStdString(image));

@@ -214,14 +214,14 @@ int main(int argc, char** argv) {
 
     // One poll cycle.
     for (int i = 0; i < monitored; ++i)
-        dialog.parts().lists.EditMonitor(i, [](SwitchRecord& held) { held.answered = 0; });
+        dialog.station().lists().EditMonitor(i, [](SwitchRecord& held) { held.answered = 0; });
     QElapsedTimer clockCycle;
     clockCycle.start();
-    const int sent = dialog.parts().pollThread->PollCycle();
+    const int sent = dialog.station().PollNow();
     const double sendMs = double(clockCycle.nsecsElapsed()) / 1e6;
     auto allAnswered = [&] {
         for (int i = 0; i < monitored; ++i)
-            if (dialog.parts().tables.monitorTable[i].answered != 1)
+            if (dialog.station().tables().monitorTable[i].answered != 1)
                 return false;
         return true;
     };
@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
         storms = {{50, 20}, {500, 20}, {2000, 20}, {5000, 30}, {20000, 30}};
     bool allKept = true;
     for (const auto& [rate, seconds] : storms) {
-        dialog.parts().trapStore.Clear();
-        dialog.parts().eventLog.ClearLog();
+        dialog.station().trapStore().Clear();
+        dialog.station().eventLog().ClearLog();
         QElapsedTimer sinceTick;
         qint64 longestGapNs = 0;
         QTimer watch;
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
         // Stalls over 20 ms and the poll cycles, in ms from the storm's start, to tell what
         // a stall coincides with.
         std::string stalls;
-        int cyclesSeen = dialog.parts().pollThread->CompletedCycles();
+        int cyclesSeen = dialog.station().pollThread()->CompletedCycles();
         QElapsedTimer wall;
         SchedTimes atTick = ThreadSchedTimes();
         // Processor time the watch spends reading the figures above: not the program's.
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
             const SchedTimes during{now.runNs - atTick.runNs, now.queuedNs - atTick.queuedNs,
                                     now.runs - atTick.runs};
             atTick = now;
-            const int cycles = dialog.parts().pollThread->CompletedCycles();
+            const int cycles = dialog.station().pollThread()->CompletedCycles();
             if (cycles != cyclesSeen) {
                 cyclesSeen = cycles;
                 char text[32];
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
         const double elapsed = double(wall.nsecsElapsed()) / 1e9;
         const std::string reply = storm.readAllStandardOutput().trimmed().toStdString();
         const int stormSent = reply.rfind("ok ", 0) == 0 ? std::atoi(reply.c_str() + 3) : -1;
-        WaitUntil([&] { return dialog.parts().trapStore.trapCount >= stormSent; }, 30000);
+        WaitUntil([&] { return dialog.station().trapStore().trapCount >= stormSent; }, 30000);
         WaitUntil([] { return false; }, 500);
         watch.stop();
         std::string sleeperReport;
@@ -336,14 +336,14 @@ int main(int argc, char** argv) {
             if (!shared)
                 longestOwnNs = std::max(longestOwnNs, stall.gapNs);
         }
-        dialog.parts().eventLog.Flush();
+        dialog.station().eventLog().Flush();
         const int logged = CountTrapLines(cfg + "/syslog.log");
-        const bool kept =
-            stormSent > 0 && dialog.parts().trapStore.trapCount == stormSent && logged == stormSent;
+        const bool kept = stormSent > 0 && dialog.station().trapStore().trapCount == stormSent &&
+                          logged == stormSent;
         allKept = allKept && kept;
         std::printf("trap storm %d/s for %d s: sent %d, trapCount %d, logged %d (%s); CPU %.1f %% "
                     "of one core; longest gap between 10 ms timer events %.1f ms; boxes %zu\n",
-                    rate, seconds, stormSent, dialog.parts().trapStore.trapCount, logged,
+                    rate, seconds, stormSent, dialog.station().trapStore().trapCount, logged,
                     kept ? "none lost" : "LOST SOME", 100.0 * cpu / elapsed,
                     double(longestGapNs) / 1e6, boxes.shown.size());
         std::printf("  stalls over 20 ms and poll cycles (ms from the start):%s\n", stalls.c_str());

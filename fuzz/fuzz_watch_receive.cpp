@@ -24,6 +24,7 @@
 #include "cli/tool/EventLoop.h"
 #include "cli/tool/WatchTraffic.h"
 #include "devices/SwitchRecord.h"
+#include "ecftool/EcfTool.h"
 #include "exporter/WatchMetrics.h"
 #include "protocol/FieldText.h"
 #include "text/Utf8.h"
@@ -35,7 +36,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,14 +188,23 @@ struct Watcher {
     Watcher() {
         Require(errorFd >= 0, "a memory file for standard error");
         notices.SetKeeping(false);
-        parts.settings.headerTag = fuzz::kTag;
-        parts.settings.SetBasePort(0x5a10);
+        // The watcher's settings come from define.ecf, as in the field.
+        char tag[9];
+        std::snprintf(tag, sizeof tag, "%08x", unsigned(fuzz::kTag));
+        const std::vector<uint8_t> image = ecftool::Encode(
+            std::string("header_tag=") + tag +
+            "\nbase_port=5a10\nmulticast_group=239.255.100.200\nmulticast_interface_on_off=1\n"
+            "multicast_timer_flag=0\nstrlen_multi_timer=1\nmulticast_timer=0\n");
+        std::ofstream(fuzz::ScratchFolder::File("define.ecf"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        Require(parts.LoadSettings() && parts.station().settings().headerTag == fuzz::kTag,
+                "the settings read");
     }
 
     void Start() {
-        parts.protocolState.Clear();
-        parts.lists.ClearDiscoveryList();
-        parts.lists.ClearMonitor();
+        parts.station().BeginSession();
+        parts.station().lists().ClearDiscoveryList();
+        parts.station().lists().ClearMonitor();
         for (const fuzz::PresetSwitch& preset : fuzz::kMonitoredSwitches) {
             Add(fuzz::PresetEntry(preset, fuzz::kTag));
         }
@@ -202,9 +214,9 @@ struct Watcher {
     }
 
     void Add(const DeviceEntry& entry) {
-        const std::optional<int> slot = parts.lists.AppendMonitor(RecordOf(entry));
+        const std::optional<int> slot = parts.station().lists().AppendMonitor(RecordOf(entry));
         if (slot && entry.statusIcon == kStatusIconNotAlive) {
-            parts.lists.EditMonitor(
+            parts.station().lists().EditMonitor(
                 *slot, [](SwitchRecord& record) { record.rowState = kRowStateNotAlive; });
         }
     }
@@ -213,7 +225,7 @@ struct Watcher {
     void Sample(cli::Traffic& traffic) {
         std::vector<exporter::SwitchSample> samples;
         for (int slot = 0; slot < kMaxDevices; ++slot) {
-            const std::optional<SwitchRecord> record = parts.lists.MonitorRecord(slot);
+            const std::optional<SwitchRecord> record = parts.station().lists().MonitorRecord(slot);
             if (!record || FieldText(record->ipText).empty()) {
                 break;
             }
@@ -259,7 +271,7 @@ struct Watcher {
             const size_t replies = wellFormed;
             const size_t traps = trapsSeen;
             source.Wake();
-            parts.dispatcher.ReadAndDispatch(socket);
+            parts.station().dispatcher().ReadAndDispatch(socket);
             RunPosted();
             const Counted after = CountsOf(metrics->Collect());
             Require(after.received - before.received == double(source.read - read),
@@ -280,11 +292,11 @@ struct Watcher {
         Require(text::ValidUtf8(exposition) == exposition, "the exposition is valid UTF-8");
         CheckErrorLines(ReadAll(errorFd));
         Require(fuzz::CheckLogLines(fuzz::ReadFrom(fuzz::ScratchFolder::File(kLogFileName), 0)) ==
-                    size_t(parts.trapStore.trapCount),
+                    size_t(parts.station().trapStore().trapCount),
                 "one log line for each trap stored");
-        if (parts.trapStore.trapCount != 0) {
-            parts.trapStore.Clear();
-            parts.eventLog.ClearLog();
+        if (parts.station().trapStore().trapCount != 0) {
+            parts.station().trapStore().Clear();
+            parts.station().eventLog().ClearLog();
         }
         metrics.reset();
     }

@@ -1,34 +1,15 @@
 #pragma once
 
 #include "app/MainWindowServices.h"
-#include "config/DeviceConfiguration.h"
-#include "config/MembershipKeeper.h"
-#include "devices/DeviceLists.h"
-#include "devices/DeviceTable.h"
-#include "firmware/FirmwareUpgrade.h"
-#include "monitoring/EventLog.h"
 #include "monitoring/ListSelection.h"
-#include "monitoring/Liveness.h"
 #include "monitoring/MainListSorting.h"
-#include "monitoring/MonitorListEditing.h"
-#include "monitoring/MonitorListFile.h"
-#include "monitoring/PollThread.h"
 #include "monitoring/TrapStore.h"
 #include "monitoring/WebAccess.h"
-#include "net/Discovery.h"
-#include "net/ReceiveDispatcher.h"
-#include "net/Sockets.h"
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
 #include "platform/Notices.h"
 #include "platform/RowSelection.h"
-#include "platform/Timers.h"
-#include "protocol/ProtocolState.h"
-#include "settings/EcfSettings.h"
+#include "station/Station.h"
 
 #include <functional>
-#include <memory>
-#include <string>
 
 namespace nelumo {
 
@@ -42,13 +23,13 @@ struct MainWindowControls {
     std::function<void(TrapIndicator)> setTrapIndicator;
 };
 
-// Every subsystem of the main window, built and wired in one place. The window runs the
-// start-up steps in their order and hands each control's event to its part; tests reach the
-// parts through here. Toolkit-free: the window's widgets stay in the window.
+// The main window's parts: the station (the core's parts, shared with the command line) and
+// what only a window has, the lists' sorting and selection rules and the web pages. The window
+// runs the start-up steps in their order and hands each control's event to its part.
+// Toolkit-free: the window's widgets stay in the window.
 class MainWindowParts {
 public:
     MainWindowParts(const MainWindowServices& services, const MainWindowControls& controls);
-    ~MainWindowParts();
     MainWindowParts(const MainWindowParts&) = delete;
     MainWindowParts& operator=(const MainWindowParts&) = delete;
 
@@ -59,10 +40,10 @@ public:
     void LoadMonitorList();
     // The broadcast, group and unicast sockets, in this order; false when the group socket
     // failed and the program must close.
-    bool CreateSockets();
-    void StartPolling();
+    bool CreateSockets() { return station_.CreateSockets(); }
+    void StartPolling() { station_.StartPolling(refreshSeconds_); }
     // The IGMP membership keeper, the last step.
-    void StartMembershipKeeper();
+    void StartMembershipKeeper() { station_.StartMembershipKeeper(); }
 
     // The refresh time chosen in the Option menu.
     void SetRefreshSeconds(int seconds);
@@ -70,35 +51,18 @@ public:
 
     // Stops everything that runs on its own and closes the sockets; only the first call
     // does anything. Every exit comes through here.
-    void Shutdown();
+    void Shutdown() { station_.Shutdown(); }
 
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    // What the operator is told goes here; the window shows it.
-    Notices& notices;
-    DeviceLists lists;
-    Sockets sockets;
-    EventLog eventLog;
-    TrapStore trapStore;
-    ReceiveDispatcher dispatcher;
-    Discovery discovery;
-    MonitorListEditing editing;
-    MonitorListFile monitorFile;
-    MainListSorting sorting;
-    ListSelection selection;
-    WebAccess webAccess;
-    Liveness liveness;
-    DeviceConfiguration configuration;
-    FirmwareUpgrade firmware;
-    std::unique_ptr<PollThread> pollThread;
-    RawIgmpSender igmpSender;
-    MembershipKeeper membershipKeeper;
+    Station& station() { return station_; }
+    MainListSorting& sorting() { return sorting_; }
+    ListSelection& selection() { return selection_; }
+    WebAccess& webAccess() { return webAccess_; }
 
 private:
-    DispatchHooks Hooks();
-
-    std::string cfgFolder_;
+    Station station_;
+    MainListSorting sorting_;
+    ListSelection selection_;
+    WebAccess webAccess_;
     int refreshSeconds_ = kDefaultRefreshSeconds;
 };
 

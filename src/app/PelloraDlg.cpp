@@ -63,8 +63,8 @@ CPelloraDlg::CPelloraDlg(MainWindowServices services, QWidget* parent)
                 SetTrapIndicator(indicator == TrapIndicator::TrapArrived ? IDB_TRAP : IDB_NO_TRAP);
             }});
     // The lists show the tables' rows; their selections were handed to the parts above.
-    discoveryList_->Show(parts_->lists.DiscoveryRows());
-    monitorList_->Show(parts_->lists.MonitorRows());
+    discoveryList_->Show(parts_->station().lists().DiscoveryRows());
+    monitorList_->Show(parts_->station().lists().MonitorRows());
     ConnectControls();
     ConnectLists();
     // Enter and Escape neither press a button nor close the window.
@@ -90,10 +90,10 @@ bool CPelloraDlg::OnInitDialog() {
     setWindowIcon(PictureIcon(IDI_PROGRAM));
     AttachMenu();
     parts_->SetRefreshSeconds(kDefaultRefreshSeconds);
-    parts_->trapStore.Clear();
+    parts_->station().trapStore().Clear();
     SetTrapIndicator(IDB_NO_TRAP);
     parts_->LoadSettings();
-    if (!parts_->settings.GroupIntervalFeatureOn()) {
+    if (!parts_->station().settings().GroupIntervalFeatureOn()) {
         if (QAction* item = MenuItem(ID_GROUP_INTERVAL)) {
             item->setVisible(false);
             menuItems_.erase(ID_GROUP_INTERVAL);
@@ -113,13 +113,12 @@ bool CPelloraDlg::OnInitDialog() {
     }
     parts_->StartPolling();
     StartLivenessTimer();
-    parts_->protocolState.Clear();
-    parts_->firmware.context.Clear();
+    parts_->station().BeginSession();
     Control(IDC_DHCP_REFRESH)->setEnabled(false);
     parts_->StartMembershipKeeper();
-    WatchSocket(parts_->sockets.broadcastSocket());
-    WatchSocket(parts_->sockets.groupSocket());
-    WatchSocket(parts_->sockets.unicastSocket());
+    for (DatagramSocket* socket : parts_->station().ReceivingSockets()) {
+        WatchSocket(*socket);
+    }
     // What start-up had to say is shown before the window appears.
     presenter_->ShowWaiting();
     return true;
@@ -132,8 +131,8 @@ void CPelloraDlg::AttachMenu() {
         connect(MenuItem(id), &QAction::triggered, this, [this, id] { OnRefreshTime(id); });
     }
     MenuItem(ID_REFRESH_15S)->setChecked(true);
-    MonitorListFile& file = parts_->monitorFile;
-    EventLog& log = parts_->eventLog;
+    MonitorListFile& file = parts_->station().monitorFile();
+    EventLog& log = parts_->station().eventLog();
     auto onMenu = [this](int id, std::function<void()> handler) {
         connect(MenuItem(id), &QAction::triggered, this, std::move(handler));
     };
@@ -182,7 +181,8 @@ void CPelloraDlg::StartLivenessTimer() {
     // A coarse timer may drift by 5 %; the liveness check keeps its 5 seconds.
     livenessTimer_->setTimerType(Qt::PreciseTimer);
     livenessTimer_->setInterval(kLivenessPeriodMs);
-    connect(livenessTimer_, &QTimer::timeout, this, [this] { parts_->liveness.OnTick(); });
+    connect(livenessTimer_, &QTimer::timeout, this,
+            [this] { parts_->station().liveness().OnTick(); });
     livenessTimer_->start();
 }
 
@@ -203,7 +203,7 @@ void CPelloraDlg::WatchSocket(DatagramSocket& socket) {
     }
     auto* notifier = new QSocketNotifier(socket.Handle(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this,
-            [this, &socket] { parts_->dispatcher.ReadAndDispatch(socket); });
+            [this, &socket] { parts_->station().dispatcher().ReadAndDispatch(socket); });
     notifiers_.push_back(notifier);
 }
 
@@ -212,13 +212,13 @@ void CPelloraDlg::ConnectControls() {
         connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this, std::move(handler));
     };
     MainWindowParts& parts = *parts_;
-    onClick(IDC_DISCOVER, [&parts] { parts.discovery.OnDiscover(); });
+    onClick(IDC_DISCOVER, [&parts] { parts.station().discovery().OnDiscover(); });
     onClick(IDC_EXIT, [this] { OnExitButton(); });
-    onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.lists.AddSelectedToMonitor(); });
+    onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.station().lists().AddSelectedToMonitor(); });
     onClick(IDC_VIEW_TRAP, [this] { OnViewTrap(); });
     onClick(IDC_ADD_ITEM, [this] { OnAddItem(); });
     onClick(IDC_DELETE_ITEM, [this] { OnDeleteItem(); });
-    onClick(IDC_ACCESS_WEB, [&parts] { parts.webAccess.OnAccessWeb(); });
+    onClick(IDC_ACCESS_WEB, [&parts] { parts.webAccess().OnAccessWeb(); });
     onClick(IDC_CONFIGURE, [this] { OnDeviceCommand(DeviceCommand::ConfigureSettings); });
     onClick(IDC_CHANGE_PASSWORD, [this] { OnDeviceCommand(DeviceCommand::ChangePassword); });
     onClick(IDC_DHCP_REFRESH, [this] { OnDeviceCommand(DeviceCommand::DhcpRefresh); });
@@ -234,9 +234,10 @@ void CPelloraDlg::ConnectLists() {
          {Wiring{*discoveryList_, MainList::Discovery}, Wiring{*monitorList_, MainList::Monitor}}) {
         QTreeView* view = w.list.view();
         view->header()->setSectionsClickable(true);
-        connect(
-            view->header(), &QHeaderView::sectionClicked, this,
-            [this, which = w.which](int column) { parts_->sorting.OnColumnClick(which, column); });
+        connect(view->header(), &QHeaderView::sectionClicked, this,
+                [this, which = w.which](int column) {
+                    parts_->sorting().OnColumnClick(which, column);
+                });
         // A selection change in one list clears the other; the clearing itself does not
         // count as a change of the other list.
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -246,9 +247,9 @@ void CPelloraDlg::ConnectLists() {
                     }
                     changingSelection_ = true;
                     if (which == MainList::Discovery) {
-                        parts_->selection.OnDiscoveryItemChanging();
+                        parts_->selection().OnDiscoveryItemChanging();
                     } else {
-                        parts_->selection.OnMonitorItemChanging();
+                        parts_->selection().OnMonitorItemChanging();
                     }
                     changingSelection_ = false;
                 });
@@ -269,19 +270,20 @@ bool CPelloraDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         (button() == Qt::LeftButton || button() == Qt::RightButton)) {
         QTimer::singleShot(0, this, [this, discovery] {
-            discovery ? parts_->selection.OnDiscoveryClick() : parts_->selection.OnMonitorClick();
+            discovery ? parts_->selection().OnDiscoveryClick()
+                      : parts_->selection().OnMonitorClick();
         });
     } else if (event->type() == QEvent::MouseButtonDblClick && button() == Qt::LeftButton) {
         QTimer::singleShot(0, this, [this, discovery] {
-            discovery ? parts_->lists.OnDiscoveryDoubleClick()
-                      : parts_->webAccess.OnMonitorDoubleClick();
+            discovery ? parts_->station().lists().OnDiscoveryDoubleClick()
+                      : parts_->webAccess().OnMonitorDoubleClick();
         });
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
-    DeviceConfiguration& configuration = parts_->configuration;
+    DeviceConfiguration& configuration = parts_->station().configuration();
     if (!configuration.selection.Launch(command)) {
         return;
     }
@@ -308,8 +310,8 @@ void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
 }
 
 void CPelloraDlg::OnUpgradeFirmware() {
-    FirmwareUpgrade& firmware = parts_->firmware;
-    const TargetRef& target = parts_->configuration.selection.Target();
+    FirmwareUpgrade& firmware = parts_->station().firmware();
+    const TargetRef& target = parts_->station().configuration().selection.Target();
     switch (firmware.CheckUpgrade(target)) {
     case UpgradeCheck::Refused:
     case UpgradeCheck::AddressesUnreadable:
@@ -329,7 +331,7 @@ void CPelloraDlg::OnUpgradeFirmware() {
 }
 
 void CPelloraDlg::OnAddItem() {
-    MonitorListEditing& editing = parts_->editing;
+    MonitorListEditing& editing = parts_->station().editing();
     if (!editing.CanAdd()) {
         return;
     }
@@ -348,7 +350,7 @@ void CPelloraDlg::OnAddItem() {
 }
 
 void CPelloraDlg::OnDeleteItem() {
-    MonitorListEditing& editing = parts_->editing;
+    MonitorListEditing& editing = parts_->station().editing();
     if (!editing.HasSelection()) {
         return;
     }
@@ -360,13 +362,13 @@ void CPelloraDlg::OnDeleteItem() {
 }
 
 void CPelloraDlg::OnGroupInterval() {
-    CGroupTimer dialog(this, parts_->configuration, *presenter_);
+    CGroupTimer dialog(this, parts_->station().configuration(), *presenter_);
     dialog.exec();
 }
 
 void CPelloraDlg::OnViewTrap() {
-    parts_->trapStore.OnViewTrap();
-    CTrap_Info window(this, parts_->trapStore, statusImages_);
+    parts_->station().trapStore().OnViewTrap();
+    CTrap_Info window(this, parts_->station().trapStore(), statusImages_);
     window.exec();
 }
 

@@ -22,7 +22,8 @@ class QtNoticePresenter;
 
 // The main window: the Discovery List and the Monitor List with their buttons and the
 // menu. Everything the operator does, the liveness timer and all reception run on its
-// thread; the poll thread only sends. Its subsystems live in parts().
+// thread; the poll thread only sends. Its subsystems live in parts(), the core's among them in
+// station().
 class CPelloraDlg : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
     bool OnInitDialog();
 
     MainWindowParts& parts() { return *parts_; }
+    // The core's parts under the window.
+    Station& station() { return parts_->station(); }
     // Where the window's boxes wait and open, one at a time.
     const QtNoticePresenter& notices() const { return *presenter_; }
 

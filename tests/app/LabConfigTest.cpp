@@ -91,7 +91,7 @@ struct LabConfig : test::LabWindow {
                 silenced.push_back(ip);
         for (const std::string& ip : silenced)
             ASSERT_EQ(Control({"silent", QString::fromStdString(ip)}), "ok");
-        dialog->parts().discovery.OnDiscover();
+        dialog->station().discovery().OnDiscover();
         EXPECT_TRUE(Settle([&] {
             return dialog->discoveryList().RowCount() == int(answering.size()) &&
                    std::all_of(answering.begin(), answering.end(),
@@ -243,7 +243,7 @@ TEST_F(LabConfig, ADiscoveredSwitchIsConfiguredByBroadcastAndGroup) {
         EXPECT_EQ(Shown("Set successful"), round + 1);
         EXPECT_EQ(boxes.shown.size(), size_t(round + 1));
         // Each request carries the counter as the previous reply left it.
-        EXPECT_EQ(dialog->parts().protocolState.SequenceCounter(), round + 1);
+        EXPECT_EQ(dialog->station().protocolState().SequenceCounter(), round + 1);
         EXPECT_EQ(LastRequest("198.51.100.42", CMD_SET_BROADCAST),
                   LowerHex(Hex(Header(CMD_SET_BROADCAST, mac, round) + Text(9, "admin") + kProduct +
                                Text(2, name) + Text(3, "lab") + Address(4, "c6 33 64 2a") +
@@ -356,8 +356,8 @@ TEST_F(LabConfig, DialogsSendToTheSwitchChosenOrToNone) {
         const SwitchRecord* before = DiscoverySlot(chosen);
         ASSERT_NE(before, nullptr);
         // Answering alone, the switch moves to slot 0.
-        ASSERT_NE(before, &dialog->parts().tables.discoveryTable[0]);
-        const uint16_t sequence = dialog->parts().protocolState.SequenceCounter();
+        ASSERT_NE(before, &dialog->station().tables().discoveryTable[0]);
+        const uint16_t sequence = dialog->station().protocolState().SequenceCounter();
         inDialog(d.button, d.fill, d.press, chosen);
         ASSERT_TRUE(WaitForBox("Set successful"));
         EXPECT_EQ(test::Shown(boxes),
@@ -416,9 +416,9 @@ TEST_F(LabConfig, TheGroupIntervalIsStoredAndReadAtTheNextStart) {
         EXPECT_EQ(now, kept + c.entries);
         Restart();
         EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(dialog->parts().settings.multicast_timer_flag, c.flag);
-        EXPECT_EQ(dialog->parts().settings.multicast_timer, c.interval);
-        EXPECT_EQ(dialog->parts().settings.headerTag, 0x4e4c4d4fu);
+        EXPECT_EQ(dialog->station().settings().multicast_timer_flag, c.flag);
+        EXPECT_EQ(dialog->station().settings().multicast_timer, c.interval);
+        EXPECT_EQ(dialog->station().settings().headerTag, 0x4e4c4d4fu);
     }
 }
 

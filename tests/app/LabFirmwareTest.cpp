@@ -130,7 +130,7 @@ struct LabFirmware : test::LabWindow {
         char header[200];
         std::snprintf(header, sizeof header,
                       "00020000%s0000000a0000%08x000000000000%04x000000000000000000000000", mac,
-                      dialog->parts().settings.headerTag, sequence);
+                      dialog->station().settings().headerTag, sequence);
         char attribute[16];
         std::snprintf(attribute, sizeof attribute, "0009%04zx", password.size() + 4);
         std::string text = std::string(header) + attribute;
@@ -181,7 +181,7 @@ TEST_F(LabFirmware, LostAcknowledgementsAreMadeGoodByResends) {
 TEST_F(LabFirmware, AWrongPasswordFailsTheTriggerAndStartTriesAgainWithTheNextSequence) {
     WriteFirmware(4096);
     MonitorAndSelect("198.51.100.13");
-    const uint16_t sequence = dialog->parts().protocolState.SequenceCounter();
+    const uint16_t sequence = dialog->station().protocolState().SequenceCounter();
     std::vector<std::string> triggers;
     ASSERT_TRUE(Upgrade([&](CFirmware_Upgrade& window) {
         PressStart(window, "admin");

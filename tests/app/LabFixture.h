@@ -81,7 +81,7 @@ struct LabWindow : ::testing::Test {
     bool CaughtUp(int timeoutMs = 10000) {
         for (;;) {
             const long sent = SwitchDatagramsSent() - sentBefore;
-            const auto read = [&] { return long(dialog->parts().dispatcher.DatagramsRead()); };
+            const auto read = [&] { return long(dialog->station().dispatcher().DatagramsRead()); };
             if (!QTest::qWaitFor([&] { return read() >= sent; }, timeoutMs)) {
                 ADD_FAILURE() << "the window read " << read() << " of the " << sent
                               << " datagrams the switches sent";
@@ -120,7 +120,7 @@ struct LabWindow : ::testing::Test {
     }
     // The event log as it stands, every line logged so far written.
     std::string Log() {
-        dialog->parts().eventLog.Flush();
+        dialog->station().eventLog().Flush();
         std::ifstream in(cfg.file("syslog.log"), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -131,7 +131,7 @@ struct LabWindow : ::testing::Test {
         return -1;
     }
     const SwitchRecord* DiscoverySlot(const std::string& ip) {
-        for (const SwitchRecord& slot : dialog->parts().tables.discoveryTable.Used())
+        for (const SwitchRecord& slot : dialog->station().tables().discoveryTable.Used())
             if (FieldText(slot.ipText) == ip)
                 return &slot;
         return nullptr;

@@ -12,7 +12,7 @@ struct LabMainWindow : test::LabWindow {
         slot.statusIcon = -1;
         slot.dhcpState = 2;
         slot.groupInterval = -1;
-        dialog->parts().lists.AppendMonitor(slot);
+        dialog->station().lists().AppendMonitor(slot);
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(LabMainWindow, DiscoverAgainStartsTheListAfresh) {
     EXPECT_EQ(dialog->discoveryList().RowCount(), 4);
     EXPECT_EQ(DiscoveryRow("198.51.100.11"), -1);
     EXPECT_EQ(dialog->monitorList().Text(0, 1), "198.51.100.11");
-    EXPECT_EQ(dialog->parts().tables.monitorTable[0].answered, 1);
+    EXPECT_EQ(dialog->station().tables().monitorTable[0].answered, 1);
 }
 
 TEST_F(LabMainWindow, AFullDiscoveryListRefusesThe257thSwitch) {

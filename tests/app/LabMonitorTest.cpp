@@ -21,9 +21,9 @@ struct LabMonitor : test::LabWindow {
         dialog->livenessTimer()->stop(); // the test ticks by hand
         // The poll thread's first cycle, sent at start-up, is over before switches are added.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return dialog->parts().pollThread.get()->CompletedCycles() >= 1; }));
+            [&] { return dialog->station().pollThread()->CompletedCycles() >= 1; }));
     }
-    void Tick() { dialog->parts().liveness.OnTick(); }
+    void Tick() { dialog->station().liveness().OnTick(); }
     int Image(int row) { return dialog->monitorList().Image(row); }
 };
 
@@ -33,7 +33,7 @@ TEST_F(LabMonitor, ASilentSwitchIsNotAliveAtTheThirdTickAfterItsRequest) {
     // A discovery counts like a poll for every monitored switch.
     Discover();
     Settle([&] { return dialog->discoveryList().RowCount() >= 2; });
-    EXPECT_EQ(dialog->parts().tables.monitorTable[0].unansweredCount, 1);
+    EXPECT_EQ(dialog->station().tables().monitorTable[0].unansweredCount, 1);
     Tick();
     Tick();
     EXPECT_EQ(Log(), "");
@@ -62,7 +62,7 @@ TEST_F(LabMonitor, ASwitchThatAnswersAgainIsAliveWithoutALogLine) {
     Discover();
     ASSERT_TRUE(Settle([&] { return Image(0) == -1; }));
     EXPECT_EQ(dialog->monitorList().Text(0, 5), "edge-a");
-    EXPECT_EQ(dialog->parts().tables.monitorTable[0].rowState, 1);
+    EXPECT_EQ(dialog->station().tables().monitorTable[0].rowState, 1);
     Tick();
     EXPECT_EQ(Log(), notAlive);
 }
@@ -71,11 +71,11 @@ TEST_F(LabMonitor, TrapsOfMonitoredSwitchesAreLoggedAndStored) {
     AddByHand(kSwitchA);
     ASSERT_EQ(Control({"trap", "198.51.100.12", "port", "2", "up"}).rfind("ok", 0), 0u);
     ASSERT_EQ(Control({"trap", "198.51.100.11", "port", "1", "down"}).rfind("ok", 0), 0u);
-    ASSERT_TRUE(Settle([&] { return dialog->parts().trapStore.trapCount >= 1; }));
-    EXPECT_EQ(dialog->parts().trapStore.trapCount, 1);
+    ASSERT_TRUE(Settle([&] { return dialog->station().trapStore().trapCount >= 1; }));
+    EXPECT_EQ(dialog->station().trapStore().trapCount, 1);
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :port 1 down\r\n");
     EXPECT_EQ(dialog->trapIndicator(), 131);
-    EXPECT_EQ(FieldText(dialog->parts().trapStore.trapTable[0].eventText), "port 1 down");
+    EXPECT_EQ(FieldText(dialog->station().trapStore().trapTable[0].eventText), "port 1 down");
 }
 
 // Traps are not authenticated: any host on the segment can send one, with any text. Its text
@@ -88,13 +88,13 @@ TEST_F(LabMonitor, AHostileTrapTextCannotForgeLogLines) {
     UdpSocket host;
     ASSERT_TRUE(host.Open());
     ASSERT_TRUE(host.Bind(0));
-    test::Bytes trap = test::ReplyHeader(CMD_TRAP, dialog->parts().settings.headerTag,
+    test::Bytes trap = test::ReplyHeader(CMD_TRAP, dialog->station().settings().headerTag,
                                          {0x02, 0x00, 0x5e, 0x00, 0x00, 0x0b});
     trap.u32(kSwitchA);
     trap.data.insert(trap.data.end(), forged.begin(), forged.end());
-    ASSERT_TRUE(host.SendTo(test::Ip("198.51.100.1"), dialog->parts().settings.groupPort,
+    ASSERT_TRUE(host.SendTo(test::Ip("198.51.100.1"), dialog->station().settings().groupPort,
                             trap.data.data(), trap.data.size()));
-    ASSERT_TRUE(Settle([&] { return dialog->parts().trapStore.trapCount >= 1; }));
+    ASSERT_TRUE(Settle([&] { return dialog->station().trapStore().trapCount >= 1; }));
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :up\\x0d\\x0a12/13/2026 09:00:00 "
                      "198.51.100.99 Not alive \\x0d\\x0a\\x1b]0;owned\\x07\\x1b[2J\r\n");
     EXPECT_TRUE(boxes.shown.empty());
@@ -104,10 +104,10 @@ TEST_F(LabMonitor, The1500thTrapDropsTheOldest) {
     AddByHand(kSwitchA);
     const std::string storm = Control({"storm", "1500", "1"});
     ASSERT_EQ(storm, "ok 1500");
-    ASSERT_TRUE(Settle([&] { return dialog->parts().trapStore.trapCount >= 1500; }, 30000));
-    EXPECT_EQ(dialog->parts().trapStore.trapCount, 1500);
-    dialog->parts().trapStore.OnViewTrap();
-    CTrap_Info window(dialog.get(), dialog->parts().trapStore, {});
+    ASSERT_TRUE(Settle([&] { return dialog->station().trapStore().trapCount >= 1500; }, 30000));
+    EXPECT_EQ(dialog->station().trapStore().trapCount, 1500);
+    dialog->station().trapStore().OnViewTrap();
+    CTrap_Info window(dialog.get(), dialog->station().trapStore(), {});
     ASSERT_EQ(window.list().RowCount(), 1499);
     EXPECT_EQ(window.list().Text(0, 3), "storm 2");
     EXPECT_EQ(window.list().Text(1498, 3), "storm 1500");

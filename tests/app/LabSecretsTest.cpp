@@ -57,7 +57,7 @@ private:
 struct LabSecrets : test::LabWindow {
     // Every file below the cfg folder, as one text.
     std::string Files() {
-        dialog->parts().eventLog.Flush();
+        dialog->station().eventLog().Flush();
         std::string all;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(cfg.path())) {
             if (entry.is_regular_file()) {
@@ -104,8 +104,9 @@ TEST_F(LabSecrets, NoTypedPasswordIsWrittenShownOrPrinted) {
         Type(d, ui::IDC_DHCP_PASSWORD, "Pw-Dhcp-9371");
         d->OnApply();
     });
-    dialog->parts().configuration.selection.Launch(DeviceCommand::DhcpRefresh);
-    CDHCP_Refresh refresh(dialog.get(), dialog->parts().configuration, dialog->parts().notices);
+    dialog->station().configuration().selection.Launch(DeviceCommand::DhcpRefresh);
+    CDHCP_Refresh refresh(dialog.get(), dialog->station().configuration(),
+                          dialog->station().notices());
     refresh.exec();
     ASSERT_TRUE(Settle([&] { return boxes.shown.size() >= 3; }));
     test::WriteBytes(cfg.file("firmware.hex"), std::vector<uint8_t>(600, 0x3A));
@@ -119,7 +120,7 @@ TEST_F(LabSecrets, NoTypedPasswordIsWrittenShownOrPrinted) {
     // The list is saved, and the log holds lines of its own.
     dialog->RunCommand(ui::ID_MONITOR_SAVE);
     Control({QStringLiteral("trap"), QStringLiteral("198.51.100.51"), QStringLiteral("test")});
-    Settle([&] { return dialog->parts().trapStore.trapCount >= 1; });
+    Settle([&] { return dialog->station().trapStore().trapCount >= 1; });
 
     const std::string files = Files();
     std::string shown;

@@ -174,7 +174,7 @@ TEST(MainWindow, OnlyTheLeftButtonClicksInTheLists) {
     QtContentList& monitor = w.dialog->monitorList();
     SwitchRecord record{};
     SetFieldText(record.ipText, "198.51.100.11");
-    w.dialog->parts().lists.AppendMonitor(record);
+    w.dialog->station().lists().AppendMonitor(record);
     monitor.SetSelected(0, true);
     QWidget* rows = monitor.view()->viewport();
     const QPoint onRow = monitor.view()->visualRect(monitor.model()->index(0, 1)).center();

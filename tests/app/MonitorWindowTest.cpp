@@ -76,7 +76,7 @@ struct Window {
         FakeSocket& unicast = *shared.sockets[2];
         unicast.incoming.push_back(d);
         // What the socket notifier does when a datagram waits.
-        dialog->parts().dispatcher.ReadAndDispatch(unicast);
+        dialog->station().dispatcher().ReadAndDispatch(unicast);
     }
     // The boxes shown so far: the window shows what it was told from its event loop.
     std::vector<std::string> BoxTexts() const {
@@ -126,7 +126,7 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
         w.dialog->RunCommand(ui::ID_MONITOR_SAVE);
         EXPECT_TRUE(w.boxes.shown.empty()) << w.BoxTexts().front();
         for (const int slot : {0, 1})
-            saved.push_back(EntryOf(w.dialog->parts().tables.monitorTable[slot]));
+            saved.push_back(EntryOf(w.dialog->station().tables().monitorTable[slot]));
         w.dialog->RunCommand(ui::ID_FILE_EXIT);
     }
     const auto file = test::ReadBytes(cfg.file("monitor.cfg"));
@@ -139,8 +139,8 @@ TEST(MonitorWindow, TheListComesBackFromMonitorCfgAfterARestart) {
         DeviceEntry loaded;
         {
             // The poll thread is already counting requests on these entries.
-            std::lock_guard lock(again.dialog->parts().tables.monitorLock);
-            loaded = EntryOf(again.dialog->parts().tables.monitorTable[int(i)]);
+            std::lock_guard lock(again.dialog->station().tables().monitorLock);
+            loaded = EntryOf(again.dialog->station().tables().monitorTable[int(i)]);
         }
         // Apart from the liveness fields, which loading and polling set, the records are
         // the saved ones; the file holds no password.
@@ -175,17 +175,17 @@ TEST(MonitorWindow, TrapsFromMonitoredSwitchesAreLoggedStoredAndLightTheIndicato
     w.AddByHand("198.51.100.11");
     w.Receive(Trap(12, "not monitored"), 0xC633640C);
     EXPECT_EQ(w.dialog->trapIndicator(), 130);
-    EXPECT_EQ(w.dialog->parts().trapStore.trapCount, 0);
+    EXPECT_EQ(w.dialog->station().trapStore().trapCount, 0);
     w.Receive(Trap(11, "link 3 down"), 0xC633640B);
     EXPECT_EQ(w.dialog->trapIndicator(), 131);
-    EXPECT_EQ(w.dialog->parts().trapStore.trapCount, 1);
-    w.dialog->parts().eventLog.Flush();
+    EXPECT_EQ(w.dialog->station().trapStore().trapCount, 1);
+    w.dialog->station().eventLog().Flush();
     const auto log = test::ReadBytes(cfg.file("syslog.log"));
     EXPECT_EQ(std::string(log.begin(), log.end()),
               "07/04/2006 18:05:09 198.51.100.11 Trap :link 3 down\r\n");
     // The window lists it unread; opening it puts the indicator back.
-    w.dialog->parts().trapStore.OnViewTrap();
-    CTrap_Info window(w.dialog.get(), w.dialog->parts().trapStore, {});
+    w.dialog->station().trapStore().OnViewTrap();
+    CTrap_Info window(w.dialog.get(), w.dialog->station().trapStore(), {});
     ASSERT_EQ(window.list().RowCount(), 1);
     EXPECT_EQ(window.list().Text(0, 1), "07/04/2006 18:05:09");
     EXPECT_EQ(window.list().Text(0, 2), "198.51.100.11");
@@ -232,7 +232,7 @@ TEST(MonitorWindow, ListCommandsReachTheirHandlers) {
     EXPECT_EQ(w.BoxTexts(), std::vector<std::string>{"Warning: Delete entry?"});
     ASSERT_EQ(monitor.RowCount(), 1);
     EXPECT_EQ(monitor.Text(0, 1), "198.51.100.10");
-    EXPECT_EQ(FieldText(w.dialog->parts().tables.monitorTable[0].ipText), "198.51.100.10");
+    EXPECT_EQ(FieldText(w.dialog->station().tables().monitorTable[0].ipText), "198.51.100.10");
 }
 
 } // namespace

@@ -16,23 +16,24 @@ namespace nelumo::test {
 using namespace ui;
 
 AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs) {
-    MainWindowParts& parts = main.parts();
-    DeviceConfiguration& configuration = parts.configuration;
+    Station& station = main.station();
+    DeviceConfiguration& configuration = station.configuration();
     windows_.emplace_back(IDD_MAIN, &main);
     auto add = [this](int templateId, QDialog* dialog) {
         dialogs_.emplace_back(dialog);
         windows_.emplace_back(templateId, dialog);
     };
     add(IDD_REMOTE_IP, new CAdd_remoteIP(&main, [](uint32_t) { return true; }));
-    add(IDD_CONFIGURATION, new CConfiguration_Set(&main, configuration, parts.notices));
+    add(IDD_CONFIGURATION, new CConfiguration_Set(&main, configuration, station.notices()));
     add(IDD_TRAP_INFO,
-        new CTrap_Info(&main, parts.trapStore,
+        new CTrap_Info(&main, station.trapStore(),
                        {PictureIcon(IDI_STATUS_WARNING), PictureIcon(IDI_STATUS_DOWN)}));
     add(IDD_ABOUT, new CAboutDlg(&main));
-    add(IDD_PASSWORD, new CChange_Password(&main, configuration, parts.notices));
-    add(IDD_FIRMWARE, new CFirmware_Upgrade(&main, parts.firmware, parts.notices, fileDialogs));
-    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, parts.notices));
-    add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, parts.notices));
+    add(IDD_PASSWORD, new CChange_Password(&main, configuration, station.notices()));
+    add(IDD_FIRMWARE,
+        new CFirmware_Upgrade(&main, station.firmware(), station.notices(), fileDialogs));
+    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, station.notices()));
+    add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, station.notices()));
 }
 
 QDialog* AllWindows::Window(int templateId) const {

@@ -221,7 +221,7 @@ TEST(Keys, EnterEscapeAndCancelInEveryWindowThatHasThem) {
                     EXPECT_EQ(program.shared.log, std::vector<std::string>{});
                     EXPECT_TRUE(program.boxes.shown.empty());
                     EXPECT_EQ(test::ReadBytes(program.cfg.file("define.ecf")), settingsFile);
-                    EXPECT_EQ(program.main->parts().settings.multicast_timer, 0);
+                    EXPECT_EQ(program.main->station().settings().multicast_timer, 0);
                 }
                 EXPECT_EQ(program.fileDialogs.asked.size(),
                           c.outcome == Outcome::AsksForAFile ? 1u : 0u);

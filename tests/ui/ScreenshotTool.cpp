@@ -124,9 +124,9 @@ int Run(const QString& folder) {
 
     // The dialogs open for the first monitored switch.
     main.monitorList().SetSelected(0, true);
-    MainWindowParts& parts = main.parts();
-    parts.configuration.selection.Launch(DeviceCommand::ConfigureSettings);
-    parts.firmware.BeginUpgrade(parts.configuration.selection.Target());
+    Station& station = main.station();
+    station.configuration().selection.Launch(DeviceCommand::ConfigureSettings);
+    station.firmware().BeginUpgrade(station.configuration().selection.Target());
     test::AllWindows all(main, fileDialogs);
     const std::pair<int, const char*> names[] = {
         {ui::IDD_REMOTE_IP, "remote-ip"},        {ui::IDD_CONFIGURATION, "configuration-setting"},

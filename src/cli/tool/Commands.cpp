@@ -118,6 +118,9 @@ private:
     std::optional<ExitCode> Choose(DeviceCommand command, bool inMonitor);
     // The record of the chosen switch as the lists hold it now.
     std::optional<SwitchRecord> ChosenRecord();
+    // Adds the address to the Monitor List and polls it until it answered or the timeout
+    // ends; true when it answered.
+    bool AddAndPoll(uint32_t address);
     // Reads the password of the switch from where the command line says.
     std::optional<ExitCode> ReadPassword(std::string& password, const char* prompt);
     // After a request went out: its answer, a refusal, a send failure or nothing.
@@ -136,15 +139,14 @@ ExitCode Session::Start() {
     if (!parts_.LoadSettings() || !parts_.CreateSockets()) {
         return ExitCode::LocalError;
     }
-    parts_.protocolState.Clear();
-    parts_.firmware.context.Clear();
+    parts_.station().BeginSession();
     return ExitCode::Done;
 }
 
 std::vector<int> Session::DiscoverRows() {
-    parts_.discovery.OnDiscover();
+    parts_.station().discovery().OnDiscover();
     loop_.RunUntil([] { return false; }, Deadline());
-    const DeviceRows& rows = parts_.lists.DiscoveryRows();
+    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<int> order(size_t(rows.RowCount()));
     for (int row = 0; row < rows.RowCount(); ++row) {
         order[size_t(row)] = row;
@@ -162,7 +164,7 @@ std::vector<int> Session::DiscoverRows() {
 
 ExitCode Session::Discover() {
     const std::vector<int> order = DiscoverRows();
-    const DeviceRows& rows = parts_.lists.DiscoveryRows();
+    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<Column> columns;
     for (int column = 0; column < rows.ColumnCount(); ++column) {
         const std::string caption = rows.Column(column).header;
@@ -186,10 +188,10 @@ ExitCode Session::Discover() {
 
 ExitCode Session::Backup() {
     const std::vector<int> order = DiscoverRows();
-    const DeviceRows& rows = parts_.lists.DiscoveryRows();
+    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<SwitchSettings> switches;
     for (const int row : order) {
-        const SwitchRecord& record = parts_.tables.discoveryTable[rows.SlotOf(row)];
+        const SwitchRecord& record = parts_.station().tables().discoveryTable[rows.SlotOf(row)];
         // A switch recorded without its attributes has no settings to keep.
         if (record.protocolVersion != kProtocolVersion ||
             record.firmwareState == kFirmwareStateNotConfigurable) {
@@ -235,16 +237,17 @@ ExitCode Session::Backup() {
 std::optional<SwitchRecord> Session::ChosenRecord() {
     const Target& target = invocation_.target;
     if (target.kind == Target::Kind::Mac) {
-        if (const auto slot = parts_.lists.FindMonitorSlot(target.text, MatchBy::Mac)) {
-            return parts_.lists.MonitorRecord(*slot);
+        if (const auto slot = parts_.station().lists().FindMonitorSlot(target.text, MatchBy::Mac)) {
+            return parts_.station().lists().MonitorRecord(*slot);
         }
-        if (const auto slot = parts_.lists.FindDiscoverySlot(target.text, MatchBy::Mac)) {
-            return parts_.tables.discoveryTable[*slot];
+        if (const auto slot =
+                parts_.station().lists().FindDiscoverySlot(target.text, MatchBy::Mac)) {
+            return parts_.station().tables().discoveryTable[*slot];
         }
         return std::nullopt;
     }
-    if (const auto slot = parts_.lists.FindMonitorSlot(target.text, MatchBy::Ip)) {
-        std::optional<SwitchRecord> record = parts_.lists.MonitorRecord(*slot);
+    if (const auto slot = parts_.station().lists().FindMonitorSlot(target.text, MatchBy::Ip)) {
+        std::optional<SwitchRecord> record = parts_.station().lists().MonitorRecord(*slot);
         // A switch typed in by hand has no MAC until it answers.
         if (record && FieldText(record->macText).empty()) {
             return std::nullopt;
@@ -254,11 +257,23 @@ std::optional<SwitchRecord> Session::ChosenRecord() {
     return std::nullopt;
 }
 
+bool Session::AddAndPoll(uint32_t address) {
+    parts_.station().editing().AddTypedAddress(address);
+    const auto answered = [this] { return ChosenRecord().has_value(); };
+    while (!answered() && EventLoop::Clock::now() < Deadline()) {
+        parts_.station().PollNow();
+        loop_.RunUntil(answered,
+                       std::min(Deadline(), EventLoop::Clock::now() +
+                                                std::chrono::milliseconds(kTargetPollMs)));
+    }
+    return answered();
+}
+
 std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
     const Target& target = invocation_.target;
-    DeviceLists& lists = parts_.lists;
+    DeviceLists& lists = parts_.station().lists();
     if (target.kind == Target::Kind::Mac) {
-        parts_.discovery.OnDiscover();
+        parts_.station().discovery().OnDiscover();
         if (!loop_.RunUntil(
                 [&] { return lists.FindDiscoverySlot(target.text, MatchBy::Mac).has_value(); },
                 Deadline())) {
@@ -267,15 +282,15 @@ std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
         }
         const int row =
             lists.DiscoveryRows().RowOf(*lists.FindDiscoverySlot(target.text, MatchBy::Mac));
-        parts_.discoverySelection.SetSelected(row, true);
+        parts_.discoverySelection().SetSelected(row, true);
         if (inMonitor) {
             lists.AddSelectedToMonitor();
-            parts_.discoverySelection.Clear();
+            parts_.discoverySelection().Clear();
             const auto slot = lists.FindMonitorSlot(target.text, MatchBy::Mac);
             if (!slot) {
                 return ExitCode::LocalError; // told by the Monitor List
             }
-            parts_.monitorSelection.SetSelected(lists.MonitorRows().RowOf(*slot), true);
+            parts_.monitorSelection().SetSelected(lists.MonitorRows().RowOf(*slot), true);
         }
     } else {
         const uint32_t address = ParseAddress(target.text).value_or(0);
@@ -283,23 +298,14 @@ std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
             Say(refusal->text);
             return ExitCode::Usage;
         }
-        parts_.editing.AddTypedAddress(address);
-        PollThread poller(parts_.tables, parts_.sockets.unicastSocket(), parts_.settings, notices_);
-        const auto answered = [this] { return ChosenRecord().has_value(); };
-        while (!answered() && EventLoop::Clock::now() < Deadline()) {
-            poller.PollCycle();
-            loop_.RunUntil(answered,
-                           std::min(Deadline(), EventLoop::Clock::now() +
-                                                    std::chrono::milliseconds(kTargetPollMs)));
-        }
-        if (!answered()) {
+        if (!AddAndPoll(address)) {
             Say("The switch at " + target.text + " did not answer.");
             return ExitCode::NoAnswer;
         }
         const auto slot = lists.FindMonitorSlot(target.text, MatchBy::Ip);
-        parts_.monitorSelection.SetSelected(lists.MonitorRows().RowOf(*slot), true);
+        parts_.monitorSelection().SetSelected(lists.MonitorRows().RowOf(*slot), true);
     }
-    if (!parts_.configuration.selection.Launch(command)) {
+    if (!parts_.station().configuration().selection.Launch(command)) {
         return ExitCode::Refused; // the launcher told why
     }
     return std::nullopt;
@@ -308,9 +314,9 @@ std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
 ExitCode Session::Show() {
     // Showing needs no launcher: any switch that answers is shown.
     const Target& target = invocation_.target;
-    DeviceLists& lists = parts_.lists;
+    DeviceLists& lists = parts_.station().lists();
     if (target.kind == Target::Kind::Mac) {
-        parts_.discovery.OnDiscover();
+        parts_.station().discovery().OnDiscover();
         loop_.RunUntil([&] { return ChosenRecord().has_value(); }, Deadline());
     } else {
         const uint32_t address = ParseAddress(target.text).value_or(0);
@@ -318,15 +324,7 @@ ExitCode Session::Show() {
             Say(refusal->text);
             return ExitCode::Usage;
         }
-        parts_.editing.AddTypedAddress(address);
-        PollThread poller(parts_.tables, parts_.sockets.unicastSocket(), parts_.settings, notices_);
-        const auto answered = [this] { return ChosenRecord().has_value(); };
-        while (!answered() && EventLoop::Clock::now() < Deadline()) {
-            poller.PollCycle();
-            loop_.RunUntil(answered,
-                           std::min(Deadline(), EventLoop::Clock::now() +
-                                                    std::chrono::milliseconds(kTargetPollMs)));
-        }
+        AddAndPoll(address);
     }
     const std::optional<SwitchRecord> record = ChosenRecord();
     if (!record) {
@@ -385,7 +383,7 @@ std::optional<ExitCode> Session::ReadPassword(std::string& password, const char*
 
 void Session::AfterRejoin(const std::function<void()>& step) {
     bool ran = false;
-    parts_.configuration.RejoinThen([&ran, &step] {
+    parts_.station().configuration().RejoinThen([&ran, &step] {
         step();
         ran = true;
     });
@@ -421,7 +419,7 @@ ExitCode Session::Set() {
     if (const auto exit = Choose(DeviceCommand::ConfigureSettings, false)) {
         return *exit;
     }
-    DeviceConfiguration& configuration = parts_.configuration;
+    DeviceConfiguration& configuration = parts_.station().configuration();
     const ConfigurationView view =
         OpenConfiguration(configuration.TargetEntry(), configuration.Settings());
     ConfigurationForm form = view.form;
@@ -544,7 +542,7 @@ ExitCode Session::Password() {
     if (form.confirmPassword.empty()) {
         form.confirmPassword = form.newPassword;
     }
-    DeviceConfiguration& configuration = parts_.configuration;
+    DeviceConfiguration& configuration = parts_.station().configuration();
     std::optional<Refusal> refusal = configuration.CheckPassword(form);
     WipePassword(form.newPassword);
     WipePassword(form.confirmPassword);
@@ -572,7 +570,7 @@ ExitCode Session::DhcpRefresh() {
     }
     const size_t mark = notices_.Count();
     std::optional<Refusal> refusal;
-    AfterRejoin([&] { refusal = parts_.configuration.RefreshDhcp(password); });
+    AfterRejoin([&] { refusal = parts_.station().configuration().RefreshDhcp(password); });
     WipePassword(password);
     if (refusal) {
         Say(refusal->text);
@@ -589,10 +587,10 @@ ExitCode Session::RunUpgrade() {
     if (const auto exit = ReadPassword(password, "Password: ")) {
         return *exit;
     }
-    const ExitCode exit = UpgradeFirmware(UpgradeRun{loop_, notices_, parts_.firmware,
-                                                     parts_.configuration.selection.Target(),
-                                                     context_.in, context_.err},
-                                          password, invocation_.imageFile);
+    const ExitCode exit = UpgradeFirmware(
+        UpgradeRun{loop_, notices_, parts_.station().firmware(),
+                   parts_.station().configuration().selection.Target(), context_.in, context_.err},
+        password, invocation_.imageFile);
     WipePassword(password);
     return exit;
 }
@@ -627,7 +625,7 @@ ExitCode Session::Run() {
     case Command::Watch:
         break;
     }
-    parts_.Shutdown();
+    parts_.station().Shutdown();
     return exit;
 }
 

@@ -84,8 +84,8 @@ void Watcher::OnTrap(const uint8_t* payload, size_t length) {
 
 void Watcher::Reload() {
     // The list becomes the file's, as at start; switches still listed keep their last reply.
-    parts_.lists.ClearMonitor();
-    parts_.monitorFile.LoadFrom(invocation_.monitorFile);
+    parts_.station().lists().ClearMonitor();
+    parts_.station().monitorFile().LoadFrom(invocation_.monitorFile);
     Sample();
 }
 
@@ -96,7 +96,7 @@ void Watcher::Sample() {
     size_t count = 0;
     const std::lock_guard lock(traffic_.lock);
     for (int slot = 0; slot < kMaxDevices; ++slot) {
-        const std::optional<SwitchRecord> record = parts_.lists.MonitorRecord(slot);
+        const std::optional<SwitchRecord> record = parts_.station().lists().MonitorRecord(slot);
         if (!record || FieldText(record->ipText).empty()) {
             break;
         }
@@ -178,7 +178,7 @@ ExitCode Watcher::Run() {
     if (!parts_.LoadSettings()) {
         return ExitCode::LocalError;
     }
-    traffic_.headerTag = parts_.settings.headerTag;
+    traffic_.headerTag = parts_.station().settings().headerTag;
     if (!parts_.CreateSockets()) {
         return ExitCode::LocalError;
     }
@@ -186,8 +186,8 @@ ExitCode Watcher::Run() {
         WriteMessage(context_.err, invocation_.monitorFile + " is no file.");
         return ExitCode::LocalError;
     }
-    parts_.lists.ClearDiscoveryList();
-    parts_.monitorFile.LoadFrom(invocation_.monitorFile);
+    parts_.station().lists().ClearDiscoveryList();
+    parts_.station().monitorFile().LoadFrom(invocation_.monitorFile);
     Sample();
     const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen);
     if (!served.ok()) {
@@ -195,12 +195,12 @@ ExitCode Watcher::Run() {
         return ExitCode::LocalError;
     }
     WriteMessage(context_.err, "Serving /metrics on port " + std::to_string(served.port) + ".");
-    parts_.protocolState.Clear();
-    parts_.StartPolling(kDefaultRefreshSeconds);
+    parts_.station().BeginSession();
+    parts_.station().StartPolling(kDefaultRefreshSeconds);
     parts_.StartLiveness([this] { Sample(); });
-    parts_.StartMembershipKeeper();
+    parts_.station().StartMembershipKeeper();
     loop_.RunUntil([this] { return stopping_; });
-    parts_.Shutdown();
+    parts_.station().Shutdown();
     metrics_.StopServing();
     close(signalFd_);
     return ExitCode::Done;

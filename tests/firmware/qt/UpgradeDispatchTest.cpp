@@ -48,21 +48,21 @@ struct UpgradeWindowParts {
             cfg.path(), fileDialogs, desktop, clock});
         EXPECT_TRUE(dialog->OnInitDialog());
         // The poll thread's request accounting would race the checks of a slot's answer.
-        Parts().pollThread->Stop();
+        Parts().StopPolling();
         // The switch being upgraded, in the Monitor List.
         DeviceEntry target = test::AnsweredSwitch("02005e000007", "198.51.100.7");
         target.headerTag = kTag;
         SetFieldText(target.systemName, "core-a");
-        Parts().lists.AppendMonitor(RecordOf(target));
-        Parts().firmware.context.SetTargetMacText("02005e000007");
-        Parts().firmware.context.SetTargetAddress(Ip("198.51.100.7"));
+        Parts().lists().AppendMonitor(RecordOf(target));
+        Parts().firmware().context.SetTargetMacText("02005e000007");
+        Parts().firmware().context.SetTargetAddress(Ip("198.51.100.7"));
     }
-    MainWindowParts& Parts() { return dialog->parts(); }
-    FirmwareUpgrade& Firmware() { return Parts().firmware; }
-    uint16_t Sequence() { return Parts().protocolState.SequenceCounter(); }
+    Station& Parts() { return dialog->station(); }
+    FirmwareUpgrade& Firmware() { return Parts().firmware(); }
+    uint16_t Sequence() { return Parts().protocolState().SequenceCounter(); }
 
     void Receive(const test::Bytes& datagram, const char* from) {
-        Parts().dispatcher.DispatchDatagram(datagram.data.data(), datagram.data.size(), Ip(from));
+        Parts().dispatcher().DispatchDatagram(datagram.data.data(), datagram.data.size(), Ip(from));
         // The window's event loop goes on: what the datagram posted is shown.
         QCoreApplication::processEvents();
     }
@@ -88,7 +88,7 @@ TEST_F(UpgradeDispatchTest, TheTargetsAcknowledgementSetsTheFlagAndNothingElse) 
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(MonitorRow(), row);
     EXPECT_EQ(dialog->discoveryList().RowCount(), 0);
-    EXPECT_EQ(Parts().tables.monitorTable[0].lastCommand, CMD_DISCOVER_REPLY);
+    EXPECT_EQ(Parts().tables().monitorTable[0].lastCommand, CMD_DISCOVER_REPLY);
     EXPECT_EQ(Firmware().context.Rediscovered(), 0);
 }
 
@@ -131,12 +131,12 @@ TEST_F(UpgradeDispatchTest, TriggerRepliesThatDoNotAcknowledge) {
 }
 
 TEST_F(UpgradeDispatchTest, TheTargetsDiscoveryReplyMarksItRediscoveredAndRefreshesItsRow) {
-    Parts().lists.EditMonitor(0, [](SwitchRecord& held) { held.answered = 0; });
+    Parts().lists().EditMonitor(0, [](SwitchRecord& held) { held.answered = 0; });
     Receive(
         test::ReplyHeader(CMD_DISCOVER_REPLY, kTag, kTargetMac).text(ATTR_SYSTEM_NAME, "core-b"),
         "198.51.100.7");
     EXPECT_EQ(Firmware().context.Rediscovered(), 1);
-    EXPECT_EQ(Parts().tables.monitorTable[0].answered, kAnswered);
+    EXPECT_EQ(Parts().tables().monitorTable[0].answered, kAnswered);
     EXPECT_EQ(dialog->monitorList().Text(0, 5), "core-b");
     EXPECT_EQ(Firmware().context.TriggerAcknowledged(), 0);
 }

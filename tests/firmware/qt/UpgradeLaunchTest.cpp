@@ -53,7 +53,7 @@ struct LaunchWindow {
         EXPECT_TRUE(dialog->OnInitDialog());
         DeviceEntry target = test::AnsweredSwitch("02005e000007", "198.51.100.7");
         target.headerTag = 0x4e4c4d4f;
-        dialog->parts().lists.AppendMonitor(RecordOf(target));
+        dialog->station().lists().AppendMonitor(RecordOf(target));
         dialog->monitorList().SetSelected(0, true);
     }
 

@@ -1,0 +1,120 @@
+#include "station/Station.h"
+
+#include "settings/EcfFile.h"
+
+namespace nelumo {
+
+Station::Station(const StationServices& services)
+    : notices_(services.notices),
+      lists_(tables_, services.discoverySelection, services.monitorSelection, notices_, settings_,
+             protocolState_),
+      sockets_(services.socketFactory, notices_, settings_, services.timers, services.interfaces),
+      eventLog_(services.logFolder, notices_, services.clock, services.logWriting),
+      trapStore_(
+          lists_, eventLog_,
+          services.setTrapIndicator ? services.setTrapIndicator : [](TrapIndicator) {}),
+      dispatcher_(settings_, protocolState_, lists_, notices_, Hooks()),
+      discovery_(sockets_, lists_, notices_, settings_), editing_(lists_, notices_),
+      monitorFile_(lists_, notices_, services.logFolder),
+      liveness_(tables_, lists_, sockets_, settings_, eventLog_, notices_),
+      configuration_(lists_, sockets_, protocolState_, settings_, notices_, services.cfgFolder),
+      firmware_(
+          tables_, sockets_, lists_, protocolState_, settings_,
+          [this](std::string_view ipText, std::string_view text) {
+              eventLog_.AppendFirmwareLine(ipText, text);
+          },
+          notices_, services.timers,
+          services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
+                              : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
+      membershipKeeper_(settings_, igmpSender_, services.interfaces),
+      cfgFolder_(services.cfgFolder), onTrap_(services.onTrap) {}
+
+Station::~Station() {
+    Shutdown();
+}
+
+DispatchHooks Station::Hooks() {
+    DispatchHooks hooks;
+    hooks.onTrap = [this](const uint8_t* payload, size_t length) {
+        if (onTrap_) {
+            onTrap_(payload, length);
+        }
+        trapStore_.OnTrap(payload, length);
+    };
+    hooks.upgradeTargetMac = [this] { return firmware_.TargetMacText(); };
+    hooks.onRediscovered = [this] { firmware_.context.SetRediscovered(UpgradeContext::kSet); };
+    hooks.onTriggerAcknowledged = [this] {
+        firmware_.context.SetTriggerAcknowledged(UpgradeContext::kSet);
+    };
+    return hooks;
+}
+
+bool Station::LoadSettings() {
+    return nelumo::LoadSettings(cfgFolder_, settings_) == 0;
+}
+
+bool Station::CreateSockets() {
+    sockets_.CreateBroadcastSocket();
+    const bool groupReady = sockets_.CreateGroupSocket();
+    sockets_.CreateUnicastSocket();
+    return groupReady;
+}
+
+void Station::BeginSession() {
+    protocolState_.Clear();
+    firmware_.context.Clear();
+}
+
+PollThread& Station::Poller() {
+    // Made once the unicast socket exists: the thread keeps the socket it was given.
+    if (!pollThread_) {
+        pollThread_ =
+            std::make_unique<PollThread>(tables_, sockets_.unicastSocket(), settings_, notices_);
+        pollThread_->SetRefreshSeconds(refreshSeconds_);
+    }
+    return *pollThread_;
+}
+
+void Station::StartPolling(int refreshSeconds) {
+    SetRefreshSeconds(refreshSeconds);
+    Poller().Start();
+}
+
+void Station::SetRefreshSeconds(int seconds) {
+    refreshSeconds_ = seconds;
+    if (pollThread_) {
+        pollThread_->SetRefreshSeconds(seconds);
+    }
+}
+
+void Station::StopPolling() {
+    if (pollThread_) {
+        pollThread_->Stop();
+    }
+}
+
+int Station::PollNow() {
+    return Poller().PollCycle();
+}
+
+void Station::StartMembershipKeeper() {
+    membershipKeeper_.Start();
+}
+
+std::array<DatagramSocket*, 3> Station::ReceivingSockets() {
+    return {&sockets_.broadcastSocket(), &sockets_.groupSocket(), &sockets_.unicastSocket()};
+}
+
+void Station::Shutdown() {
+    if (sockets_.Closed()) {
+        return;
+    }
+    // The poll thread sends on the unicast socket: it ends before the socket closes.
+    if (pollThread_) {
+        pollThread_->Stop();
+    }
+    membershipKeeper_.Stop();
+    sockets_.CloseAll();
+}
+
+} // namespace nelumo

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "config/DeviceConfiguration.h"
+#include "config/MembershipKeeper.h"
+#include "devices/DeviceLists.h"
+#include "devices/DeviceTable.h"
+#include "firmware/FirmwareUpgrade.h"
+#include "monitoring/EventLog.h"
+#include "monitoring/Liveness.h"
+#include "monitoring/MonitorListEditing.h"
+#include "monitoring/MonitorListFile.h"
+#include "monitoring/PollThread.h"
+#include "monitoring/TrapStore.h"
+#include "net/Discovery.h"
+#include "net/ReceiveDispatcher.h"
+#include "net/Sockets.h"
+#include "platform/Clock.h"
+#include "platform/Notices.h"
+#include "platform/RowSelection.h"
+#include "platform/Timers.h"
+#include "protocol/ProtocolState.h"
+#include "settings/EcfSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nelumo {
+
+// What a front end gives the station: where notices go, the operator's selection in the two
+// lists, timers and a clock, the sockets' maker and the workstation's interfaces, and folders.
+struct StationServices {
+    Notices& notices;
+    RowSelection& discoverySelection;
+    RowSelection& monitorSelection;
+    Timers& timers;
+    const Clock& clock;
+    Sockets::Factory socketFactory;
+    // The workstation's interfaces, for requests to every switch; none: the routing table's
+    // choice.
+    Sockets::InterfaceSource interfaces = {};
+    std::string cfgFolder; // define.ecf and the configuration's files
+    std::string logFolder; // syslog.log and monitor.cfg
+    EventLog::Writing logWriting = EventLog::Writing::Immediate;
+    // The trap indicator of the main window; none where nothing shows it.
+    std::function<void(TrapIndicator)> setTrapIndicator = {};
+    // A trap whose payload passed the dispatcher's checks, before the trap store takes it.
+    std::function<void(const uint8_t* payload, size_t length)> onTrap = {};
+};
+
+// The core's parts for one workstation on its segment, built and wired here once: the two
+// tables and their lists, the sockets and the receive path, discovery, polling, liveness,
+// traps and the event log, the Monitor List file, the device commands and the firmware
+// upgrade. The window and the command line each drive one; neither wires the parts itself.
+//
+// A front end drives the parts it offers the operator through the accessors below; what it
+// only reads (settings, tables, counters) it sees const.
+class Station {
+public:
+    explicit Station(const StationServices& services);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // Start-up steps, in the order a front end runs them.
+    // Reads define.ecf; false when it could not be read (the settings stay zero). The front
+    // end tells the operator in its own way.
+    bool LoadSettings();
+    // The broadcast, group and unicast sockets, in this order, each failure told; false when
+    // the group socket failed.
+    bool CreateSockets();
+    // Forgets the sequence counter and any upgrade's progress: a new session with the switches.
+    void BeginSession();
+    // The poll thread, sending at once and then every refreshSeconds.
+    void StartPolling(int refreshSeconds);
+    // The IGMP membership keeper.
+    void StartMembershipKeeper();
+
+    // The refresh period of the poll thread, from now on.
+    void SetRefreshSeconds(int seconds);
+    // Ends the poll thread's cycles until polling starts again.
+    void StopPolling();
+    // One poll cycle on the calling thread, for a front end that waits for one switch; the
+    // number of requests sent.
+    int PollNow();
+
+    // The sockets a front end watches; a readable one is handed to the dispatcher.
+    std::array<DatagramSocket*, 3> ReceivingSockets();
+    ReceiveDispatcher& dispatcher() { return dispatcher_; }
+
+    // Stops the threads and closes the sockets; only the first call does anything. The
+    // destructor runs it too.
+    void Shutdown();
+    bool Closed() const { return sockets_.Closed(); }
+
+    // What a front end drives.
+    Notices& notices() { return notices_; }
+    DeviceLists& lists() { return lists_; }
+    Discovery& discovery() { return discovery_; }
+    MonitorListEditing& editing() { return editing_; }
+    MonitorListFile& monitorFile() { return monitorFile_; }
+    Liveness& liveness() { return liveness_; }
+    TrapStore& trapStore() { return trapStore_; }
+    EventLog& eventLog() { return eventLog_; }
+    DeviceConfiguration& configuration() { return configuration_; }
+    FirmwareUpgrade& firmware() { return firmware_; }
+
+    // What a front end only reads.
+    const EcfSettings& settings() const { return settings_; }
+    const DeviceTables& tables() const { return tables_; }
+    const ProtocolState& protocolState() const { return protocolState_; }
+    // The poll thread once polling started or a poll ran; null before.
+    const PollThread* pollThread() const { return pollThread_.get(); }
+
+private:
+    DispatchHooks Hooks();
+    PollThread& Poller();
+
+    EcfSettings settings_;
+    ProtocolState protocolState_;
+    DeviceTables tables_;
+    Notices& notices_;
+    DeviceLists lists_;
+    Sockets sockets_;
+    EventLog eventLog_;
+    TrapStore trapStore_;
+    ReceiveDispatcher dispatcher_;
+    Discovery discovery_;
+    MonitorListEditing editing_;
+    MonitorListFile monitorFile_;
+    Liveness liveness_;
+    DeviceConfiguration configuration_;
+    FirmwareUpgrade firmware_;
+    std::unique_ptr<PollThread> pollThread_;
+    RawIgmpSender igmpSender_;
+    MembershipKeeper membershipKeeper_;
+    std::string cfgFolder_;
+    std::function<void(const uint8_t*, size_t)> onTrap_;
+    int refreshSeconds_ = kDefaultRefreshSeconds;
+};
+
+} // namespace nelumo
