@@ -4,6 +4,7 @@
 // shown not alive, one added by address that has no MAC yet, one of interface version 1),
 // one discovered switch, and the switch being upgraded, all on the test LAN's addresses.
 // Optionally either list is filled to its 256 switches.
+#include "FuzzInput.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
 #include "devices/SwitchRecord.h"
@@ -36,6 +37,25 @@ inline constexpr PresetSwitch kMonitoredSwitches[] = {
 };
 inline constexpr PresetSwitch kDiscoveredSwitch = {"02004c000015", 0xC6336415, 3, false};
 inline constexpr PresetSwitch kUpgradeTarget = {"02004c00001f", 0xC633641F, 3, false};
+
+// The sender of a datagram, from the low three bits of its flags byte: one of the preset
+// switches (0 to 5), or any address read from the input (6, 7).
+inline constexpr uint8_t kSenderBits = 0x07;
+inline uint32_t SenderOf(uint8_t flags, FuzzInput& input) {
+    switch (flags & kSenderBits) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return kMonitoredSwitches[flags & kSenderBits].address;
+    case 4:
+        return kDiscoveredSwitch.address;
+    case 5:
+        return kUpgradeTarget.address;
+    default:
+        return input.Be32();
+    }
+}
 
 // A switch as the lists hold it after it answered once.
 inline DeviceEntry PresetEntry(const PresetSwitch& preset, uint32_t tag) {

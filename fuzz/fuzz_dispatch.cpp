@@ -53,7 +53,6 @@ constexpr uint8_t kMonitorFull = 0x04;
 constexpr uint8_t kPendingByMac = 0x08;
 constexpr uint8_t kPendingByAddress = 0x10;
 
-constexpr uint8_t kSenderBits = 0x07;
 constexpr uint8_t kWhileBoxOpen = 0x08;
 
 // The tables and lists each set-up starts from, made once.
@@ -148,26 +147,10 @@ struct Window : fuzz::ListsCore {
         }
     }
 
-    uint32_t Sender(uint8_t flags) {
-        switch (flags & kSenderBits) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            return fuzz::kMonitoredSwitches[flags & kSenderBits].address;
-        case 4:
-            return fuzz::kDiscoveredSwitch.address;
-        case 5:
-            return fuzz::kUpgradeTarget.address;
-        default:
-            return input->Be32();
-        }
-    }
-
     void DispatchNext() {
         const uint8_t flags = input->Byte();
         const uint16_t length = input->Be16();
-        const uint32_t sender = Sender(flags);
+        const uint32_t sender = fuzz::SenderOf(flags, *input);
         const std::vector<uint8_t> datagram = input->Bytes(length);
         dispatcher.DispatchDatagram(FuzzInput::DataOf(datagram), datagram.size(), sender);
     }

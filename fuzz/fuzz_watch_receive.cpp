@@ -49,7 +49,6 @@ using namespace nelumo;
 using nelumo::fuzz::FuzzInput;
 using nelumo::fuzz::Require;
 
-constexpr uint8_t kSenderBits = 0x07;
 constexpr uint8_t kSameWakeUp = 0x08;
 
 // Datagrams from the input, as the watcher's sockets read them: those of one wake-up each
@@ -80,7 +79,7 @@ public:
         first_ = false;
         const uint8_t flags = input_.Byte();
         const uint16_t length = input_.Be16();
-        datagram.sender = Sender(flags);
+        datagram.sender = fuzz::SenderOf(flags, input_);
         datagram.senderPort = 0x5a10;
         const std::vector<uint8_t> bytes = input_.Bytes(length);
         const size_t kept = std::min(bytes.size(), sizeof datagram.bytes);
@@ -95,22 +94,6 @@ public:
     size_t read = 0;
 
 private:
-    uint32_t Sender(uint8_t flags) {
-        switch (flags & kSenderBits) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            return fuzz::kMonitoredSwitches[flags & kSenderBits].address;
-        case 4:
-            return fuzz::kDiscoveredSwitch.address;
-        case 5:
-            return fuzz::kUpgradeTarget.address;
-        default:
-            return input_.Be32();
-        }
-    }
-
     FuzzInput& input_;
     bool first_ = true;
 };

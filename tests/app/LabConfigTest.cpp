@@ -13,6 +13,7 @@
 #include "support/Hex.h"
 #include "support/ListHelpers.h"
 #include "support/ModalDialogs.h"
+#include "support/RequestText.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -24,44 +25,14 @@
 namespace nelumo {
 namespace {
 
+using test::AddressItem;
 using test::Hex;
+using test::kProductItem;
+using test::LowerHex;
 using test::ReadBytes;
+using test::SetHeader;
+using test::TextItem;
 using test::WhenModalOpen;
-
-// Attributes as hex text for test::Hex: a text item with its length, an address item.
-std::string Text(int type, const std::string& value) {
-    char head[24];
-    std::snprintf(head, sizeof head, "00 %02x 00 %02zx ", type, value.size() + 4);
-    return head + ("'" + value + "' ");
-}
-std::string Address(int type, const char* octets) {
-    char head[24];
-    std::snprintf(head, sizeof head, "00 %02x 00 08 ", type);
-    return head + std::string(octets) + " ";
-}
-
-// The header of a set request as hex text.
-std::string Header(int command, const char* mac, int sequence, bool dhcpRefresh = false) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "00 02 00 %02x %s 00 %02x 00 %02x 00 00 4e 4c 4d 4f 00 00 00 00 00 00 %02x %02x "
-                  "00 00 00 00 00 00 00 00 00 00 00 00 ",
-                  dhcpRefresh ? 1 : 0, mac, dhcpRefresh ? 3 : 0, command, sequence >> 8,
-                  sequence & 0xFF);
-    return text;
-}
-
-std::string LowerHex(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    char digits[3];
-    for (uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        text += digits;
-    }
-    return text;
-}
-
-const std::string kProduct = Text(1, "NL-508 8-Port Managed Switch");
 
 struct LabConfig : test::LabWindow {
     // The same window anew on the same cfg folder, as at the program's next start.
@@ -185,11 +156,12 @@ TEST_F(LabConfig, AMonitoredSwitchIsConfiguredByItsAddress) {
               std::vector<std::string>{"Information [information] Set successful"});
     EXPECT_EQ(Stat("set-unicast"), unicastBefore + 1);
     const char* mac = "02 4e 4c 00 02 41";
-    EXPECT_EQ(LastRequest("198.51.100.41", CMD_SET_UNICAST),
-              LowerHex(Hex(Header(CMD_SET_UNICAST, mac, 0) + Text(9, "admin") + kProduct +
-                           Text(2, "core-41") + Text(3, "lab") + Address(4, "c6 33 64 29") +
-                           Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
-                           Address(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
+    EXPECT_EQ(
+        LastRequest("198.51.100.41", CMD_SET_UNICAST),
+        LowerHex(Hex(SetHeader(CMD_SET_UNICAST, mac, 0) + TextItem(9, "admin") + kProductItem +
+                     TextItem(2, "core-41") + TextItem(3, "lab") + AddressItem(4, "c6 33 64 29") +
+                     AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+                     AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
     EXPECT_EQ(dialog->monitorList().Text(MonitorRow("198.51.100.41"), 5), "core-41");
 
     // A wrong password: the switch refuses, and says why.
@@ -213,11 +185,11 @@ TEST_F(LabConfig, AMonitoredSwitchIsConfiguredByItsAddress) {
     ASSERT_TRUE(WaitForBox("Set successful"));
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(LastRequest("198.51.100.41", CMD_SET_UNICAST),
-              LowerHex(Hex(Header(CMD_SET_UNICAST, mac, 0) + Text(9, "admin") + kProduct +
-                           Text(2, "core-41") + Text(3, "lab") + Address(4, "00 00 00 00") +
-                           Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") +
-                           Address(5, "00 00 00 00") + "00 0a 00 06 00 01 " +
-                           "00 16 00 08 00 00 01 2c")));
+              LowerHex(Hex(SetHeader(CMD_SET_UNICAST, mac, 0) + TextItem(9, "admin") +
+                           kProductItem + TextItem(2, "core-41") + TextItem(3, "lab") +
+                           AddressItem(4, "00 00 00 00") + AddressItem(6, "00 00 00 00") +
+                           AddressItem(7, "c6 33 64 01") + AddressItem(5, "00 00 00 00") +
+                           "00 0a 00 06 00 01 " + "00 16 00 08 00 00 01 2c")));
     // The pretend DHCP server hands out the same address.
     const int after = MonitorRow("198.51.100.41");
     ASSERT_GE(after, 0);
@@ -245,10 +217,11 @@ TEST_F(LabConfig, ADiscoveredSwitchIsConfiguredByBroadcastAndGroup) {
         // Each request carries the counter as the previous reply left it.
         EXPECT_EQ(dialog->station().protocolState().SequenceCounter(), round + 1);
         EXPECT_EQ(LastRequest("198.51.100.42", CMD_SET_BROADCAST),
-                  LowerHex(Hex(Header(CMD_SET_BROADCAST, mac, round) + Text(9, "admin") + kProduct +
-                               Text(2, name) + Text(3, "lab") + Address(4, "c6 33 64 2a") +
-                               Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
-                               Address(5, "ff ff ff 00") + "00 16 00 08 00 00 00 78")));
+                  LowerHex(Hex(SetHeader(CMD_SET_BROADCAST, mac, round) + TextItem(9, "admin") +
+                               kProductItem + TextItem(2, name) + TextItem(3, "lab") +
+                               AddressItem(4, "c6 33 64 2a") + AddressItem(6, "c6 33 64 01") +
+                               AddressItem(7, "c6 33 64 01") + AddressItem(5, "ff ff ff 00") +
+                               "00 16 00 08 00 00 00 78")));
         EXPECT_EQ(dialog->discoveryList().Text(DiscoveryRow("198.51.100.42"), 4), name);
     }
 }
@@ -265,8 +238,8 @@ TEST_F(LabConfig, ANewPasswordIsTheOneThatCountsNext) {
                                ui::IDC_PASSWORD_SET);
     ASSERT_TRUE(WaitForBox("Set successful"));
     EXPECT_EQ(LastRequest("198.51.100.45", CMD_SET_UNICAST),
-              LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 02 45", 0) + Text(9, "admin") +
-                           Text(8, "n3w-pass"))));
+              LowerHex(Hex(SetHeader(CMD_SET_UNICAST, "02 4e 4c 00 02 45", 0) +
+                           TextItem(9, "admin") + TextItem(8, "n3w-pass"))));
 
     SelectMonitored("198.51.100.45");
     Configure([](CConfiguration_Set* d) {
@@ -292,12 +265,12 @@ TEST_F(LabConfig, AFailedDhcpRefreshIsShownAndItsAnswerStillUpdatesTheRow) {
         ui::IDC_DHCP_APPLY);
     ASSERT_TRUE(WaitForBox("Dhcp refresh fail"));
     EXPECT_EQ(test::Shown(boxes), std::vector<std::string>{"Error [error] Dhcp refresh fail"});
-    EXPECT_EQ(
-        LastRequest("198.51.100.46", CMD_SET_BROADCAST),
-        LowerHex(Hex(Header(CMD_SET_BROADCAST, "02 4e 4c 00 02 46", 0, true) + Text(9, "admin") +
-                     kProduct + Text(2, "edge-46") + Text(3, "") + Address(4, "00 00 00 00") +
-                     Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") +
-                     Address(5, "00 00 00 00") + "00 0a 00 06 00 01")));
+    EXPECT_EQ(LastRequest("198.51.100.46", CMD_SET_BROADCAST),
+              LowerHex(Hex(SetHeader(CMD_SET_BROADCAST, "02 4e 4c 00 02 46", 0, true) +
+                           TextItem(9, "admin") + kProductItem + TextItem(2, "edge-46") +
+                           TextItem(3, "") + AddressItem(4, "00 00 00 00") +
+                           AddressItem(6, "00 00 00 00") + AddressItem(7, "c6 33 64 01") +
+                           AddressItem(5, "00 00 00 00") + "00 0a 00 06 00 01")));
     EXPECT_EQ(dialog->discoveryList().Text(DiscoveryRow("198.51.100.46"), 4), "renamed-46");
 }
 
@@ -337,15 +310,15 @@ TEST_F(LabConfig, DialogsSendToTheSwitchChosenOrToNone) {
         std::string request; // what the chosen switch receives after the header
     } dialogs[] = {
         {"Configuration setting", ui::IDC_CONFIGURE, ui::IDC_CONFIG_SET, configure,
-         Text(9, "admin") + kProduct + Text(2, "moved-48") + Text(3, "") +
-             Address(4, "c6 33 64 30") + Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
-             Address(5, "ff ff ff 00")},
+         TextItem(9, "admin") + kProductItem + TextItem(2, "moved-48") + TextItem(3, "") +
+             AddressItem(4, "c6 33 64 30") + AddressItem(6, "c6 33 64 01") +
+             AddressItem(7, "c6 33 64 01") + AddressItem(5, "ff ff ff 00")},
         {"DHCP Refresh", ui::IDC_DHCP_REFRESH, ui::IDC_DHCP_APPLY, refresh,
-         Text(9, "admin") + kProduct + Text(2, "moved-48") + Text(3, "") +
-             Address(4, "00 00 00 00") + Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") +
-             Address(5, "00 00 00 00") + "00 0a 00 06 00 01"},
+         TextItem(9, "admin") + kProductItem + TextItem(2, "moved-48") + TextItem(3, "") +
+             AddressItem(4, "00 00 00 00") + AddressItem(6, "00 00 00 00") +
+             AddressItem(7, "c6 33 64 01") + AddressItem(5, "00 00 00 00") + "00 0a 00 06 00 01"},
         {"Password_change", ui::IDC_CHANGE_PASSWORD, ui::IDC_PASSWORD_SET, password,
-         Text(9, "admin") + Text(8, "n3w")},
+         TextItem(9, "admin") + TextItem(8, "n3w")},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
@@ -363,8 +336,8 @@ TEST_F(LabConfig, DialogsSendToTheSwitchChosenOrToNone) {
         EXPECT_EQ(test::Shown(boxes),
                   std::vector<std::string>{"Information [information] Set successful"});
         EXPECT_EQ(LastRequest(chosen, CMD_SET_BROADCAST),
-                  LowerHex(Hex(Header(CMD_SET_BROADCAST, chosenMac, sequence,
-                                      d.button == ui::IDC_DHCP_REFRESH) +
+                  LowerHex(Hex(SetHeader(CMD_SET_BROADCAST, chosenMac, sequence,
+                                         d.button == ui::IDC_DHCP_REFRESH) +
                                d.request)));
         EXPECT_EQ(Control({"last-request", QString::fromStdString(gone), "3"}),
                   "error: " + gone + " has taken no request with command 3");

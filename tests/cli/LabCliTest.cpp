@@ -4,6 +4,7 @@
 #include "protocol/Commands.h"
 #include "protocol/DeviceEntry.h"
 #include "support/Hex.h"
+#include "support/RequestText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,12 @@ extern char** environ;
 namespace nelumo {
 namespace {
 
+using test::AddressItem;
 using test::Hex;
+using test::kProductItem;
+using test::LowerHex;
+using test::SetHeader;
+using test::TextItem;
 
 struct Outcome {
     int exit = -1;
@@ -44,39 +50,6 @@ std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Attributes as hex text for test::Hex, as the window's lab tests write them: a text item
-// with its length, an address item.
-std::string Text(int type, const std::string& value) {
-    char head[24];
-    std::snprintf(head, sizeof head, "00 %02x 00 %02zx ", type, value.size() + 4);
-    return head + ("'" + value + "' ");
-}
-std::string Address(int type, const char* octets) {
-    char head[24];
-    std::snprintf(head, sizeof head, "00 %02x 00 08 ", type);
-    return head + std::string(octets) + " ";
-}
-// The header of a set request.
-std::string Header(int command, const char* mac, int sequence, bool dhcpRefresh = false) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "00 02 00 %02x %s 00 %02x 00 %02x 00 00 4e 4c 4d 4f 00 00 00 00 00 00 %02x %02x "
-                  "00 00 00 00 00 00 00 00 00 00 00 00 ",
-                  dhcpRefresh ? 1 : 0, mac, dhcpRefresh ? 3 : 0, command, sequence >> 8,
-                  sequence & 0xFF);
-    return text;
-}
-std::string LowerHex(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    char digits[3];
-    for (uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        text += digits;
-    }
-    return text;
-}
-const std::string kProduct = Text(1, "NL-508 8-Port Managed Switch");
 
 struct LabCli : ::testing::Test {
     test::TempFolder folder;
@@ -259,32 +232,34 @@ TEST_F(LabCli, RequestsAreTheWindowsBytes) {
         {{"set", "198.51.100.61", "--system-name", "core-61"},
          "198.51.100.61",
          CMD_SET_UNICAST,
-         Header(CMD_SET_UNICAST, mac61, 0) + Text(9, "admin") + kProduct + Text(2, "core-61") +
-             Text(3, "rack 6") + Address(4, "c6 33 64 3d") + Address(6, "c6 33 64 01") +
-             Address(7, "c6 33 64 01") + Address(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c"},
+         SetHeader(CMD_SET_UNICAST, mac61, 0) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "core-61") + TextItem(3, "rack 6") + AddressItem(4, "c6 33 64 3d") +
+             AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c"},
         // DHCP turned on: no address, mask or gateway.
         {{"set", "198.51.100.61", "--dhcp", "on"},
          "198.51.100.61",
          CMD_SET_UNICAST,
-         Header(CMD_SET_UNICAST, mac61, 0) + Text(9, "admin") + kProduct + Text(2, "core-61") +
-             Text(3, "rack 6") + Address(4, "00 00 00 00") + Address(6, "00 00 00 00") +
-             Address(7, "c6 33 64 01") + Address(5, "00 00 00 00") + "00 0a 00 06 00 01 " +
-             "00 16 00 08 00 00 01 2c"},
+         SetHeader(CMD_SET_UNICAST, mac61, 0) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "core-61") + TextItem(3, "rack 6") + AddressItem(4, "00 00 00 00") +
+             AddressItem(6, "00 00 00 00") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "00 00 00 00") + "00 0a 00 06 00 01 " + "00 16 00 08 00 00 01 2c"},
         // By MAC: by broadcast and through the group. Its DHCP client stays on: no DHCP
         // item, and the addresses as the switch reported them.
         {{"set", "02-4e-4c-00-06-62", "--location", "bench"},
          "198.51.100.62",
          CMD_SET_BROADCAST,
-         Header(CMD_SET_BROADCAST, mac62, 0) + Text(9, "admin") + kProduct + Text(2, "edge-62") +
-             Text(3, "bench") + Address(4, "c6 33 64 3e") + Address(6, "c6 33 64 01") +
-             Address(7, "c6 33 64 01") + Address(5, "ff ff ff 00") + "00 16 00 08 00 00 00 78"},
+         SetHeader(CMD_SET_BROADCAST, mac62, 0) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "edge-62") + TextItem(3, "bench") + AddressItem(4, "c6 33 64 3e") +
+             AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 00 78"},
         {{"dhcp-refresh", "024e4c000662"},
          "198.51.100.62",
          CMD_SET_BROADCAST,
-         Header(CMD_SET_BROADCAST, mac62, 0, true) + Text(9, "admin") + kProduct +
-             Text(2, "edge-62") + Text(3, "bench") + Address(4, "00 00 00 00") +
-             Address(6, "00 00 00 00") + Address(7, "c6 33 64 01") + Address(5, "00 00 00 00") +
-             "00 0a 00 06 00 01 00 16 00 08 00 00 00 78"},
+         SetHeader(CMD_SET_BROADCAST, mac62, 0, true) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "edge-62") + TextItem(3, "bench") + AddressItem(4, "00 00 00 00") +
+             AddressItem(6, "00 00 00 00") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "00 00 00 00") + "00 0a 00 06 00 01 00 16 00 08 00 00 00 78"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -320,12 +295,12 @@ TEST_F(LabCli, ASettingsBackupIsPutBack) {
     const Outcome restored = Cli({"--password-file", admin, "set", "198.51.100.61", "--from",
                                   backup, "--location", "bench"});
     EXPECT_EQ(restored.exit, 0) << restored.err;
-    EXPECT_EQ(
-        LastRequest("198.51.100.61", CMD_SET_UNICAST),
-        LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) + Text(9, "admin") + kProduct +
-                     Text(2, "edge-61") + Text(3, "bench") + Address(4, "c6 33 64 3d") +
-                     Address(6, "c6 33 64 01") + Address(7, "c6 33 64 01") +
-                     Address(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
+    EXPECT_EQ(LastRequest("198.51.100.61", CMD_SET_UNICAST),
+              LowerHex(Hex(SetHeader(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) +
+                           TextItem(9, "admin") + kProductItem + TextItem(2, "edge-61") +
+                           TextItem(3, "bench") + AddressItem(4, "c6 33 64 3d") +
+                           AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+                           AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
 
     // A switch the backup does not hold is refused, and nothing is sent to it.
     const std::string other = folder.file("other.json");
@@ -347,8 +322,8 @@ TEST_F(LabCli, APasswordChangeSendsTheWindowsBytesAndNoPasswordShows) {
     EXPECT_EQ(changed.exit, 0) << changed.err;
     EXPECT_EQ(changed.err, "nelumo-cli: Set successful\n");
     EXPECT_EQ(LastRequest("198.51.100.61", CMD_SET_UNICAST),
-              LowerHex(Hex(Header(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) + Text(9, "admin") +
-                           Text(8, fresh))));
+              LowerHex(Hex(SetHeader(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) +
+                           TextItem(9, "admin") + TextItem(8, fresh))));
 
     // The old password is refused now, the new one taken; from a file with CR LF too.
     const Outcome old = Cli(
