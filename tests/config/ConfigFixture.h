@@ -14,6 +14,7 @@
 #include "support/FakeTimers.h"
 #include "support/Hex.h"
 #include "support/ListHelpers.h"
+#include "support/RequestText.h"
 #include "support/Switches.h"
 #include "support/TempFolder.h"
 
@@ -72,19 +73,6 @@ inline DeviceEntry ReportedSwitch(const char* macText, const char* ipText) {
     entry.statusIcon = kStatusIconNone;
     entry.answered = kAnswered;
     return entry;
-}
-
-// The 40 header bytes of a set request as hex text: version 2.000.000 (2.001.003 for a
-// DHCP refresh), the target's MAC, the command, the tag and the sequence number.
-inline std::string SetHeader(uint16_t command, const char* mac, uint16_t sequence = 0,
-                             bool dhcpRefresh = false) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "00 02 00 %02x %s 00 %02x 00 %02x 00 00 4e 4c 4d 4f 00 00 00 00 00 00 %02x %02x "
-                  "00 00 00 00 00 00 00 00 00 00 00 00 ",
-                  dhcpRefresh ? 1 : 0, mac, dhcpRefresh ? 3 : 0, command, sequence >> 8,
-                  sequence & 0xFF);
-    return text;
 }
 
 struct ConfigFixture {

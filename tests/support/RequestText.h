@@ -23,8 +23,10 @@ inline std::string AddressItem(int type, const char* octets) {
     return head + std::string(octets) + " ";
 }
 
-// The 40-byte header of a set request to mac (hex text) with the lab's tag.
-inline std::string SetHeader(int command, const char* mac, int sequence, bool dhcpRefresh = false) {
+// The 40 header bytes of a set request: version 2.000.000 (2.001.003 for a DHCP refresh),
+// the target's MAC (hex text), the command, the lab's tag and the sequence number.
+inline std::string SetHeader(int command, const char* mac, int sequence = 0,
+                             bool dhcpRefresh = false) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "00 02 00 %02x %s 00 %02x 00 %02x 00 00 4e 4c 4d 4f 00 00 00 00 00 00 %02x %02x "
