@@ -56,14 +56,23 @@ for _ in $(seq 120); do
 done
 echo "switches up: $up of 256"
 
-# Processor time over the idle period: utime and stime of every thread, in clock ticks.
-ticks() { awk '{ print $14 + $15 }' "/proc/$watcher/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
+# Processor time over the idle period, in nanoseconds from the scheduler's own accounting
+# (/proc/PID/task/*/schedstat, the time each thread ran), per thread and in all.
+runtimes() {
+    for task in /proc/$watcher/task/*; do
+        printf '%s:%s %s\n' "${task##*/}" "$(cat "$task/comm")" "$(cut -d' ' -f1 "$task/schedstat")"
+    done | sort -n
+}
+runtimes >"$work/before"
 sleep "$idle"
-after=$(ticks)
-echo "idle over ${idle} s: $(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle" \
-    'BEGIN { printf "%.3f %% of a core (%d ticks)", 100 * t / hz / s, t }')"
+runtimes >"$work/after"
+paste "$work/before" "$work/after" | awk -v s="$idle" '
+    { ns = $4 - $2; total += ns; threads[NR] = sprintf("%s %.4f %%", $1, 100 * ns / 1e9 / s) }
+    END {
+        printf "idle over %d s: %.4f %% of a core (", s, 100 * total / 1e9 / s
+        for (i = 1; i <= NR; i++) printf "%s%s", (i > 1 ? ", " : ""), threads[i]
+        print ")"
+    }'
 echo "resident: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$watcher/status")"
 
 # Scrapes of all 256 switches: the whole exchange, connection included.

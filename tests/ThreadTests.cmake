@@ -6,6 +6,8 @@
 # threads, while its failure box is open, and by its writer thread.
 nelumo_add_thread_test(monitoring_tests
     "PollTest.*:EventLogTest.TheLockIsFree*:EventLogTest.TwoThreads*:EventLogTest.InTheBackground*")
+# The IGMP membership keeper's thread, told of new settings.
+nelumo_add_thread_test(config_tests "MembershipKeeper.*")
 # Notices posted from other threads, shown on the window's.
 nelumo_add_thread_test(platform_tests "NoticePresenter.*")
 # The firmware transfer on its own thread: its timers, its socket and the hand-over of its news.

@@ -6,11 +6,12 @@ namespace nelumo {
 
 DeviceConfiguration::DeviceConfiguration(DeviceLists& lists, Sockets& sockets,
                                          ProtocolState& protocolState, EcfSettings& settings,
-                                         Notices& notices, std::string cfgFolder)
+                                         Notices& notices, std::string cfgFolder,
+                                         std::function<void()> groupIntervalStored)
     : selection(lists, notices), sender(sockets, lists, protocolState, settings, notices),
       configuration(sender), password(sender), dhcpRefresh(sender), tables_(lists.Tables()),
       lists_(lists), sockets_(sockets), protocolState_(protocolState), settings_(settings),
-      cfgFolder_(std::move(cfgFolder)) {}
+      cfgFolder_(std::move(cfgFolder)), groupIntervalStored_(std::move(groupIntervalStored)) {}
 
 std::optional<DeviceConfiguration::CurrentTarget> DeviceConfiguration::FindTarget() {
     const std::optional<int> slot = selection.FindTarget();
@@ -85,6 +86,9 @@ DeviceConfiguration::SetGroupInterval(const std::string& text,
         return refusal;
     }
     saveMessages = StoreGroupInterval(cfgFolder_, text, value, settings_);
+    if (groupIntervalStored_) {
+        groupIntervalStored_();
+    }
     return std::nullopt;
 }
 

@@ -24,8 +24,10 @@ namespace nelumo {
 // requests, each dialog's logic, and the way back to the switch's entry.
 class DeviceConfiguration {
 public:
+    // groupIntervalStored runs after the Group Interval dialog changed the settings.
     DeviceConfiguration(DeviceLists& lists, Sockets& sockets, ProtocolState& protocolState,
-                        EcfSettings& settings, Notices& notices, std::string cfgFolder);
+                        EcfSettings& settings, Notices& notices, std::string cfgFolder,
+                        std::function<void()> groupIntervalStored = {});
 
     // The recorded target found again by its identity, with its record as it stands now, as
     // the 340-byte record a request starts from (a copy, read under the table's lock; its
@@ -70,6 +72,7 @@ private:
     ProtocolState& protocolState_;
     EcfSettings& settings_;
     std::string cfgFolder_;
+    std::function<void()> groupIntervalStored_;
 };
 
 } // namespace nelumo

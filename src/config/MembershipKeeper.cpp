@@ -76,9 +76,23 @@ void MembershipKeeper::Stop() {
     }
 }
 
-bool MembershipKeeper::Sleep() {
+void MembershipKeeper::SettingsChanged() {
+    {
+        const std::lock_guard lock(lock_);
+        changed_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool MembershipKeeper::Sleep(bool counting) {
     std::unique_lock lock(lock_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(kPassMs), [this] { return stopping_; });
+    if (counting) {
+        wake_.wait_for(lock, std::chrono::milliseconds(kPassMs), [this] { return stopping_; });
+    } else {
+        wake_.wait(lock, [this] { return stopping_ || changed_; });
+    }
+    changed_ = false;
+    return !stopping_;
 }
 
 void MembershipKeeper::Run() {
@@ -91,9 +105,11 @@ void MembershipKeeper::Run() {
     }
     const auto report = BuildIgmpReport(group);
     for (;;) {
-        const bool counting = count_.BeginPass(settings_.multicast_timer_flag.load(),
-                                               settings_.multicast_timer.load());
-        if (!Sleep()) {
+        const int interval = settings_.multicast_timer.load();
+        // Without an interval nothing can come due, however long the keeper counts.
+        const bool counting =
+            count_.BeginPass(settings_.multicast_timer_flag.load(), interval) && interval > 0;
+        if (!Sleep(counting)) {
             break;
         }
         if (counting && count_.EndPass(settings_.multicast_timer.load())) {

@@ -48,8 +48,9 @@ private:
 // group every multicast_timer seconds while multicast_timer_flag is on. It reads both
 // settings afresh at every pass, so the Group Interval dialog steers it. A report goes out
 // on every interface where the group is joined (those that can send to a group, read
-// afresh for each report). Stop() (and the destructor) wake it from its second of sleep and
-// join it.
+// afresh for each report). While no report can come due (the flag off, no interval) it
+// sleeps until SettingsChanged() instead of passing every second, so that a program that
+// keeps no membership does not wake for it. Stop() (and the destructor) wake it and join it.
 class MembershipKeeper {
 public:
     MembershipKeeper(const EcfSettings& settings, IgmpSender& sender,
@@ -60,14 +61,17 @@ public:
 
     void Start();
     void Stop();
+    // The flag or the interval may have changed: the next pass reads them at once.
+    void SettingsChanged();
 
     static constexpr int kPassMs = 1000;
 
 private:
     void Run();
     void Report(const uint8_t* report, size_t n, uint32_t group);
-    // Sleeps one pass; false when the keeper is stopping.
-    bool Sleep();
+    // Sleeps one pass while a report can come due, otherwise until the settings change;
+    // false when the keeper is stopping.
+    bool Sleep(bool counting);
 
     const EcfSettings& settings_;
     IgmpSender& sender_;
@@ -76,6 +80,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool changed_ = false;
     std::thread thread_;
 };
 

@@ -17,7 +17,8 @@ Station::Station(const StationServices& services)
       discovery_(sockets_, lists_, notices_, settings_), editing_(lists_, notices_),
       monitorFile_(lists_, notices_, services.logFolder),
       liveness_(tables_, lists_, sockets_, settings_, eventLog_, notices_),
-      configuration_(lists_, sockets_, protocolState_, settings_, notices_, services.cfgFolder),
+      configuration_(lists_, sockets_, protocolState_, settings_, notices_, services.cfgFolder,
+                     [this] { membershipKeeper_.SettingsChanged(); }),
       firmware_(
           tables_, sockets_, lists_, protocolState_, settings_,
           [this](std::string_view ipText, std::string_view text) {

@@ -395,6 +395,40 @@ TEST_F(LabConfig, TheGroupIntervalIsStoredAndReadAtTheNextStart) {
     }
 }
 
+// The membership reports the lab's capture holds once it holds at least `atLeast`: the ms of
+// each arrival. Every one is a version 1 report for 239.255.100.200 from the workstation.
+std::vector<long long> CapturedReports(LabConfig& lab, int atLeast) {
+    std::string answer;
+    const auto captured = [&] {
+        answer = lab.Control({"igmp-reports"});
+        return answer.rfind("ok ", 0) == 0 && std::stoi(answer.substr(3)) >= atLeast;
+    };
+    EXPECT_TRUE(test::WaitUntil(captured, 30000, 250)) << answer;
+    std::istringstream words(answer);
+    std::string ok;
+    int count = 0;
+    words >> ok >> count;
+    EXPECT_EQ(ok, "ok") << answer;
+    std::vector<long long> arrivals;
+    for (int i = 0; i < count; ++i) {
+        long long ms = 0;
+        std::string source, hex;
+        words >> ms >> source >> hex;
+        EXPECT_EQ(source, "198.51.100.1");
+        EXPECT_EQ(hex, "12009937efff64c8"); // with its checksum
+        arrivals.push_back(ms);
+    }
+    return arrivals;
+}
+
+// Reports two seconds apart, give or take the keeper's one-second passes.
+void ExpectTwoSecondsApart(const std::vector<long long>& arrivals) {
+    for (size_t i = 1; i < arrivals.size(); ++i) {
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], 1500);
+        EXPECT_LE(arrivals[i] - arrivals[i - 1], 3000);
+    }
+}
+
 TEST_F(LabConfig, TheKeeperReportsToTheGroupAtTheStoredInterval) {
     std::string plain;
     ASSERT_TRUE(ecftool::Decode(ReadBytes(cfg.file("define.ecf")), plain));
@@ -403,34 +437,10 @@ TEST_F(LabConfig, TheKeeperReportsToTheGroupAtTheStoredInterval) {
     test::WriteBytes(cfg.file("define.ecf"), ecftool::Encode(plain));
     ASSERT_EQ(Control({"igmp-capture", "start"}), "ok");
     Restart();
-    // Three reports two seconds apart: the capture holds them about six seconds on.
-    std::string answer;
-    const auto captured = [&] {
-        answer = Control({"igmp-reports"});
-        return answer.rfind("ok ", 0) == 0 && std::stoi(answer.substr(3)) >= 3;
-    };
-    EXPECT_TRUE(test::WaitUntil(captured, 30000, 250)) << answer;
+    const std::vector<long long> arrivals = CapturedReports(*this, 3);
     Control({"igmp-capture", "stop"});
-    std::istringstream words(answer);
-    std::string ok;
-    int count = 0;
-    words >> ok >> count;
-    ASSERT_EQ(ok, "ok") << answer;
-    ASSERT_GE(count, 3) << answer;
-    std::vector<long long> arrivals;
-    for (int i = 0; i < count; ++i) {
-        long long ms = 0;
-        std::string source, hex;
-        words >> ms >> source >> hex;
-        EXPECT_EQ(source, "198.51.100.1");
-        // Version 1 membership report for 239.255.100.200, with its checksum.
-        EXPECT_EQ(hex, "12009937efff64c8");
-        arrivals.push_back(ms);
-    }
-    for (size_t i = 1; i < arrivals.size(); ++i) {
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], 1500) << answer;
-        EXPECT_LE(arrivals[i] - arrivals[i - 1], 3000) << answer;
-    }
+    ASSERT_GE(arrivals.size(), 3u);
+    ExpectTwoSecondsApart(arrivals);
 }
 
 } // namespace

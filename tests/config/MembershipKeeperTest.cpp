@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace nelumo {
@@ -62,6 +67,57 @@ TEST(MembershipCount, IntervalZeroWithTheFlagOnSendsNothing) {
     KeeperClock clock;
     clock.Run(5000, 1, 0);
     EXPECT_TRUE(clock.reports.empty());
+}
+
+// Counts the reports the keeper sends, from its thread.
+class CountingSender : public IgmpSender {
+public:
+    bool Open() override { return true; }
+    bool Send(const uint8_t*, size_t, uint32_t, int) override {
+        const std::lock_guard lock(lock_);
+        ++sent_;
+        changed_.notify_all();
+        return true;
+    }
+    void Close() override {}
+    // True once `count` reports went out within the time.
+    bool WaitFor(int count, std::chrono::milliseconds within) {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, within, [&] { return sent_ >= count; });
+    }
+    int Sent() {
+        const std::lock_guard lock(lock_);
+        return sent_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int sent_ = 0;
+};
+
+// A keeper that started without an interval sleeps until it is told of one, then reports at
+// that interval; told that the flag is off again, it stops reporting.
+TEST(MembershipKeeper, ReportsFromTheMomentItIsGivenAnInterval) {
+    EcfSettings settings;
+    std::snprintf(settings.groupAddress, sizeof settings.groupAddress, "239.255.100.200");
+    CountingSender sender;
+    MembershipKeeper keeper(settings, sender);
+    keeper.Start();
+    // The keeper reads the settings as it starts; it has, and sleeps, well before this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    settings.multicast_timer = 1;
+    settings.multicast_timer_flag = 1;
+    keeper.SettingsChanged();
+    EXPECT_TRUE(sender.WaitFor(2, std::chrono::seconds(10)));
+
+    settings.multicast_timer_flag = 0;
+    keeper.SettingsChanged();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a pass under way ends
+    const int sent = sender.Sent();
+    EXPECT_FALSE(sender.WaitFor(sent + 1, std::chrono::milliseconds(2500)));
+    keeper.Stop();
 }
 
 TEST(IgmpReport, AVersion1MembershipReportForTheGroup) {
