@@ -76,6 +76,18 @@ TEST(EventLoop, AReadableDescriptorIsHandedToItsWatch) {
     close(fds[1]);
 }
 
+// Closes the pipe's writing end and returns all that was written to it.
+std::string Drain(int (&fds)[2]) {
+    close(fds[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    return written;
+}
+
 // What the sink writes: each line of a notice on its own, prefixed, control characters and
 // invalid bytes from the wire made harmless; the steps of PostThen run on the loop.
 TEST(CliNotices, EachLineIsWrittenPrintableAndStepsRunOnTheLoop) {
@@ -90,13 +102,7 @@ TEST(CliNotices, EachLineIsWrittenPrintableAndStepsRunOnTheLoop) {
     EXPECT_FALSE(stepRan);
     EXPECT_TRUE(
         loop.RunUntil([&] { return stepRan; }, EventLoop::Clock::now() + std::chrono::seconds(30)));
-    close(fds[1]);
-    std::string written;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        written.append(buffer, size_t(n));
-    }
-    close(fds[0]);
+    const std::string written = Drain(fds);
     EXPECT_EQ(written, "nelumo-cli: Switch cannot be configured.\n"
                        "nelumo-cli: Please upload firmware and retry.\n"
                        "nelumo-cli: name \xEF\xBF\xBD[2J\xEF\xBF\xBD\n"
@@ -117,13 +123,7 @@ TEST(CliNotices, NotKeepingARepeatedTextIsWrittenOncePerMinute) {
         notices.Error("Password error.");
         notices.Error("Unable to poll device in Monitor List");
     }
-    close(fds[1]);
-    std::string written;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        written.append(buffer, size_t(n));
-    }
-    close(fds[0]);
+    const std::string written = Drain(fds);
     EXPECT_EQ(written, "nelumo-cli: Password error.\n"
                        "nelumo-cli: Unable to poll device in Monitor List\n");
     EXPECT_EQ(notices.Count(), 0u);

@@ -461,14 +461,8 @@ std::string PlainValue(const std::string& metrics, const std::string& series) {
     return "";
 }
 
-// The watcher faces the flood the window faces: a storm of traps from every switch, listed
-// or not. Each trap is counted once, for its switch or as from an unknown sender; the
-// watcher goes on answering scrapes, and what it writes to standard error stays whole lines.
-TEST_F(LabCli, TheWatcherCountsEveryTrapOfAStorm) {
-    const std::string list = folder.file("monitor.cfg");
-    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
-    const int port = 19844;
-    const std::string err = folder.file("watch.err");
+// nelumo-cli watch of the list on 127.0.0.1:port, its standard error into err; its pid, or -1.
+pid_t StartWatcher(const std::string& list, int port, const std::string& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -477,9 +471,31 @@ TEST_F(LabCli, TheWatcherCountsEveryTrapOfAStorm) {
     const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
                           "--listen", listen.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
+    const int spawned =
+        posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// SIGTERM to the watcher: its exit status once it ended, -1 when it did not end by itself.
+int StopWatcher(pid_t pid) {
+    int status = -1;
+    if (kill(pid, SIGTERM) != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// The watcher faces the flood the window faces: a storm of traps from every switch, listed
+// or not. Each trap is counted once, for its switch or as from an unknown sender; the
+// watcher goes on answering scrapes, and what it writes to standard error stays whole lines.
+TEST_F(LabCli, TheWatcherCountsEveryTrapOfAStorm) {
+    const std::string list = folder.file("monitor.cfg");
+    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
+    const int port = 19844;
+    const std::string err = folder.file("watch.err");
+    const pid_t pid = StartWatcher(list, port, err);
+    ASSERT_GT(pid, 0);
 
     std::string metrics;
     EXPECT_TRUE(WaitFor(
@@ -516,11 +532,7 @@ TEST_F(LabCli, TheWatcherCountsEveryTrapOfAStorm) {
     EXPECT_EQ(counted(), sent) << metrics;
     EXPECT_EQ(PlainValue(metrics, "nelumo_datagrams_dropped_total{reason=\"malformed\"}"), "0");
 
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
+    EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
     const std::string written = ReadText(err);
     std::istringstream lines(written);
     for (std::string line; std::getline(lines, line);) {
@@ -536,17 +548,8 @@ TEST_F(LabCli, TheWatcherServesTheSwitchesOfItsList) {
     WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
     const int port = 19843;
     const std::string err = folder.file("watch.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string listen = "127.0.0.1:" + std::to_string(port);
-    const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
-                          "--listen", listen.c_str(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartWatcher(list, port, err);
+    ASSERT_GT(pid, 0);
 
     std::string metrics;
     const auto value = [&](const std::string& name, const std::string& address) {
@@ -610,11 +613,7 @@ TEST_F(LabCli, TheWatcherServesTheSwitchesOfItsList) {
         << metrics;
     EXPECT_FALSE(value("nelumo_switch_up", "198.51.100.61").empty());
 
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
+    EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
 }
 
 } // namespace
