@@ -105,8 +105,8 @@ struct Window : fuzz::ListsCore {
 
     DispatchHooks Hooks() {
         DispatchHooks hooks;
-        hooks.onTrap = [this](const uint8_t* payload, size_t length) {
-            trapStore.OnTrap(payload, length);
+        hooks.onTrap = [this](const uint8_t* payload, size_t length, uint32_t sender) {
+            trapStore.OnTrap(payload, length, sender);
         };
         hooks.upgradeTargetMac = [] { return std::string(fuzz::kUpgradeTarget.macText); };
         hooks.onRediscovered = [this] { ++rediscovered; };

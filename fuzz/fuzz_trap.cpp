@@ -1,14 +1,18 @@
 // The trap handler with arbitrary payloads (the bytes after the header of a trap datagram)
-// over a Monitor List of a few switches: only traps about a monitored address are stored and
-// logged, the table rolls over when full, and every stored text stays inside its field. Each
-// stored trap adds exactly one line to syslog.log, "<time> <address> Trap :<text>" ended by
-// CR LF, its text's control bytes written as \xHH, so that no other control byte is in it.
+// over a Monitor List of a few switches: only traps about a monitored address, sent from that
+// address, are stored and logged, the table rolls over when full, and every stored text stays
+// inside its field. Each stored trap adds exactly one line to syslog.log, "<time> <address> Trap
+// :<text>" ended by CR LF, its text's control bytes written as \xHH, so that no other control byte
+// is in it.
 //
 // Input: one byte of set-up, then payloads until the input ends.
 //   set-up bit 0  the trap table starts two traps short of full, so that it rolls over
 //   payload: one byte of flags, a 16-bit length, the bytes (fewer when the input ends)
 //          flags bit 2     the payload starts with the address of monitored switch
 //                          (flags bits 0-1), followed by the bytes
+//          flags bit 3     sent by another host: monitored switch (flags bits 4-5) when its
+//                          address is not the one the payload names, else 198.51.100.250;
+//                          without it the trap comes from the address it names
 #include "DeviceChecks.h"
 #include "FuzzInput.h"
 #include "ListsCore.h"
@@ -45,6 +49,7 @@ using nelumo::fuzz::Require;
 
 constexpr uint8_t kNearlyFull = 0x01;
 constexpr uint8_t kPrefixBit = 0x04;
+constexpr uint8_t kOtherSenderBit = 0x08;
 
 struct Monitor : fuzz::ListsCore {
     test::FakeClock clock;
@@ -85,10 +90,19 @@ struct Monitor : fuzz::ListsCore {
     }
 
     // One trap, and what must follow from it.
-    void OnTrap(const std::vector<uint8_t>& payload) {
+    void OnTrap(const std::vector<uint8_t>& payload, uint8_t flags) {
         const int32_t before = trapStore.trapCount;
+        const uint32_t named = payload.size() >= 4 ? LoadBe32(payload.data()) : 0;
+        uint32_t sender = named;
+        if (flags & kOtherSenderBit) {
+            sender = fuzz::kMonitoredSwitches[(flags >> 4) & 0x03].address;
+            if (sender == named) {
+                sender = 0xC63364FAu; // 198.51.100.250
+            }
+        }
         // A trap is the bytes after a header: there is always a buffer behind it.
-        trapStore.OnTrap(FuzzInput::DataOf(payload), payload.size());
+        const TrapReceipt receipt =
+            trapStore.OnTrap(FuzzInput::DataOf(payload), payload.size(), sender);
         const std::string added = fuzz::ReadFrom(logPath, logged);
         logged += added.size();
 
@@ -104,8 +118,11 @@ struct Monitor : fuzz::ListsCore {
             event = std::string_view(text, strnlen(text, payload.size() - 4));
             event = event.substr(0, kMaxTrapEventLength);
         }
+        monitored = monitored && sender == named;
         Require(trapStore.trapCount == before + (monitored ? 1 : 0),
-                "a trap is stored exactly when it is about a monitored switch");
+                "a trap is stored exactly when it is about a monitored switch and sent by it");
+        Require((receipt.outcome == TrapOutcome::Stored) == monitored,
+                "the receipt says whether the trap was stored");
         CheckLogged(added,
                     monitored ? &trapStore.trapTable[size_t(trapStore.StoredCount() - 1)] : nullptr,
                     ipText, event);
@@ -162,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> bytes = input.Bytes(length);
         payload.insert(payload.end(), bytes.begin(), bytes.end());
         // Exactly the payload's bytes on the heap.
-        monitor.OnTrap(std::vector<uint8_t>(payload.begin(), payload.end()));
+        monitor.OnTrap(std::vector<uint8_t>(payload.begin(), payload.end()), flags);
     }
     monitor.Check();
     monitor.Finish();

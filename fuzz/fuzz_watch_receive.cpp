@@ -22,6 +22,7 @@
 #include "cli/tool/CliNotices.h"
 #include "cli/tool/CliParts.h"
 #include "cli/tool/EventLoop.h"
+#include "cli/tool/SwitchSampler.h"
 #include "cli/tool/WatchTraffic.h"
 #include "devices/SwitchRecord.h"
 #include "ecftool/EcfTool.h"
@@ -163,10 +164,14 @@ struct Watcher {
                                          {},
                                          fuzz::ScratchFolder::Path(),
                                          fuzz::ScratchFolder::Path(),
-                                         [this](const uint8_t* payload, size_t length) {
+                                         [this](const TrapReceipt& receipt) {
                                              ++trapsSeen;
-                                             cli::CountTrap(*metrics, payload, length);
+                                             if (!cli::CountTrap(*metrics, receipt)) {
+                                                 metrics->CountDatagramDropped(
+                                                     cli::kDropUnknownSender);
+                                             }
                                          }}};
+    cli::SwitchSampler sampler;
 
     Watcher() {
         Require(errorFd >= 0, "a memory file for standard error");
@@ -192,6 +197,7 @@ struct Watcher {
             Add(fuzz::PresetEntry(preset, fuzz::kTag));
         }
         trapsSeen = 0;
+        sampler = cli::SwitchSampler();
         Require(ftruncate(errorFd, 0) == 0 && lseek(errorFd, 0, SEEK_SET) == 0,
                 "standard error emptied");
     }
@@ -206,21 +212,7 @@ struct Watcher {
 
     // As the watcher samples the Monitor List after replies.
     void Sample(cli::Traffic& traffic) {
-        std::vector<exporter::SwitchSample> samples;
-        for (int slot = 0; slot < kMaxDevices; ++slot) {
-            const std::optional<SwitchRecord> record = parts.station().lists().MonitorRecord(slot);
-            if (!record || FieldText(record->ipText).empty()) {
-                break;
-            }
-            exporter::SwitchSample sample = cli::SampleOf(*record);
-            const auto reply = traffic.lastReply.find(record->ipAddress);
-            if (reply != traffic.lastReply.end()) {
-                sample.lastReply = reply->second;
-            }
-            sample.up = sample.lastReply.has_value() && record->rowState != kRowStateNotAlive;
-            samples.push_back(std::move(sample));
-        }
-        metrics->UpdateSwitches(samples);
+        sampler.Sample(parts.station().lists(), traffic, *metrics);
     }
 
     // Runs what the notices posted, as the loop does before it waits again.
@@ -233,7 +225,9 @@ struct Watcher {
     void Run(FuzzInput& input) {
         const auto epoch = cli::Traffic::Clock::time_point() + std::chrono::hours(1);
         metrics = std::make_unique<exporter::WatchMetrics>(
-            "2.05", std::vector<std::string>{cli::kDropMalformed, cli::kDropUnknownSender},
+            "2.05",
+            std::vector<std::string>{cli::kDropMalformed, cli::kDropUnknownSender,
+                                     cli::kDropForgedTrap, cli::kDropReceiveBuffer},
             [epoch] { return epoch; });
         size_t wellFormed = 0;
         cli::Traffic traffic{*metrics,

@@ -8,12 +8,12 @@ namespace nelumo::exporter {
 
 // One switch of the Monitor List as the watcher last saw it, in plain values.
 struct SwitchSample {
-    std::string mac;     // identifies the switch: its series are kept by MAC
-    std::string address; // where it is polled and where its traps come from
+    std::string address; // its entry in the list: its series are kept by address
+    std::string mac;     // empty until the switch told it
     std::string product;
     std::string systemName;
     std::string firmwareVersion;
-    bool up = false;         // it answered its last polls
+    bool up = false;         // it answered, and has not been declared not alive since
     int unansweredPolls = 0; // polls in a row without an answer
     // When it last sent a well-formed datagram, none yet when empty. The seconds since then
     // are counted when the metrics are scraped.

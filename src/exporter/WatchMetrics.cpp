@@ -79,12 +79,12 @@ void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
     std::map<std::string, Switch> kept;
     bool reorder = false;
     for (const SwitchSample& sample : switches) {
-        const std::string mac = text::ValidUtf8(sample.mac);
-        // A MAC listed twice is one switch: its first entry counts.
-        if (kept.count(mac) != 0) {
+        const std::string address = text::ValidUtf8(sample.address);
+        // An address listed twice is one switch: its first entry counts.
+        if (kept.count(address) != 0) {
             continue;
         }
-        auto old = switches_.find(mac);
+        auto old = switches_.find(address);
         if (old != switches_.end() && SameTexts(old->second.sample, sample)) {
             // Only values changed, if anything: the labels stay.
             auto node = switches_.extract(old);
@@ -92,7 +92,8 @@ void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
             kept.insert(std::move(node));
             continue;
         }
-        const std::string address = text::ValidUtf8(sample.address);
+        const std::string mac = text::ValidUtf8(sample.mac);
+        Labels labels{{"address", address}, {"mac", mac}};
         Labels infoLabels{
             {"address", address},
             {"firmware_version", text::ValidUtf8(sample.firmwareVersion)},
@@ -100,11 +101,12 @@ void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
             {"product", text::ValidUtf8(sample.product)},
             {"system_name", text::ValidUtf8(sample.systemName)},
         };
-        if (old != switches_.end() && old->second.address == address) {
-            // The same series; its trap count goes on.
+        if (old != switches_.end()) {
+            // The same entry of the list; its trap count goes on.
             auto node = switches_.extract(old);
             Switch& entry = node.mapped();
-            reorder = reorder || entry.infoLabels != infoLabels;
+            reorder = reorder || entry.labels != labels || entry.infoLabels != infoLabels;
+            entry.labels = std::move(labels);
             entry.infoLabels = std::move(infoLabels);
             entry.sample = sample;
             kept.insert(std::move(node));
@@ -113,10 +115,9 @@ void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
         // New series, counting from 0.
         Switch entry;
         entry.sample = sample;
-        entry.address = address;
-        entry.labels = {{"address", address}, {"mac", mac}};
+        entry.labels = std::move(labels);
         entry.infoLabels = std::move(infoLabels);
-        kept.emplace(mac, std::move(entry));
+        kept.emplace(address, std::move(entry));
         reorder = true;
     }
     // What is left of the old list has left it.
@@ -129,7 +130,7 @@ void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
 
 void WatchMetrics::Order() {
     byLabels_.clear();
-    for (const auto& [mac, entry] : switches_) {
+    for (const auto& [address, entry] : switches_) {
         byLabels_.push_back(&entry);
     }
     byInfo_ = byLabels_;
@@ -141,24 +142,22 @@ void WatchMetrics::Order() {
 
 bool WatchMetrics::CountTrap(const std::string& address) {
     const std::lock_guard lock(mutex_);
-    bool counted = false;
-    for (auto& [mac, entry] : switches_) {
-        if (entry.address == address) {
-            entry.traps += 1;
-            counted = true;
-        }
+    const auto entry = switches_.find(address);
+    if (entry == switches_.end()) {
+        return false;
     }
-    return counted;
+    entry->second.traps += 1;
+    return true;
 }
 
 void WatchMetrics::CountDatagramReceived() {
     received_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void WatchMetrics::CountDatagramDropped(const std::string& reason) {
+void WatchMetrics::CountDatagramDropped(const std::string& reason, uint64_t count) {
     const std::string valid = text::ValidUtf8(reason);
     const std::lock_guard lock(mutex_);
-    ++dropped_[valid];
+    dropped_[valid] += count;
 }
 
 void WatchMetrics::CountPollSent() {

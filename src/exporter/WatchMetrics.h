@@ -33,10 +33,13 @@ struct ServeOutcome {
 // traps they sent, and the watcher's own counters. Any thread may update them while the
 // server's threads answer scrapes.
 //
-// Series of a switch carry the labels mac and address. A switch that left the list, or
-// whose address changed, loses its series; when its product, name or firmware changes,
-// only the series of nelumo_switch_info is replaced. Label values are made valid UTF-8,
-// since one invalid byte in a switch's name would make Prometheus reject the whole scrape.
+// Series of a switch are keyed by its Monitor List entry, that is its address, and carry the
+// labels address and mac (empty until the switch has told its MAC): every listed switch has
+// its series, whatever it has answered. A switch that left the list, or whose address
+// changed, loses its series; when its MAC is learnt, its series take the new label; when its
+// product, name or firmware changes, only the series of nelumo_switch_info is replaced. Label
+// values are made valid UTF-8, since one invalid byte in a switch's name would make Prometheus
+// reject the whole scrape.
 //
 // A scrape gets the families ordered by name and the series of each family by their labels,
 // so that one scrape can be compared with the next, by people and by tests. The order is
@@ -58,11 +61,11 @@ public:
     // The whole Monitor List as it now is; switches missing from it lose their series. Only
     // the switches whose sample changed are touched.
     void UpdateSwitches(const std::vector<SwitchSample>& switches);
-    // A trap from the address: counted for the switches of the list at that address. False,
-    // and nothing counted, when none is there: a sender outside the list adds no series.
+    // A trap from the switch of the list at the address. False, and nothing counted, when
+    // none is there: a sender outside the list adds no series.
     bool CountTrap(const std::string& address);
     void CountDatagramReceived();
-    void CountDatagramDropped(const std::string& reason);
+    void CountDatagramDropped(const std::string& reason, uint64_t count = 1);
     void CountPollSent();
 
     // The metrics as a scrape gets them: families by name, series by labels.
@@ -76,12 +79,11 @@ public:
 private:
     using Labels = std::vector<prometheus::ClientMetric::Label>;
 
-    // One switch of the list, by MAC.
+    // One switch of the list, by address.
     struct Switch {
         SwitchSample sample; // as given, to see whether the next one differs
         Labels labels;       // address and mac, valid UTF-8
         Labels infoLabels;   // address, firmware_version, mac, product, system_name
-        std::string address; // valid UTF-8, what traps are matched against
         double traps = 0;
     };
     // Puts the switches in the order of their series' labels, after the list changed.
@@ -94,7 +96,7 @@ private:
 
     mutable std::mutex mutex_;                // guards what follows
     std::map<std::string, uint64_t> dropped_; // by reason, valid UTF-8
-    std::map<std::string, Switch> switches_;  // by MAC as given
+    std::map<std::string, Switch> switches_;  // by address, valid UTF-8
     std::vector<const Switch*> byLabels_;     // by address, then MAC
     std::vector<const Switch*> byInfo_;       // by the labels of nelumo_switch_info
 

@@ -1,11 +1,14 @@
 #include "monitoring/EventLog.h"
 
+#include "files/FileIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nelumo {
@@ -115,22 +118,22 @@ int EventLog::FormatLogTime(char out[kLogTimeSize]) const {
 }
 
 template <typename Pieces> EventLog::WriteResult EventLog::WriteOnce(const Pieces& pieces) const {
+    // The pieces go out as one write, so that no reader ever sees half a line.
+    std::string line;
+    for (std::string_view piece : pieces) {
+        line.append(piece);
+    }
     const int fd = OpenOrCreate(path_);
     if (fd < 0) {
         return WriteResult::NotOpened;
     }
-    bool ok = true;
-    for (std::string_view piece : pieces) {
-        const char* p = piece.data();
-        size_t left = piece.size();
-        while (ok && left > 0) {
-            const ssize_t written = ::write(fd, p, left);
-            if (written < 0) {
-                ok = errno == EINTR;
-                continue;
-            }
-            p += written;
-            left -= size_t(written);
+    // Where the file ended before the write: a write that fails part way (a full disk) is
+    // taken back to there, so that the next line does not start inside a torn one.
+    struct stat before {};
+    bool ok = ::fstat(fd, &before) == 0;
+    if (ok && !files::WriteAll(fd, line.data(), line.size())) {
+        ok = false;
+        while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
         }
     }
     if (::close(fd) != 0 && errno != EINTR) {
@@ -184,6 +187,24 @@ int EventLog::AppendNotAliveLine(std::string_view timestamp, std::string_view ip
     std::string line;
     line.reserve(timestamp.size() + ipText.size() + 16);
     line.append(timestamp).append(" ").append(ipText).append(" Not alive \r\n");
+    return AppendLog({line});
+}
+
+int EventLog::AppendAliveAgainLine(std::string_view timestamp, std::string_view ipText) {
+    std::string line;
+    line.append(timestamp).append(" ").append(ipText).append(" Alive again \r\n");
+    return AppendLog({line});
+}
+
+int EventLog::AppendLeftOutTrapsLine(std::string_view timestamp, std::string_view ipText,
+                                     uint64_t count) {
+    std::string line;
+    line.append(timestamp)
+        .append(" ")
+        .append(ipText)
+        .append(" ")
+        .append(std::to_string(count))
+        .append(count == 1 ? " trap not logged \r\n" : " traps not logged \r\n");
     return AppendLog({line});
 }
 

@@ -33,8 +33,9 @@ inline constexpr const char* kLogWriteFailedMessage =
 std::string LogLineText(std::string_view text);
 
 // The event log syslog.log. Every write opens, writes and closes the file under one lock,
-// and a line made of pieces is written in one such write, so no other line comes between
-// its pieces and the file is free between writes. A failed write leaves a notice.
+// and a line made of pieces is written with one write, so no other line comes between its
+// pieces and the file is free between writes. A write that fails part way is taken back:
+// the file ends where it ended before, never in a torn line. A failed write leaves a notice.
 //
 // Written Immediate, each append is one such write on the caller's thread. Written in the
 // Background, appends queue their lines in order and a writer thread writes whatever has
@@ -65,10 +66,16 @@ public:
     // stay together. A failure is told once for the line.
     int AppendLog(std::initializer_list<std::string_view> pieces);
 
-    // The three kinds of line. The timestamp is the text FormatLogTime wrote; an event text
-    // is written as LogLineText makes it.
+    // The kinds of line: a switch not alive, a trap and a firmware event, and where the log's
+    // size is bounded (the watcher) a switch alive again and traps left out. The timestamp is
+    // the text FormatLogTime wrote; an event text is written as LogLineText makes it.
     // "TIMESTAMP IP Not alive \r\n", in one piece.
     int AppendNotAliveLine(std::string_view timestamp, std::string_view ipText);
+    // "TIMESTAMP IP Alive again \r\n": a switch declared not alive answered again (where
+    // the not-alive line is written once, not at every check).
+    int AppendAliveAgainLine(std::string_view timestamp, std::string_view ipText);
+    // "TIMESTAMP IP N traps not logged \r\n": traps of the switch beyond its line budget.
+    int AppendLeftOutTrapsLine(std::string_view timestamp, std::string_view ipText, uint64_t count);
     // "TIMESTAMP" and " IP Trap :TEXT\r\n", in two pieces.
     int AppendTrapLine(std::string_view timestamp, std::string_view ipText,
                        std::string_view eventText);

@@ -3,10 +3,17 @@
 #include "files/FileIo.h"
 #include "monitoring/MonitorListEditing.h"
 #include "protocol/FieldText.h"
+#include "protocol/IpText.h"
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <mutex>
+#include <set>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nelumo {
 
@@ -50,7 +57,82 @@ SwitchRecord PrepareLoaded(DeviceEntry& record) {
     return RecordOf(record);
 }
 
+// Whether a record's address text is what the program writes for its address: every entry
+// the program makes has both from one address, so anything else is not a monitor list file.
+bool AddressesAgree(const SwitchRecord& record) {
+    char dotted[kDottedTextSize];
+    FormatIpText(record.ipAddress, dotted);
+    return record.ipAddress != 0 && FieldText(record.ipText) == dotted;
+}
+
+// The records of a file already in memory, checked and prepared.
+void TakeRecords(Records& file, size_t count, MonitorFileRead& read) {
+    std::set<std::string, std::less<>> addresses;
+    std::set<std::string, std::less<>> macs;
+    for (size_t i = 0; i < count; ++i) {
+        DeviceEntry& entry = file[i];
+        if (IsFreeSlot(entry)) {
+            continue;
+        }
+        SwitchRecord loaded = PrepareLoaded(entry);
+        if (!AddressesAgree(loaded)) {
+            read.problem = MonitorFileProblem::BadRecord;
+            read.record = i + 1;
+            read.records.clear();
+            return;
+        }
+        // As at start-up, only a switch saved not alive is shown so.
+        if (loaded.statusIcon != kStatusIconNotAlive) {
+            loaded.statusIcon = kStatusIconNone;
+        }
+        const std::string_view mac = FieldText(loaded.macText);
+        if (!addresses.emplace(FieldText(loaded.ipText)).second ||
+            (!mac.empty() && !macs.emplace(mac).second)) {
+            ++read.duplicates;
+            continue;
+        }
+        read.records.push_back(loaded);
+    }
+}
+
 } // namespace
+
+MonitorFileRead ReadWholeMonitorFile(const std::string& path) {
+    MonitorFileRead read;
+    struct stat status {};
+    errno = 0;
+    const int fd = files::OpenRegularFile(path, status);
+    if (fd < 0) {
+        read.error = errno;
+        read.problem = errno != 0 ? MonitorFileProblem::NotOpened : MonitorFileProblem::NotAFile;
+        return read;
+    }
+    read.size = uint64_t(status.st_size);
+    if (read.size % kDeviceEntrySize != 0) {
+        read.problem = MonitorFileProblem::NotWholeRecords;
+    } else if (read.size > kMonitorFileLimit) {
+        read.problem = MonitorFileProblem::TooManyRecords;
+    }
+    if (!read.ok()) {
+        ::close(fd);
+        return read;
+    }
+    Records file{};
+    errno = 0;
+    const size_t count =
+        files::ReadFullyAt(fd, 0, reinterpret_cast<uint8_t*>(file.data()), kMonitorFileLimit);
+    // One byte more than its size says would mean that it grew while it was read.
+    uint8_t beyond = 0;
+    const bool grew = count == read.size && files::ReadFullyAt(fd, read.size, &beyond, 1) != 0;
+    ::close(fd);
+    if (count != read.size || grew) {
+        read.problem = MonitorFileProblem::ReadFailed;
+        read.error = errno;
+        return read;
+    }
+    TakeRecords(file, count / kDeviceEntrySize, read);
+    return read;
+}
 
 FileFilter MonitorFileFilter() {
     return {"config File (*.cfg)", "*.cfg"};
@@ -111,6 +193,34 @@ void MonitorListFile::LoadFrom(const std::string& path) {
             return;
         }
     }
+}
+
+MonitorListChange MonitorListFile::Replace(const std::vector<SwitchRecord>& records) {
+    MonitorListChange change;
+    std::set<std::string, std::less<>> wanted;
+    for (const SwitchRecord& record : records) {
+        wanted.emplace(FieldText(record.ipText));
+    }
+    std::vector<int> leaving;
+    {
+        const std::lock_guard lock(lists_.Tables().monitorLock);
+        const auto used = lists_.Tables().monitorTable.Used();
+        for (size_t slot = 0; slot < used.size(); ++slot) {
+            if (!wanted.contains(FieldText(used[slot].ipText))) {
+                leaving.push_back(int(slot));
+            }
+        }
+    }
+    lists_.RemoveMonitor(leaving);
+    change.removed = leaving.size();
+    for (const SwitchRecord& record : records) {
+        if (lists_.FindMonitorSlot(FieldText(record.ipText), MatchBy::Ip)) {
+            ++change.kept;
+        } else if (lists_.AppendMonitor(record)) {
+            ++change.added;
+        }
+    }
+    return change;
 }
 
 void MonitorListFile::Save() {

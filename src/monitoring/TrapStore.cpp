@@ -32,16 +32,19 @@ TrapStore::TrapStore(DeviceLists& lists, EventLog& log,
                      std::function<void(TrapIndicator)> setIndicator)
     : lists_(lists), log_(log), setIndicator_(std::move(setIndicator)) {}
 
-void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
+TrapReceipt TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength, uint32_t sender) {
     TrapPayload trap;
     if (!ParseTrapPayload(payload, payloadLength, trap)) {
-        return;
+        return {TrapOutcome::Malformed, 0};
     }
     char ipText[kDottedTextSize];
     FormatIpText(trap.address, ipText);
     const std::optional<int> slot = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
     if (!slot) {
-        return;
+        return {TrapOutcome::NotMonitored, trap.address};
+    }
+    if (sender != trap.address) {
+        return {TrapOutcome::ForeignSender, trap.address};
     }
     if (setIndicator_) {
         setIndicator_(TrapIndicator::TrapArrived);
@@ -55,8 +58,45 @@ void TrapStore::OnTrap(const uint8_t* payload, size_t payloadLength) {
 
     char timestamp[kLogTimeSize];
     log_.FormatLogTime(timestamp);
-    log_.AppendTrapLine(timestamp, ipText, trap.event);
+    LogTrap(timestamp, trap.address, ipText, trap.event);
     Store(timestamp, ipText, trap.event);
+    return {TrapOutcome::Stored, trap.address};
+}
+
+void TrapStore::LogTrap(const char* timestamp, uint32_t address, const char* ipText,
+                        std::string_view eventText) {
+    if (!lineBudget_) {
+        log_.AppendTrapLine(timestamp, ipText, eventText);
+        return;
+    }
+    if (!lineBudget_->Admit(address)) {
+        return;
+    }
+    if (const uint64_t leftOut = lineBudget_->TakeLeftOut(address); leftOut > 0) {
+        log_.AppendLeftOutTrapsLine(timestamp, ipText, leftOut);
+    }
+    log_.AppendTrapLine(timestamp, ipText, eventText);
+}
+
+void TrapStore::LimitLogLines(TrapLineBudget budget) {
+    lineBudget_.emplace(std::move(budget));
+}
+
+void TrapStore::LogLeftOutTraps() {
+    if (!lineBudget_) {
+        return;
+    }
+    const auto due = lineBudget_->TakeDueSummaries();
+    if (due.empty()) {
+        return;
+    }
+    char timestamp[kLogTimeSize];
+    log_.FormatLogTime(timestamp);
+    for (const auto& [address, leftOut] : due) {
+        char ipText[kDottedTextSize];
+        FormatIpText(address, ipText);
+        log_.AppendLeftOutTrapsLine(timestamp, ipText, leftOut);
+    }
 }
 
 void TrapStore::Store(const char* timestamp, std::string_view ipText, std::string_view eventText) {

@@ -14,6 +14,10 @@ struct ReceivedDatagram {
     int length = 0;
     uint32_t sender = 0; // host order
     uint16_t senderPort = 0;
+    // Datagrams the kernel dropped at this socket since it was opened because its receive
+    // buffer was full, as told with this datagram (the count wraps at 2^32); 0 while none
+    // was dropped, or where the socket does not tell.
+    uint32_t socketDrops = 0;
 };
 
 // One UDP socket. Every operation reports success; sends may come from any thread.

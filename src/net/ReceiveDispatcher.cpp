@@ -104,7 +104,7 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     record.lastCommand = header.command;
     if (header.command == CMD_TRAP) {
         if (hooks_.onTrap) {
-            hooks_.onTrap(payload.data(), payload.size());
+            hooks_.onTrap(payload.data(), payload.size(), sender);
         }
         return;
     }

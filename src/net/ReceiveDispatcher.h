@@ -16,8 +16,8 @@ namespace nelumo {
 
 // Where datagrams that are not device reports go. Empty members lead nowhere.
 struct DispatchHooks {
-    // A trap: the bytes after the header.
-    std::function<void(const uint8_t* payload, size_t length)> onTrap;
+    // A trap: the bytes after the header, and the address it came from (host order).
+    std::function<void(const uint8_t* payload, size_t length, uint32_t sender)> onTrap;
     // The MAC text of the switch being upgraded; empty when none.
     std::function<std::string()> upgradeTargetMac;
     std::function<void()> onRediscovered;

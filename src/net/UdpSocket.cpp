@@ -33,6 +33,9 @@ bool UdpSocket::Open() {
     // while the window is busy (the kernel caps the size at its own limit).
     int bytes = 1 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    // Each datagram then comes with the number the kernel dropped for want of room so far.
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     return true;
 }
 
@@ -115,15 +118,31 @@ bool UdpSocket::SendToVia(uint32_t address, uint16_t port, const uint8_t* data, 
 
 bool UdpSocket::Receive(ReceivedDatagram& datagram) {
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t n = ::recvfrom(fd_.load(), datagram.bytes, sizeof datagram.bytes, MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+    iovec buffer{datagram.bytes, sizeof datagram.bytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &buffer;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_.load(), &message, MSG_DONTWAIT);
     if (n < 0)
         return false;
     // A longer datagram arrives cut to the buffer; nothing past it is ever read.
     datagram.length = static_cast<int>(n);
     datagram.sender = ntohl(from.sin_addr.s_addr);
     datagram.senderPort = ntohs(from.sin_port);
+    // The kernel adds the drop count only once there was a drop.
+    datagram.socketDrops = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL &&
+            header->cmsg_len >= CMSG_LEN(sizeof(uint32_t))) {
+            std::memcpy(&datagram.socketDrops, CMSG_DATA(header), sizeof(uint32_t));
+        }
+    }
     return true;
 }
 

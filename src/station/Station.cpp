@@ -16,7 +16,9 @@ Station::Station(const StationServices& services)
       dispatcher_(settings_, protocolState_, lists_, notices_, Hooks()),
       discovery_(sockets_, lists_, notices_, settings_), editing_(lists_, notices_),
       monitorFile_(lists_, notices_, services.logFolder),
-      liveness_(tables_, lists_, sockets_, settings_, eventLog_, notices_),
+      liveness_(tables_, lists_, sockets_, settings_, eventLog_, notices_,
+                services.logVolume == EventLogVolume::Bounded ? NotAliveLines::AtChange
+                                                              : NotAliveLines::AtEveryTick),
       configuration_(lists_, sockets_, protocolState_, settings_, notices_, services.cfgFolder,
                      [this] { membershipKeeper_.SettingsChanged(); }),
       firmware_(
@@ -28,7 +30,11 @@ Station::Station(const StationServices& services)
           services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
                               : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
       membershipKeeper_(settings_, igmpSender_, services.interfaces),
-      cfgFolder_(services.cfgFolder), onTrap_(services.onTrap) {}
+      cfgFolder_(services.cfgFolder), onTrap_(services.onTrap) {
+    if (services.logVolume == EventLogVolume::Bounded) {
+        trapStore_.LimitLogLines(TrapLineBudget(kTrapLineBurst, kTrapLineRefill));
+    }
+}
 
 Station::~Station() {
     Shutdown();
@@ -36,11 +42,11 @@ Station::~Station() {
 
 DispatchHooks Station::Hooks() {
     DispatchHooks hooks;
-    hooks.onTrap = [this](const uint8_t* payload, size_t length) {
+    hooks.onTrap = [this](const uint8_t* payload, size_t length, uint32_t sender) {
+        const TrapReceipt receipt = trapStore_.OnTrap(payload, length, sender);
         if (onTrap_) {
-            onTrap_(payload, length);
+            onTrap_(receipt);
         }
-        trapStore_.OnTrap(payload, length);
     };
     hooks.upgradeTargetMac = [this] { return firmware_.TargetMacText(); };
     hooks.onRediscovered = [this] { firmware_.context.SetRediscovered(UpgradeContext::kSet); };

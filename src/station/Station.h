@@ -29,6 +29,11 @@
 
 namespace nelumo {
 
+// How much the event log takes: every event as the window has always logged it, or, for a
+// log that runs unattended for months, a silent switch's line only when it goes down and when
+// it comes back, and each switch's trap lines within a budget (kTrapLineBurst).
+enum class EventLogVolume { EveryEvent, Bounded };
+
 // What a front end gives the station: where notices go, the operator's selection in the two
 // lists, timers and a clock, the sockets' maker and the workstation's interfaces, and folders.
 struct StationServices {
@@ -46,8 +51,10 @@ struct StationServices {
     EventLog::Writing logWriting = EventLog::Writing::Immediate;
     // The trap indicator of the main window; none where nothing shows it.
     std::function<void(TrapIndicator)> setTrapIndicator = {};
-    // A trap whose payload passed the dispatcher's checks, before the trap store takes it.
-    std::function<void(const uint8_t* payload, size_t length)> onTrap = {};
+    // What became of each trap that passed the dispatcher's header checks, after the trap
+    // store had it.
+    std::function<void(const TrapReceipt&)> onTrap = {};
+    EventLogVolume logVolume = EventLogVolume::EveryEvent;
 };
 
 // The core's parts for one workstation on its segment, built and wired here once: the two
@@ -137,7 +144,7 @@ private:
     RawIgmpSender igmpSender_;
     MembershipKeeper membershipKeeper_;
     std::string cfgFolder_;
-    std::function<void(const uint8_t*, size_t)> onTrap_;
+    std::function<void(const TrapReceipt&)> onTrap_;
     int refreshSeconds_ = kDefaultRefreshSeconds;
 };
 

@@ -1,5 +1,6 @@
 // nelumo-cli against simulated switches in the test LAN: what it prints, its exit status, and
 // what the switches receive, byte for byte as from the window's dialogs.
+#include "LabProcess.h"
 #include "Sha256.h"
 #include "protocol/Commands.h"
 #include "protocol/DeviceEntry.h"
@@ -28,8 +29,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace nelumo {
 namespace {
 
@@ -37,19 +36,10 @@ using test::AddressItem;
 using test::Hex;
 using test::kProductItem;
 using test::LowerHex;
+using test::Outcome;
+using test::ReadText;
 using test::SetHeader;
 using test::TextItem;
-
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct LabCli : ::testing::Test {
     test::TempFolder folder;
@@ -63,31 +53,7 @@ struct LabCli : ::testing::Test {
 
     Outcome Run(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input = "") {
-        const std::string in = folder.file("stdin"), out = folder.file("stdout"),
-                          err = folder.file("stderr");
-        test::WriteBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        Outcome outcome;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = ReadText(out);
-        outcome.err = ReadText(err);
-        return outcome;
+        return test::RunProgram(program, args, input, folder);
     }
     Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
         Outcome outcome = Run(NELUMO_CLI, args, input);
@@ -96,12 +62,7 @@ struct LabCli : ::testing::Test {
     }
     // Tells the simulated switches what to do, or asks them; the answer without its "ok ".
     std::string Control(const std::vector<std::string>& words) {
-        std::vector<std::string> args{"--send-control", std::getenv("NELUMO_AGENT_CONTROL")};
-        args.insert(args.end(), words.begin(), words.end());
-        std::string answer = Run(NELUMO_AGENT, args).out;
-        while (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
+        return test::AgentControl(words, folder);
     }
     std::string LastRequest(const std::string& ip, int command) {
         return Control({"last-request", ip, std::to_string(command)});
@@ -384,236 +345,6 @@ TEST_F(LabCli, AnUpgradedImageArrivesWhole) {
     const Outcome wrong = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "wrong\n");
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.err, "nelumo-cli: Password error.\n");
-}
-
-// The Monitor List file as the window saves it: one record a switch, here with its address
-// alone, as a switch typed in by hand is saved.
-void WriteMonitorFile(const std::string& path, const std::vector<std::string>& addresses) {
-    std::vector<uint8_t> bytes;
-    for (const std::string& address : addresses) {
-        DeviceEntry entry{};
-        std::snprintf(entry.ipText, sizeof entry.ipText, "%s", address.c_str());
-        in_addr parsed{};
-        inet_pton(AF_INET, address.c_str(), &parsed);
-        entry.ipAddress = ntohl(parsed.s_addr);
-        entry.headerTag = 25257376;
-        const auto* raw = reinterpret_cast<const uint8_t*>(&entry);
-        bytes.insert(bytes.end(), raw, raw + sizeof entry);
-    }
-    test::WriteBytes(path, bytes);
-}
-
-// One scrape of /metrics over plain HTTP; empty when nothing answered.
-std::string Scrape(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string response;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request =
-            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
-            char buffer[4096];
-            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-                response.append(buffer, size_t(n));
-        }
-    }
-    close(fd);
-    const size_t body = response.find("\r\n\r\n");
-    return body == std::string::npos ? "" : response.substr(body + 4);
-}
-
-// The value of the series of a metric with the switch's address among its labels; empty
-// when there is none.
-std::string SeriesValue(const std::string& metrics, const std::string& name,
-                        const std::string& address) {
-    std::istringstream lines(metrics);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(name + "{", 0) == 0 &&
-            line.find("address=\"" + address + "\"") != std::string::npos) {
-            return line.substr(line.rfind(' ') + 1);
-        }
-    }
-    return "";
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
-}
-
-// The value of a series without labels, or of one with exactly these labels; empty when
-// there is none.
-std::string PlainValue(const std::string& metrics, const std::string& series) {
-    std::istringstream lines(metrics);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(series + " ", 0) == 0) {
-            return line.substr(series.size() + 1);
-        }
-    }
-    return "";
-}
-
-// nelumo-cli watch of the list on 127.0.0.1:port, its standard error into err; its pid, or -1.
-pid_t StartWatcher(const std::string& list, int port, const std::string& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string listen = "127.0.0.1:" + std::to_string(port);
-    const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
-                          "--listen", listen.c_str(), nullptr};
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// SIGTERM to the watcher: its exit status once it ended, -1 when it did not end by itself.
-int StopWatcher(pid_t pid) {
-    int status = -1;
-    if (kill(pid, SIGTERM) != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-// The watcher faces the flood the window faces: a storm of traps from every switch, listed
-// or not. Each trap is counted once, for its switch or as from an unknown sender; the
-// watcher goes on answering scrapes, and what it writes to standard error stays whole lines.
-TEST_F(LabCli, TheWatcherCountsEveryTrapOfAStorm) {
-    const std::string list = folder.file("monitor.cfg");
-    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
-    const int port = 19844;
-    const std::string err = folder.file("watch.err");
-    const pid_t pid = StartWatcher(list, port, err);
-    ASSERT_GT(pid, 0);
-
-    std::string metrics;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            metrics = Scrape(port);
-            return SeriesValue(metrics, "nelumo_switch_up", "198.51.100.61") == "1";
-        },
-        30))
-        << metrics << ReadText(err);
-
-    // 2,000 traps a second for 3 seconds.
-    // The agent answers with the number of traps its socket took.
-    const std::string storm = Control({"storm", "2000", "3"});
-    ASSERT_FALSE(storm.empty() || storm.find_first_not_of("0123456789") != std::string::npos)
-        << storm;
-    const long sent = std::stol(storm);
-    EXPECT_EQ(sent, 6000);
-    const auto counted = [&] {
-        const auto number = [](const std::string& text) {
-            return text.empty() ? 0L : std::stol(text);
-        };
-        return number(SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61")) +
-               number(SeriesValue(metrics, "nelumo_traps_total", "198.51.100.64")) +
-               number(PlainValue(metrics,
-                                 "nelumo_datagrams_dropped_total{reason=\"unknown_sender\"}"));
-    };
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            metrics = Scrape(port);
-            return counted() >= sent;
-        },
-        30))
-        << metrics;
-    EXPECT_EQ(counted(), sent) << metrics;
-    EXPECT_EQ(PlainValue(metrics, "nelumo_datagrams_dropped_total{reason=\"malformed\"}"), "0");
-
-    EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
-    const std::string written = ReadText(err);
-    std::istringstream lines(written);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_EQ(line.rfind("nelumo-cli: ", 0), 0u) << line;
-    }
-    EXPECT_TRUE(written.empty() || written.back() == '\n') << written;
-}
-
-// The watcher polls the switches of its Monitor List file, counts their traps, sees one fall
-// silent, reads the file again on SIGHUP and ends on SIGTERM.
-TEST_F(LabCli, TheWatcherServesTheSwitchesOfItsList) {
-    const std::string list = folder.file("monitor.cfg");
-    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
-    const int port = 19843;
-    const std::string err = folder.file("watch.err");
-    const pid_t pid = StartWatcher(list, port, err);
-    ASSERT_GT(pid, 0);
-
-    std::string metrics;
-    const auto value = [&](const std::string& name, const std::string& address) {
-        return SeriesValue(metrics, name, address);
-    };
-    // The first poll goes out at once; both switches answer it.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            metrics = Scrape(port);
-            return value("nelumo_switch_up", "198.51.100.61") == "1" &&
-                   value("nelumo_switch_up", "198.51.100.64") == "1";
-        },
-        30))
-        << metrics << ReadText(err);
-    EXPECT_NE(metrics.find("nelumo_switch_info{address=\"198.51.100.61\",firmware_version="
-                           "\"2.001.003\",mac=\"024e4c000661\",product=\"NL-508 8-Port Managed "
-                           "Switch\",system_name=\"edge-61\"} 1"),
-              std::string::npos)
-        << metrics;
-    EXPECT_EQ(value("nelumo_traps_total", "198.51.100.61"), "0");
-    EXPECT_NE(metrics.find("nelumo_build_info{version="), std::string::npos);
-
-    // A trap raises the switch's count and is logged beside the list, as the window logs it.
-    ASSERT_EQ(Control({"trap", "198.51.100.61", "port 3 link down"}), "ok");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            metrics = Scrape(port);
-            return value("nelumo_traps_total", "198.51.100.61") == "1";
-        },
-        30))
-        << metrics;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return ReadText(folder.file("syslog.log")).find("port 3 link down") !=
-                   std::string::npos;
-        },
-        30))
-        << ReadText(folder.file("syslog.log"));
-
-    // A switch that falls silent is declared down after its unanswered polls.
-    ASSERT_EQ(Control({"silent", "198.51.100.64"}), "ok");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            metrics = Scrape(port);
-            return value("nelumo_switch_up", "198.51.100.64") == "0";
-        },
-        120))
-        << metrics;
-    EXPECT_NE(value("nelumo_switch_unanswered_polls", "198.51.100.64"), "0");
-    EXPECT_EQ(value("nelumo_switch_up", "198.51.100.61"), "1");
-
-    // SIGHUP: the list is the file's again, and the switch left out loses its series.
-    WriteMonitorFile(list, {"198.51.100.61"});
-    ASSERT_EQ(kill(pid, SIGHUP), 0);
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            metrics = Scrape(port);
-            return !metrics.empty() && value("nelumo_switch_up", "198.51.100.64").empty();
-        },
-        30))
-        << metrics;
-    EXPECT_FALSE(value("nelumo_switch_up", "198.51.100.61").empty());
-
-    EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
 }
 
 } // namespace

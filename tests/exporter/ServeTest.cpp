@@ -47,7 +47,7 @@ std::string BodyOf(const std::string& answer) {
 TEST(ServeMetrics, AScrapeOnLoopbackGetsTheExposition) {
     WatchMetrics metrics("2.05", {"malformed"});
     metrics.UpdateSwitches(
-        {{"0011223344aa", "198.51.100.10", "GS108", "core", "1.02", true, 0, {}}});
+        {{"198.51.100.10", "0011223344aa", "GS108", "core", "1.02", true, 0, {}}});
     metrics.CountTrap("198.51.100.10");
     const ServeOutcome served = metrics.Serve("127.0.0.1:0");
     ASSERT_TRUE(served.ok()) << served.error;
@@ -87,7 +87,7 @@ TEST(ServeMetrics, AScrapeOnLoopbackGetsTheExposition) {
 TEST(ServeMetrics, ScrapesWhileTheListChanges) {
     WatchMetrics metrics("2.05", {"malformed"});
     // The first switch is in every list the other thread sets.
-    metrics.UpdateSwitches({{"001122334400", "198.51.100.0", "GS108", "s0", "0", true, 0, {}}});
+    metrics.UpdateSwitches({{"198.51.100.0", "001122334400", "GS108", "s0", "0", true, 0, {}}});
     const ServeOutcome served = metrics.Serve("127.0.0.1:0");
     ASSERT_TRUE(served.ok()) << served.error;
     std::atomic<bool> stop{false};
@@ -96,7 +96,7 @@ TEST(ServeMetrics, ScrapesWhileTheListChanges) {
             std::vector<SwitchSample> switches;
             for (int i = 0; i < 1 + round % 8; ++i) {
                 const std::string n = std::to_string(i);
-                switches.push_back({"00112233440" + n, "198.51.100." + n, "GS108", "s" + n,
+                switches.push_back({"198.51.100." + n, "00112233440" + n, "GS108", "s" + n,
                                     std::to_string(round), round % 2 == 0, round % 5,
                                     std::chrono::steady_clock::now()});
             }

@@ -41,12 +41,12 @@ Clock::time_point SecondsBefore(double seconds) {
 }
 
 SwitchSample Core() {
-    return {"0011223344aa", "198.51.100.10", "GS108", "core", "1.02", true, 0, SecondsBefore(2.5)};
+    return {"198.51.100.10", "0011223344aa", "GS108", "core", "1.02", true, 0, SecondsBefore(2.5)};
 }
 
 SwitchSample Hall() {
-    return {"0011223344bb", "198.51.100.11", "GS116", "hall \"B\" \\ caf\xE9",
-            "1.00",         false,           4,       SecondsBefore(75)};
+    return {"198.51.100.11", "0011223344bb", "GS116", "hall \"B\" \\ caf\xE9",
+            "1.00",          false,          4,       SecondsBefore(75)};
 }
 
 TEST(WatchMetrics, ExpositionOfTwoSwitchesAndTheWatchersCounters) {
@@ -118,7 +118,7 @@ TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
 
     // The core switch is renamed and upgraded: only its info series is replaced, its trap
     // count stays. The hall switch moves to another address: a new set of series, counting
-    // from 0. A switch listed twice is one.
+    // from 0. An address listed twice is one switch: its first entry counts.
     SwitchSample core = Core();
     core.systemName = "core-1";
     core.firmwareVersion = "1.03";
@@ -127,10 +127,9 @@ TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
     hall.address = "198.51.100.21";
     hall.systemName = "hall";
     SwitchSample hallAgain = hall;
-    hallAgain.address = "198.51.100.99";
+    hallAgain.mac = "0011223344cc";
     metrics.UpdateSwitches({core, hall, hallAgain});
     EXPECT_FALSE(metrics.CountTrap("198.51.100.11"));
-    EXPECT_FALSE(metrics.CountTrap("198.51.100.99"));
     EXPECT_EQ(SwitchLines(metrics),
               (std::vector<std::string>{
                   "nelumo_switch_info{address=\"198.51.100.10\",firmware_version=\"1.03\","
@@ -155,6 +154,46 @@ TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
     metrics.UpdateSwitches({});
     EXPECT_TRUE(SwitchLines(metrics).empty());
     EXPECT_EQ(Exposition(metrics).find("nelumo_switch_up"), std::string::npos);
+}
+
+// Series are kept by the switch's entry in the list, its address: switches typed in by hand
+// that never answered have no MAC, and each has its series all the same. Once a switch tells
+// its MAC, its series carry it and its trap count goes on.
+TEST(WatchMetrics, EveryListedSwitchHasItsSeriesWithOrWithoutAMac) {
+    WatchMetrics metrics("2.05", {}, ScrapeTime);
+    std::vector<SwitchSample> list;
+    for (const char* address : {"198.51.100.30", "198.51.100.31", "198.51.100.32"}) {
+        list.push_back({address, "", "", "", "", false, 3, std::nullopt});
+    }
+    metrics.UpdateSwitches(list);
+    EXPECT_TRUE(metrics.CountTrap("198.51.100.31"));
+    std::vector<std::string> up;
+    for (const std::string& line : SwitchLines(metrics)) {
+        if (line.rfind("nelumo_switch_up", 0) == 0) {
+            up.push_back(line);
+        }
+    }
+    EXPECT_EQ(up, (std::vector<std::string>{
+                      "nelumo_switch_up{address=\"198.51.100.30\",mac=\"\"} 0",
+                      "nelumo_switch_up{address=\"198.51.100.31\",mac=\"\"} 0",
+                      "nelumo_switch_up{address=\"198.51.100.32\",mac=\"\"} 0",
+                  }));
+
+    list[1].mac = "0011223344dd";
+    list[1].up = true;
+    metrics.UpdateSwitches(list);
+    EXPECT_TRUE(metrics.CountTrap("198.51.100.31"));
+    const std::string exposition = Exposition(metrics);
+    EXPECT_NE(
+        exposition.find("nelumo_switch_up{address=\"198.51.100.31\",mac=\"0011223344dd\"} 1\n"),
+        std::string::npos)
+        << exposition;
+    EXPECT_NE(
+        exposition.find("nelumo_traps_total{address=\"198.51.100.31\",mac=\"0011223344dd\"} 2\n"),
+        std::string::npos)
+        << exposition;
+    EXPECT_EQ(exposition.find("nelumo_switch_up{address=\"198.51.100.31\",mac=\"\"}"),
+              std::string::npos);
 }
 
 // The seconds since a reply are those at the scrape, without an update in between; a switch

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -38,15 +43,21 @@ TEST_F(EventLogTest, FirstAppendCreatesTheFileAndLaterOnesAppend) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(EventLogTest, TheThreeKindsOfLine) {
+TEST_F(EventLogTest, TheKindsOfLine) {
     char timestamp[kLogTimeSize];
     log.FormatLogTime(timestamp);
     log.AppendNotAliveLine(timestamp, "10.0.0.7");
     log.AppendTrapLine(timestamp, "10.0.0.8", "Port 3 link down");
     log.AppendFirmwareLine("10.0.0.9", "Upgrade successful");
+    log.AppendAliveAgainLine(timestamp, "10.0.0.7");
+    log.AppendLeftOutTrapsLine(timestamp, "10.0.0.8", 1);
+    log.AppendLeftOutTrapsLine(timestamp, "10.0.0.8", 37);
     EXPECT_EQ(LogText(), "07/04/2006 18:05:09 10.0.0.7 Not alive \r\n"
                          "07/04/2006 18:05:09 10.0.0.8 Trap :Port 3 link down\r\n"
-                         "07/04/2006 18:05:09 10.0.0.9 Upgrade successful \r\n");
+                         "07/04/2006 18:05:09 10.0.0.9 Upgrade successful \r\n"
+                         "07/04/2006 18:05:09 10.0.0.7 Alive again \r\n"
+                         "07/04/2006 18:05:09 10.0.0.8 1 trap not logged \r\n"
+                         "07/04/2006 18:05:09 10.0.0.8 37 traps not logged \r\n");
 }
 
 TEST_F(EventLogTest, AnEmptyTrapTextEndsTheLineRightAfterTheColon) {
@@ -103,6 +114,29 @@ TEST_F(EventLogTest, AWriteThatFailsOnAnOpenedFileSaysSoOnce) {
     EXPECT_EQ(Boxes(boxes),
               std::vector<std::string>{
                   "Error|error|Syslog.log could not be written.\nThe event is not in the log."});
+}
+
+// On a full disk a line may be written in part: the log is cut back to where it ended, so
+// that the next line does not start inside a torn one. The file size limit of a child
+// process stands in for the full disk.
+TEST_F(EventLogTest, ALineThatDoesNotFitLeavesNoPartOfItBehind) {
+    log.AppendNotAliveLine("07/04/2006 18:05:09", "10.0.0.7");
+    const std::string before = LogText();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size() + 10, before.size() + 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int result = log.AppendTrapLine("07/04/2006 18:05:10", "10.0.0.7", "link down");
+        ::_exit(result == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LogText(), before);
+    log.AppendNotAliveLine("07/04/2006 18:05:14", "10.0.0.7");
+    EXPECT_EQ(LogText(), before + "07/04/2006 18:05:14 10.0.0.7 Not alive \r\n");
 }
 
 TEST_F(EventLogTest, InTheBackgroundLinesKeepTheirOrderAndAreInTheFileAfterFlush) {

@@ -79,6 +79,35 @@ TEST_F(LivenessTest, AHandAddedSwitchThatNeverAnswers) {
     EXPECT_EQ(socket.sent.size(), 3u);
 }
 
+// A log that runs unattended gets one line when a switch goes down and one when it is back,
+// not a line at every tick; another switch going down meanwhile still gets its own line.
+TEST_F(LivenessTest, AtChangeASwitchIsLoggedWhenItGoesDownAndWhenItComesBack) {
+    Liveness changes{tables, lists, sockets, settings, log, boxes, NotAliveLines::AtChange};
+    const int slot = AddByHand(Host(10, 0, 0, 7));
+    poll.PollCycle();
+    clock.now.second = 14;
+    changes.OnTick();
+    clock.now.second = 19;
+    changes.OnTick();
+    for (const int second : {24, 29, 34, 39}) {
+        clock.now.second = second;
+        changes.OnTick();
+        poll.PollCycle();
+    }
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:24 10.0.0.7 Not alive \r\n");
+    EXPECT_EQ(Entry(slot).rowState, 2);
+    EXPECT_EQ(monitorList.Image(0), 1);
+
+    Reply(Host(10, 0, 0, 7), "00c0ff000007");
+    clock.now.second = 44;
+    changes.OnTick();
+    clock.now.second = 49;
+    changes.OnTick();
+    EXPECT_EQ(LogText(), "07/04/2006 18:05:24 10.0.0.7 Not alive \r\n"
+                         "07/04/2006 18:05:44 10.0.0.7 Alive again \r\n");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(LivenessTest, ASwitchThatAnsweredGetsOneCycleOfGrace) {
     const int slot = Load(Host(10, 0, 0, 8), -1, "00c0ff000008");
     poll.PollCycle(); // clears answered without counting

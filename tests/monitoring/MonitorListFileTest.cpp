@@ -511,6 +511,104 @@ TEST(MonitorListFileTest, AFolderOrAPipeInPlaceOfTheFileReadsAsNoList) {
     }
 }
 
+// A list that runs unattended takes a file only whole: anything else is refused with its
+// reason, never cut to what happened to be readable.
+TEST(MonitorListFileTest, ReadingWholeRefusesAnythingButAWholeList) {
+    TempFolder temp;
+    const std::string path = temp.file("list.cfg");
+    DeviceEntry disagreeing = Switch("", "10.0.0.9");
+    disagreeing.ipAddress = Ip("10.0.0.8");
+    Bytes noise(256 * 340);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = uint8_t(state >> 16);
+    }
+    const struct {
+        const char* name;
+        std::optional<Bytes> file; // nothing: no file
+        MonitorFileProblem problem;
+        size_t record;
+    } kCases[] = {
+        {"no file", std::nullopt, MonitorFileProblem::NotOpened, 0},
+        {"cut short", Concat({FileOfSwitches(0, 2), Bytes(339)}),
+         MonitorFileProblem::NotWholeRecords, 0},
+        {"257 records", FileOfSwitches(0, 257), MonitorFileProblem::TooManyRecords, 0},
+        {"a record's address texts disagree", Concat({FileOfSwitches(0, 1), FileOf({disagreeing})}),
+         MonitorFileProblem::BadRecord, 2},
+        {"256 records of noise", noise, MonitorFileProblem::BadRecord, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (c.file) {
+            WriteBytes(path, *c.file);
+        }
+        const MonitorFileRead read = ReadWholeMonitorFile(path);
+        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_EQ(read.record, c.record);
+        EXPECT_TRUE(read.records.empty());
+    }
+    EXPECT_EQ(ReadWholeMonitorFile(temp.file("missing")).error, ENOENT);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(ReadWholeMonitorFile(path).problem, MonitorFileProblem::NotAFile);
+}
+
+TEST(MonitorListFileTest, ReadingWholeTakesTheRecordsAsALoadDoes) {
+    TempFolder temp;
+    const std::string path = temp.file("list.cfg");
+    DeviceEntry down = Switch("00a0b1c2d3e4", "10.0.0.1");
+    down.statusIcon = 1;
+    down.rowState = 2;
+    down.unansweredCount = 7;
+    WriteBytes(path,
+               FileOf({down, DeviceEntry{}, Switch("", "10.0.0.2"),
+                       Switch("00a0b1c2d3e9", "10.0.0.1"), Switch("00a0b1c2d3e4", "10.0.0.3")}));
+    const MonitorFileRead read = ReadWholeMonitorFile(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.duplicates, 2u);
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_STREQ(read.records[0].ipText, "10.0.0.1");
+    EXPECT_EQ(read.records[0].statusIcon, 1);
+    EXPECT_EQ(read.records[0].rowState, 0);
+    EXPECT_EQ(read.records[0].answered, 1);
+    EXPECT_EQ(read.records[0].unansweredCount, 0);
+    EXPECT_STREQ(read.records[1].ipText, "10.0.0.2");
+    WriteBytes(path, Bytes());
+    EXPECT_TRUE(ReadWholeMonitorFile(path).ok());
+}
+
+// A switch that stays in the list keeps its entry: a dead switch stays dead across a reload.
+TEST(MonitorListFileTest, ReplaceKeepsTheSwitchesThatStayAsTheyAre) {
+    FileFixture f;
+    f.Monitor("00a0b1c2d3e4", "10.0.0.1");
+    const int dead = f.Monitor("", "10.0.0.2");
+    f.lists.EditMonitor(dead, [](SwitchRecord& record) {
+        record.rowState = 2;
+        record.statusIcon = 1;
+        record.unansweredCount = 9;
+        record.answered = 0;
+    });
+    const SwitchRecord before = *f.lists.MonitorRecord(dead);
+
+    std::vector<SwitchRecord> records;
+    for (const DeviceEntry& entry : {Switch("", "10.0.0.2"), Switch("00a0b1c2d3e6", "10.0.0.3")}) {
+        SwitchRecord record = RecordOf(entry);
+        record.rowState = 0;
+        records.push_back(record);
+    }
+    const MonitorListChange change = f.file.Replace(records);
+    EXPECT_EQ(change.kept, 1u);
+    EXPECT_EQ(change.added, 1u);
+    EXPECT_EQ(change.removed, 1u);
+    EXPECT_THAT(ColumnTexts(f.monitor, kMonitorIpColumn), ElementsAre("10.0.0.2", "10.0.0.3"));
+    const SwitchRecord kept = *f.lists.MonitorRecord(0);
+    EXPECT_EQ(std::memcmp(&kept, &before, sizeof kept), 0);
+    EXPECT_THAT(Images(f.monitor), ElementsAre(1, -1));
+    EXPECT_THAT(Shown(f.boxes), IsEmpty());
+}
+
 TEST(MonitorListFileTest, AMissingCfgFolderGivesAnEmptyListAndAFailedSaveSaysSo) {
     auto f = std::make_unique<FileFixture>("/nonexistent-nelumo-folder/cfg");
     f->file.LoadAtStartup();

@@ -34,7 +34,7 @@ protected:
 
     void Trap(uint32_t address, std::string_view text) {
         const std::vector<uint8_t> payload = Payload(address, text);
-        store.OnTrap(payload.data(), payload.size());
+        store.OnTrap(payload.data(), payload.size(), address);
     }
     std::string Event(int row) const { return window.Text(row, kTrapEventColumn); }
     std::vector<std::string> Events() const {
@@ -48,7 +48,8 @@ protected:
 TEST_F(TrapTest, ATrapFromAMonitoredSwitchIsShownLoggedAndStored) {
     const int slot = AddByHand(Host(10, 0, 0, 7));
     const std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 7), "Port 3 link down");
-    store.OnTrap(payload.data(), payload.size());
+    EXPECT_EQ(store.OnTrap(payload.data(), payload.size(), Host(10, 0, 0, 7)).outcome,
+              TrapOutcome::Stored);
 
     EXPECT_EQ(indicator, (std::vector<TrapIndicator>{TrapIndicator::TrapArrived}));
     const SwitchRecord entry = Entry(slot);
@@ -88,8 +89,8 @@ TEST_F(TrapTest, ATrapAboutAnUnmonitoredSwitchChangesNothing) {
 TEST_F(TrapTest, APayloadShorterThanAnAddressIsDropped) {
     AddByHand(Host(0, 0, 0, 0) + 1); // "0.0.0.1"
     const uint8_t payload[3] = {0, 0, 0};
-    store.OnTrap(payload, 3);
-    store.OnTrap(nullptr, 0);
+    EXPECT_EQ(store.OnTrap(payload, 3, 1).outcome, TrapOutcome::Malformed);
+    EXPECT_EQ(store.OnTrap(nullptr, 0, 1).outcome, TrapOutcome::Malformed);
     EXPECT_EQ(store.trapCount, 0);
     EXPECT_TRUE(indicator.empty());
 }
@@ -97,11 +98,11 @@ TEST_F(TrapTest, APayloadShorterThanAnAddressIsDropped) {
 TEST_F(TrapTest, TheTextEndsAtTheFirstZeroByteOrAtTheEndOfTheDatagram) {
     AddByHand(Host(10, 0, 0, 7));
     std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 7), std::string("ab\0cd", 5));
-    store.OnTrap(payload.data(), payload.size());
+    store.OnTrap(payload.data(), payload.size(), Host(10, 0, 0, 7));
     payload = Payload(Host(10, 0, 0, 7), "no zero", /*zero=*/false);
-    store.OnTrap(payload.data(), payload.size());
+    store.OnTrap(payload.data(), payload.size(), Host(10, 0, 0, 7));
     payload = Payload(Host(10, 0, 0, 7), "", /*zero=*/false);
-    store.OnTrap(payload.data(), payload.size());
+    store.OnTrap(payload.data(), payload.size(), Host(10, 0, 0, 7));
     EXPECT_STREQ(store.trapTable[0].eventText, "ab");
     EXPECT_STREQ(store.trapTable[1].eventText, "no zero");
     EXPECT_STREQ(store.trapTable[2].eventText, "");
@@ -135,6 +136,76 @@ TEST_F(TrapTest, ATrapMakesASwitchDeclaredNotAliveAliveAgain) {
     EXPECT_EQ(Entry(slot).rowState, 1);
     EXPECT_EQ(Entry(slot).unansweredCount, 0);
     EXPECT_EQ(LogText(), "07/04/2006 18:05:09 10.0.0.7 Trap :back\r\n");
+}
+
+// A switch sends its traps from its own address: a trap that names a monitored switch but
+// comes from another host, listed or not, must not make a silent switch look alive.
+TEST_F(TrapTest, ATrapFromAnotherHostThanTheSwitchItNamesChangesNothing) {
+    const int slot = AddByHand(Host(10, 0, 0, 7));
+    AddByHand(Host(10, 0, 0, 8));
+    lists.EditMonitor(slot, [](SwitchRecord& entry) {
+        entry.rowState = 2;
+        entry.statusIcon = 1;
+        entry.unansweredCount = 4;
+    });
+    const SwitchRecord before = Entry(slot);
+    for (const uint32_t sender : {Host(10, 9, 9, 9), Host(10, 0, 0, 8), Host(0, 0, 0, 0)}) {
+        const std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 7), "link up");
+        const TrapReceipt receipt = store.OnTrap(payload.data(), payload.size(), sender);
+        EXPECT_EQ(receipt.outcome, TrapOutcome::ForeignSender) << sender;
+        EXPECT_EQ(receipt.address, Host(10, 0, 0, 7));
+    }
+    EXPECT_EQ(std::memcmp(&before, &tables.monitorTable[slot], sizeof before), 0);
+    EXPECT_EQ(monitorList.Image(0), 1);
+    EXPECT_TRUE(indicator.empty());
+    EXPECT_EQ(store.trapCount, 0);
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+
+    const std::vector<uint8_t> payload = Payload(Host(10, 0, 0, 9), "who");
+    EXPECT_EQ(store.OnTrap(payload.data(), payload.size(), Host(10, 0, 0, 9)).outcome,
+              TrapOutcome::NotMonitored);
+}
+
+// Where the log's size is bounded, a switch writes 20 trap lines in a row and then one each
+// 30 s; the traps beyond are stored all the same and told in one line once it may write again.
+TEST_F(TrapTest, ABudgetOfLinesBoundsTheLogButNotTheTraps) {
+    AddByHand(Host(10, 0, 0, 7));
+    AddByHand(Host(10, 0, 0, 8));
+    TrapLineBudget::Clock::time_point now{};
+    store.LimitLogLines(TrapLineBudget(kTrapLineBurst, kTrapLineRefill, [&now] { return now; }));
+    const auto lines = [this](std::string_view kind) {
+        const std::string text = LogText();
+        size_t count = 0;
+        for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1))
+            ++count;
+        return count;
+    };
+    for (int n = 1; n <= 25; ++n)
+        Trap(Host(10, 0, 0, 7), "T" + std::to_string(n));
+    Trap(Host(10, 0, 0, 8), "other");
+    EXPECT_EQ(store.trapCount, 26);
+    EXPECT_EQ(lines("10.0.0.7 Trap :"), 20u);
+    EXPECT_EQ(lines("10.0.0.8 Trap :other"), 1u);
+
+    // Nothing to spare yet: the count waits.
+    store.LogLeftOutTraps();
+    EXPECT_EQ(lines("not logged"), 0u);
+    now += kTrapLineRefill;
+    store.LogLeftOutTraps();
+    EXPECT_NE(LogText().find("07/04/2006 18:05:09 10.0.0.7 5 traps not logged \r\n"),
+              std::string::npos)
+        << LogText();
+    store.LogLeftOutTraps();
+    EXPECT_EQ(lines("not logged"), 1u);
+
+    // Left out while the budget is spent, then told before the next line that may go.
+    Trap(Host(10, 0, 0, 7), "T26");
+    now += kTrapLineRefill;
+    Trap(Host(10, 0, 0, 7), "T27");
+    EXPECT_TRUE(LogText().ends_with("07/04/2006 18:05:09 10.0.0.7 1 trap not logged \r\n"
+                                    "07/04/2006 18:05:09 10.0.0.7 Trap :T27\r\n"))
+        << LogText();
+    EXPECT_EQ(store.trapCount, 28);
 }
 
 TEST_F(TrapTest, The1499thTrapFillsTheTableAndThe1500thDropsTheOldest) {
@@ -321,15 +392,19 @@ TEST_F(TrapTest, ClearAllEmptiesListAndTableButLeavesTheIndicator) {
 TEST_F(TrapTest, TheDispatcherHandsTrapsOverThroughTheHook) {
     AddByHand(Host(10, 0, 0, 7));
     DispatchHooks hooks;
-    hooks.onTrap = [this](const uint8_t* payload, size_t length) { store.OnTrap(payload, length); };
+    hooks.onTrap = [this](const uint8_t* payload, size_t length, uint32_t sender) {
+        store.OnTrap(payload, length, sender);
+    };
     ReceiveDispatcher dispatcher(settings, protocolState, lists, boxes, hooks);
     test::Bytes datagram =
         test::ReplyHeader(CMD_TRAP, test::kMonitoringTag, {0, 0xc0, 0xff, 0, 0, 7});
-    // The trap is about 10.0.0.7 whatever address it comes from.
     datagram.u32(Host(10, 0, 0, 7));
     const std::string text = "Cold start";
     datagram.data.insert(datagram.data.end(), text.begin(), text.end());
+    // The trap counts only from the switch it names.
     dispatcher.DispatchDatagram(datagram.data.data(), datagram.data.size(), Host(10, 9, 9, 9));
+    EXPECT_EQ(store.trapCount, 0);
+    dispatcher.DispatchDatagram(datagram.data.data(), datagram.data.size(), Host(10, 0, 0, 7));
     EXPECT_EQ(store.trapCount, 1);
     EXPECT_STREQ(store.trapTable[0].eventText, "Cold start");
     EXPECT_STREQ(store.trapTable[0].ipText, "10.0.0.7");

@@ -28,10 +28,15 @@ const std::initializer_list<uint8_t> kMacB = {0x02, 0x00, 0x5e, 0x00, 0x00, 0x0c
 struct DispatcherTest : ::testing::Test, test::ListsFixture {
     std::string upgradeTarget;
     int rediscovered = 0, acknowledged = 0, traps = 0;
-    ReceiveDispatcher dispatcher{
-        settings, protocolState, lists, boxes,
-        DispatchHooks{[this](const uint8_t*, size_t) { ++traps; }, [this] { return upgradeTarget; },
-                      [this] { ++rediscovered; }, [this] { ++acknowledged; }}};
+    uint32_t trapSender = 0;
+    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes,
+                                 DispatchHooks{[this](const uint8_t*, size_t, uint32_t sender) {
+                                                   ++traps;
+                                                   trapSender = sender;
+                                               },
+                                               [this] { return upgradeTarget; },
+                                               [this] { ++rediscovered; },
+                                               [this] { ++acknowledged; }}};
 
     void Dispatch(const Bytes& b, uint32_t sender = kSwitchA) {
         dispatcher.DispatchDatagram(b.data.data(), b.data.size(), sender);
@@ -231,8 +236,9 @@ TEST_F(DispatcherTest, UpgradeTargetReplies) {
 }
 
 TEST_F(DispatcherTest, TrapsGoToTheTrapHandlerOnly) {
-    Dispatch(Report(CMD_TRAP, kMacA));
+    Dispatch(Report(CMD_TRAP, kMacA), kSwitchB);
     EXPECT_EQ(traps, 1);
+    EXPECT_EQ(trapSender, kSwitchB);
     EXPECT_EQ(discoveryList.RowCount(), 0);
     ReceiveDispatcher unhooked(settings, protocolState, lists, boxes);
     Bytes trap = Report(CMD_TRAP, kMacA);

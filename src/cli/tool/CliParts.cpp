@@ -15,7 +15,8 @@ CliParts::CliParts(const CliServices& services)
                                services.logFolder,
                                EventLog::Writing::Immediate,
                                {},
-                               services.onTrap}),
+                               services.onTrap,
+                               services.logVolume}),
       cfgFolder_(services.cfgFolder) {}
 
 bool CliParts::LoadSettings() {

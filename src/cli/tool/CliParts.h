@@ -41,8 +41,9 @@ struct CliServices {
     std::string cfgFolder; // define.ecf
     std::string logFolder; // syslog.log (firmware lines too): the cfg folder, or the Monitor List
                            // file's folder
-    // A trap whose payload passed the dispatcher's checks, before the trap store takes it.
-    std::function<void(const uint8_t* payload, size_t length)> onTrap;
+    // What became of each trap that passed the dispatcher's header checks.
+    std::function<void(const TrapReceipt&)> onTrap;
+    EventLogVolume logVolume = EventLogVolume::EveryEvent;
 };
 
 // The station without a window, over the command's poll() loop: the loop reads the sockets and

@@ -1,9 +1,12 @@
 #include "cli/tool/Watch.h"
 
 #include "cli/tool/CliParts.h"
+#include "cli/tool/SwitchSampler.h"
 #include "cli/tool/WatchTraffic.h"
 #include "devices/DeviceColumns.h"
+#include "devices/DeviceTable.h"
 #include "exporter/WatchMetrics.h"
+#include "monitoring/MonitorListFile.h"
 #include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
 #include "protocol/Commands.h"
@@ -31,6 +34,36 @@ using Clock = std::chrono::steady_clock;
 // The seconds since a switch's last reply are counted by the scrape itself.
 constexpr int kAfterRepliesMs = 200;
 
+std::string SwitchesText(size_t count) {
+    return std::to_string(count) + (count == 1 ? " switch" : " switches");
+}
+
+// Why a Monitor List file was not taken, in a few words.
+std::string MonitorFileProblemText(const std::string& path, const MonitorFileRead& read) {
+    switch (read.problem) {
+    case MonitorFileProblem::None:
+        break;
+    case MonitorFileProblem::NotOpened:
+        return "cannot open " + path + ": " + std::strerror(read.error);
+    case MonitorFileProblem::NotAFile:
+        return path + " is not a file";
+    case MonitorFileProblem::NotWholeRecords:
+        return path + " is not a Monitor List: its " + std::to_string(read.size) +
+               " bytes are not whole records of " + std::to_string(kDeviceEntrySize) + " bytes";
+    case MonitorFileProblem::TooManyRecords:
+        return path + " holds " + std::to_string(read.size / kDeviceEntrySize) +
+               " records; a Monitor List holds at most " + std::to_string(kMaxDevices);
+    case MonitorFileProblem::ReadFailed:
+        return path + " could not be read whole" +
+               (read.error != 0 ? ": " + std::string(std::strerror(read.error))
+                                : std::string(": it changed while it was read"));
+    case MonitorFileProblem::BadRecord:
+        return "record " + std::to_string(read.record) + " of " + path +
+               " is not a switch of a Monitor List (its address texts disagree)";
+    }
+    return path + " could not be read";
+}
+
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     return folder.string();
@@ -41,7 +74,8 @@ public:
     Watcher(const Invocation& invocation, const CommandContext& context,
             const std::string& settingsFolder)
         : invocation_(invocation), context_(context), notices_(loop_, context.err),
-          metrics_(NELUMO_VERSION, {kDropMalformed, kDropUnknownSender}),
+          metrics_(NELUMO_VERSION,
+                   {kDropMalformed, kDropUnknownSender, kDropForgedTrap, kDropReceiveBuffer}),
           traffic_{metrics_, 0, {}, {}, [this] { SampleSoon(); }, Traffic::Clock::now},
           parts_(CliServices{
               loop_, notices_,
@@ -50,15 +84,20 @@ public:
                       std::make_unique<CountingSocket>(UdpSocket::Create(), traffic_));
               },
               ListLocalInterfaces, settingsFolder, FolderOf(invocation.monitorFile),
-              [this](const uint8_t* payload, size_t length) { OnTrap(payload, length); }}) {
+              [this](const TrapReceipt& receipt) { OnTrap(receipt); }, EventLogVolume::Bounded}) {
         notices_.SetKeeping(false);
     }
 
     ExitCode Run();
 
 private:
-    void OnTrap(const uint8_t* payload, size_t length);
+    void OnTrap(const TrapReceipt& receipt);
+    enum class Loading { AtStart, Reload };
+    // Reads the Monitor List file whole into the list and says so in one line; false, with
+    // the reason told, when the file was not taken and the list stayed as it was.
+    bool LoadList(Loading loading);
     void Reload();
+    void AfterLivenessTick();
     void Sample();
     void SampleSoon();
     bool WatchSignals();
@@ -70,65 +109,68 @@ private:
     exporter::WatchMetrics metrics_;
     Traffic traffic_;
     CliParts parts_;
-    // The Monitor List's records as last sampled, and their samples.
-    std::vector<SwitchRecord> records_;
-    std::vector<exporter::SwitchSample> samples_;
+    SwitchSampler sampler_;
     int signalFd_ = -1;
     bool samplePending_ = false;
     bool stopping_ = false;
 };
 
-void Watcher::OnTrap(const uint8_t* payload, size_t length) {
-    CountTrap(metrics_, payload, length);
+void Watcher::OnTrap(const TrapReceipt& receipt) {
+    if (CountTrap(metrics_, receipt)) {
+        return;
+    }
+    // Stored for a switch whose series are not there yet: they are made now.
+    Sample();
+    if (!CountTrap(metrics_, receipt)) {
+        metrics_.CountDatagramDropped(kDropUnknownSender);
+    }
+}
+
+bool Watcher::LoadList(Loading loading) {
+    const std::string& path = invocation_.monitorFile;
+    const MonitorFileRead read = ReadWholeMonitorFile(path);
+    const std::string leftOut =
+        read.duplicates > 0 ? ", " + std::to_string(read.duplicates) + " duplicate records left out"
+                            : "";
+    if (loading == Loading::AtStart) {
+        if (!read.ok()) {
+            WriteMessage(context_.err, MonitorFileProblemText(path, read) + ".");
+            return false;
+        }
+        parts_.station().monitorFile().Replace(read.records);
+        Sample();
+        WriteMessage(context_.err, "Watching the " + SwitchesText(read.records.size()) + " of " +
+                                       path + leftOut + ".");
+        return true;
+    }
+    // The list is replaced only by a file that was read whole; switches that stay keep their
+    // state and counters, so that a reload never makes a silent switch look alive.
+    if (!read.ok()) {
+        WriteMessage(context_.err,
+                     "Reload failed, still watching the " + SwitchesText(sampler_.Count()) +
+                         " listed before: " + MonitorFileProblemText(path, read) + ".");
+        return false;
+    }
+    const MonitorListChange change = parts_.station().monitorFile().Replace(read.records);
+    Sample();
+    WriteMessage(context_.err, "Reloaded " + path + ": " + SwitchesText(read.records.size()) +
+                                   " (" + std::to_string(change.kept) + " kept, " +
+                                   std::to_string(change.added) + " added, " +
+                                   std::to_string(change.removed) + " removed" + leftOut + ").");
+    return true;
 }
 
 void Watcher::Reload() {
-    // The list becomes the file's, as at start; switches still listed keep their last reply.
-    parts_.station().lists().ClearMonitor();
-    parts_.station().monitorFile().LoadFrom(invocation_.monitorFile);
+    LoadList(Loading::Reload);
+}
+
+void Watcher::AfterLivenessTick() {
     Sample();
+    parts_.station().trapStore().LogLeftOutTraps();
 }
 
 void Watcher::Sample() {
-    // Samples are made again only for the records that changed since the last time, and the
-    // metrics are updated only when a sample changed.
-    bool changed = false;
-    size_t count = 0;
-    const std::lock_guard lock(traffic_.lock);
-    for (int slot = 0; slot < kMaxDevices; ++slot) {
-        const std::optional<SwitchRecord> record = parts_.station().lists().MonitorRecord(slot);
-        if (!record || FieldText(record->ipText).empty()) {
-            break;
-        }
-        if (count == records_.size()) {
-            records_.push_back(*record);
-            samples_.push_back(SampleOf(*record));
-            changed = true;
-        } else if (std::memcmp(&records_[count], &*record, sizeof(SwitchRecord)) != 0) {
-            records_[count] = *record;
-            samples_[count] = SampleOf(*record);
-            changed = true;
-        }
-        exporter::SwitchSample& sample = samples_[count];
-        const auto reply = traffic_.lastReply.find(record->ipAddress);
-        const std::optional<Clock::time_point> lastReply =
-            reply == traffic_.lastReply.end() ? std::nullopt : std::make_optional(reply->second);
-        const bool up = lastReply.has_value() && record->rowState != kRowStateNotAlive;
-        if (sample.lastReply != lastReply || sample.up != up) {
-            sample.lastReply = lastReply;
-            sample.up = up;
-            changed = true;
-        }
-        ++count;
-    }
-    if (count != records_.size()) {
-        records_.resize(count);
-        samples_.resize(count);
-        changed = true;
-    }
-    if (changed) {
-        metrics_.UpdateSwitches(samples_);
-    }
+    sampler_.Sample(parts_.station().lists(), traffic_, metrics_);
 }
 
 void Watcher::SampleSoon() {
@@ -182,13 +224,12 @@ ExitCode Watcher::Run() {
     if (!parts_.CreateSockets()) {
         return ExitCode::LocalError;
     }
-    if (!std::filesystem::is_regular_file(invocation_.monitorFile)) {
-        WriteMessage(context_.err, invocation_.monitorFile + " is no file.");
+    parts_.station().lists().ClearDiscoveryList();
+    // A list that cannot be read at start is an error: a watcher of no switches would look
+    // healthy to whoever scrapes it.
+    if (!LoadList(Loading::AtStart)) {
         return ExitCode::LocalError;
     }
-    parts_.station().lists().ClearDiscoveryList();
-    parts_.station().monitorFile().LoadFrom(invocation_.monitorFile);
-    Sample();
     const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen);
     if (!served.ok()) {
         WriteMessage(context_.err, served.error);
@@ -197,7 +238,7 @@ ExitCode Watcher::Run() {
     WriteMessage(context_.err, "Serving /metrics on port " + std::to_string(served.port) + ".");
     parts_.station().BeginSession();
     parts_.station().StartPolling(kDefaultRefreshSeconds);
-    parts_.StartLiveness([this] { Sample(); });
+    parts_.StartLiveness([this] { AfterLivenessTick(); });
     parts_.station().StartMembershipKeeper();
     loop_.RunUntil([this] { return stopping_; });
     parts_.station().Shutdown();

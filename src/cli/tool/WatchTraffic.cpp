@@ -11,6 +11,34 @@
 
 namespace nelumo::cli {
 
+void ReplyTimes::Keep(std::vector<uint32_t> addresses) {
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    std::vector<std::pair<uint32_t, std::optional<Clock::time_point>>> kept;
+    kept.reserve(addresses.size());
+    for (const uint32_t address : addresses) {
+        kept.emplace_back(address, Last(address));
+    }
+    times_ = std::move(kept);
+}
+
+void ReplyTimes::Note(uint32_t sender, Clock::time_point when) {
+    const auto at = std::lower_bound(times_.begin(), times_.end(), sender,
+                                     [](const auto& entry, uint32_t a) { return entry.first < a; });
+    if (at != times_.end() && at->first == sender) {
+        at->second = when;
+    }
+}
+
+std::optional<ReplyTimes::Clock::time_point> ReplyTimes::Last(uint32_t address) const {
+    const auto at = std::lower_bound(times_.begin(), times_.end(), address,
+                                     [](const auto& entry, uint32_t a) { return entry.first < a; });
+    if (at != times_.end() && at->first == address) {
+        return at->second;
+    }
+    return std::nullopt;
+}
+
 CountingSocket::CountingSocket(std::unique_ptr<DatagramSocket> socket, Traffic& traffic)
     : socket_(std::move(socket)), traffic_(traffic) {}
 
@@ -61,6 +89,12 @@ bool CountingSocket::Receive(ReceivedDatagram& datagram) {
         return false;
     }
     traffic_.metrics.CountDatagramReceived();
+    if (datagram.socketDrops != 0) {
+        // The count is the socket's since it opened: the difference is new, also past a wrap.
+        traffic_.metrics.CountDatagramDropped(kDropReceiveBuffer,
+                                              uint32_t(datagram.socketDrops - socketDrops_));
+        socketDrops_ = datagram.socketDrops;
+    }
     PacketHeader header;
     const size_t length = size_t(std::max(datagram.length, 0));
     if (!ReadHeader(datagram.bytes, length, header) || header.headerTag != traffic_.headerTag ||
@@ -69,7 +103,7 @@ bool CountingSocket::Receive(ReceivedDatagram& datagram) {
     } else {
         {
             const std::lock_guard lock(traffic_.lock);
-            traffic_.lastReply[datagram.sender] = traffic_.now();
+            traffic_.replies.Note(datagram.sender, traffic_.now());
         }
         if (traffic_.onReply) {
             traffic_.onReply();
@@ -86,17 +120,24 @@ int CountingSocket::Handle() const {
     return socket_->Handle();
 }
 
-void CountTrap(exporter::WatchMetrics& metrics, const uint8_t* payload, size_t length) {
-    TrapPayload trap;
-    if (!ParseTrapPayload(payload, length, trap)) {
+bool CountTrap(exporter::WatchMetrics& metrics, const TrapReceipt& receipt) {
+    switch (receipt.outcome) {
+    case TrapOutcome::Stored: {
+        char address[kDottedTextSize];
+        FormatIpText(receipt.address, address);
+        return metrics.CountTrap(address);
+    }
+    case TrapOutcome::Malformed:
         metrics.CountDatagramDropped(kDropMalformed);
-        return;
-    }
-    char address[kDottedTextSize];
-    FormatIpText(trap.address, address);
-    if (!metrics.CountTrap(address)) {
+        return true;
+    case TrapOutcome::NotMonitored:
         metrics.CountDatagramDropped(kDropUnknownSender);
+        return true;
+    case TrapOutcome::ForeignSender:
+        metrics.CountDatagramDropped(kDropForgedTrap);
+        return true;
     }
+    return true;
 }
 
 exporter::SwitchSample SampleOf(const SwitchRecord& record) {

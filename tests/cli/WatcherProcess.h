@@ -1,0 +1,129 @@
+#pragma once
+// The watcher in the end-to-end tests: its Monitor List file, starting and stopping it, and
+// reading what it serves.
+
+#include "protocol/DeviceEntry.h"
+#include "support/TempFolder.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace nelumo::test {
+
+// The Monitor List file as the window saves it: one record a switch, here with its address
+// alone, as a switch typed in by hand is saved.
+inline void WriteMonitorFile(const std::string& path, const std::vector<std::string>& addresses) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& address : addresses) {
+        DeviceEntry entry{};
+        std::snprintf(entry.ipText, sizeof entry.ipText, "%s", address.c_str());
+        in_addr parsed{};
+        inet_pton(AF_INET, address.c_str(), &parsed);
+        entry.ipAddress = ntohl(parsed.s_addr);
+        entry.headerTag = 25257376;
+        const auto* raw = reinterpret_cast<const uint8_t*>(&entry);
+        bytes.insert(bytes.end(), raw, raw + sizeof entry);
+    }
+    WriteBytes(path, bytes);
+}
+
+// One scrape of /metrics over plain HTTP; empty when nothing answered.
+inline std::string Scrape(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+                response.append(buffer, size_t(n));
+        }
+    }
+    close(fd);
+    const size_t body = response.find("\r\n\r\n");
+    return body == std::string::npos ? "" : response.substr(body + 4);
+}
+
+// The value of the series of a metric with the switch's address among its labels; empty
+// when there is none.
+inline std::string SeriesValue(const std::string& metrics, const std::string& name,
+                               const std::string& address) {
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name + "{", 0) == 0 &&
+            line.find("address=\"" + address + "\"") != std::string::npos) {
+            return line.substr(line.rfind(' ') + 1);
+        }
+    }
+    return "";
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+// The value of a series without labels, or of one with exactly these labels; empty when
+// there is none.
+inline std::string PlainValue(const std::string& metrics, const std::string& series) {
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(series + " ", 0) == 0) {
+            return line.substr(series.size() + 1);
+        }
+    }
+    return "";
+}
+
+// nelumo-cli watch of the list on 127.0.0.1:port, its standard error into err; its pid, or -1.
+inline pid_t StartWatcher(const std::string& list, int port, const std::string& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const char* argv[] = {NELUMO_CLI, "watch",        "--monitor-file", list.c_str(),
+                          "--listen", listen.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, NELUMO_CLI, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// SIGTERM to the watcher: its exit status once it ended, -1 when it did not end by itself.
+inline int StopWatcher(pid_t pid) {
+    int status = -1;
+    if (kill(pid, SIGTERM) != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace nelumo::test
