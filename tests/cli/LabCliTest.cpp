@@ -51,6 +51,16 @@ std::string ReadText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
 struct LabCli : ::testing::Test {
     test::TempFolder folder;
     // Every output of every run, to look for passwords in.
@@ -61,33 +71,47 @@ struct LabCli : ::testing::Test {
             GTEST_SKIP() << "runs only inside scripts/lab";
     }
 
-    Outcome Run(const std::string& program, const std::vector<std::string>& args,
-                const std::string& input = "") {
-        const std::string in = folder.file("stdin"), out = folder.file("stdout"),
-                          err = folder.file("stderr");
+    // A program started with its standard streams in files of its own.
+    struct Started {
+        pid_t pid = -1;
+        std::string out;
+        std::string err;
+    };
+    Started Start(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& input = "") {
+        const std::string run = "run-" + std::to_string(runs_++);
+        const std::string in = folder.file(run + ".in");
+        Started started{-1, folder.file(run + ".out"), folder.file(run + ".err")};
         test::WriteBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        pid_t pid = -1;
-        Outcome outcome;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), environ) !=
+            0)
+            started.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        outcome.out = ReadText(out);
-        outcome.err = ReadText(err);
+        return started;
+    }
+    Outcome Wait(const Started& started) {
+        Outcome outcome;
+        int status = 0;
+        if (started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid)
+            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = ReadText(started.out);
+        outcome.err = ReadText(started.err);
         return outcome;
+    }
+    Outcome Run(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input = "") {
+        return Wait(Start(program, args, input));
     }
     Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
         Outcome outcome = Run(NELUMO_CLI, args, input);
@@ -106,20 +130,23 @@ struct LabCli : ::testing::Test {
     std::string LastRequest(const std::string& ip, int command) {
         return Control({"last-request", ip, std::to_string(command)});
     }
-    int Stat(const std::string& key) {
-        std::istringstream words(Control({"stats"}));
+    // The counter "key=N" of the agent's answer to the words.
+    int Counter(const std::vector<std::string>& request, const std::string& key) {
+        std::istringstream words(Control(request));
         for (std::string word; words >> word;)
             if (word.rfind(key + "=", 0) == 0)
                 return std::stoi(word.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in the agent's stats";
+        ADD_FAILURE() << "no " << key << " in the agent's answer";
         return -1;
     }
+    int Stat(const std::string& key) { return Counter({"stats"}, key); }
     std::string PasswordFile(const std::string& password) {
         const std::string path = folder.file("password-" + std::to_string(files_++));
         test::WriteBytes(path, std::vector<uint8_t>(password.begin(), password.end()));
         return path;
     }
     int files_ = 0;
+    int runs_ = 0;
 };
 
 TEST_F(LabCli, DiscoverAndShowGiveTheGoldenTexts) {
@@ -386,6 +413,74 @@ TEST_F(LabCli, AnUpgradedImageArrivesWhole) {
     EXPECT_EQ(wrong.err, "nelumo-cli: Password error.\n");
 }
 
+// An image of 20 blocks and a few bytes; switch .65 stores its block 5 and never acknowledges
+// it, so that the upgrade waits there, 2560 bytes sent, until it is stopped or gives up.
+struct StalledUpgrade {
+    std::string image;
+    size_t size = 20 * 512 + 77;
+};
+StalledUpgrade StallAtBlock5(LabCli& lab) {
+    StalledUpgrade stalled{lab.folder.file("switch-2.10.hex")};
+    test::WriteBytes(stalled.image, std::vector<uint8_t>(stalled.size, 0x5A));
+    EXPECT_EQ(lab.Control({"set", "198.51.100.65", "tftp-drop-block", "5"}), "ok");
+    return stalled;
+}
+
+// Ctrl-C or SIGTERM in the middle of a transfer: the switch is told with a TFTP ERROR from the
+// transfer's own port and keeps its firmware; the last line says so and the exit status
+// tells which signal.
+TEST_F(LabCli, AnUpgradeStoppedByASignalTellsTheSwitch) {
+    const StalledUpgrade stalled = StallAtBlock5(*this);
+    const struct {
+        int signal;
+        int exit;
+        std::string name;
+    } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+    int told = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> stats{"tftp-stats", "198.51.100.65"};
+        const int stored = Counter(stats, "blocks");
+        const Started cli = Start(
+            NELUMO_CLI, {"--password-stdin", "upgrade", "198.51.100.65", stalled.image}, "admin\n");
+        ASSERT_GT(cli.pid, 0);
+        EXPECT_TRUE(WaitFor([&] { return Counter(stats, "blocks") == stored + 5; }, 60));
+        ASSERT_EQ(kill(cli.pid, c.signal), 0);
+        const Outcome stopped = Wait(cli);
+        EXPECT_EQ(stopped.exit, c.exit) << stopped.err;
+        const std::string line = "nelumo-cli: Stopped by " + c.name +
+                                 ": the upgrade of 198.51.100.65 was cancelled after 2560 of " +
+                                 std::to_string(stalled.size) +
+                                 " bytes; the switch keeps its firmware.\n";
+        EXPECT_TRUE(stopped.err.ends_with("\n" + line)) << stopped.err;
+        ++told;
+        EXPECT_TRUE(WaitFor([&] { return Counter(stats, "errors-received") == told; }, 30));
+    }
+    EXPECT_EQ(Control({"image", "198.51.100.65"}), "error: 198.51.100.65 holds no image");
+}
+
+// A firmware file rewritten while it is sent stops the transfer: a local error, told as such.
+TEST_F(LabCli, AFirmwareFileChangedMidwayIsALocalError) {
+    const StalledUpgrade stalled = StallAtBlock5(*this);
+    const Started cli = Start(
+        NELUMO_CLI, {"--password-stdin", "upgrade", "198.51.100.65", stalled.image}, "admin\n");
+    ASSERT_GT(cli.pid, 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Counter({"tftp-stats", "198.51.100.65"}, "blocks") == 5;
+        },
+        60));
+    // The block resent next is read from the file as it is now.
+    test::WriteBytes(stalled.image, std::vector<uint8_t>(stalled.size + 1, 0xA5));
+    const Outcome changed = Wait(cli);
+    EXPECT_EQ(changed.exit, 4) << changed.err;
+    EXPECT_NE(changed.err.find("nelumo-cli: Firmware file changed on disk, upgrade stopped at "
+                               "2560/" +
+                               std::to_string(stalled.size) + " bytes\n"),
+              std::string::npos)
+        << changed.err;
+}
+
 // The Monitor List file as the window saves it: one record a switch, here with its address
 // alone, as a switch typed in by hand is saved.
 void WriteMonitorFile(const std::string& path, const std::vector<std::string>& addresses) {
@@ -437,16 +532,6 @@ std::string SeriesValue(const std::string& metrics, const std::string& name,
         }
     }
     return "";
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
 }
 
 // The value of a series without labels, or of one with exactly these labels; empty when
