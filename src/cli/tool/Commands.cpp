@@ -154,6 +154,11 @@ private:
 
 ExitCode Session::Stopped(const std::string& done) {
     const int signal = signals_.Take();
+    if (signal == 0) {
+        // The loop ended without a signal: its poll() failed.
+        Say("Waiting for the switch failed.");
+        return ExitCode::LocalError;
+    }
     Say("Stopped by " + SignalName(signal) + ": " + done);
     return ExitCodeOfSignal(signal);
 }
