@@ -22,5 +22,5 @@ nelumo_add_thread_test(app_tests "MainWindow.*:MonitorWindow.*")
 nelumo_add_thread_test(exporter_tests "ServeMetrics.*")
 nelumo_add_thread_test(cli_tests "PasswordTerminal.*")
 # nelumo-cli's loop takes steps posted from other threads (the poll thread's notices, the
-# firmware transfer's news).
-nelumo_add_thread_test(cli_tool_tests "EventLoop.StepsPosted*:CliNotices.*")
+# firmware transfer's news); a signal sent from a thread while the password prompt waits.
+nelumo_add_thread_test(cli_tool_tests "EventLoop.StepsPosted*:CliNotices.*:Interrupt.*")

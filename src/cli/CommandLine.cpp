@@ -29,7 +29,9 @@ constexpr const char* kFooter =
     "  1  refused by the switch (its message on standard error)\n"
     "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
     "  3  no answer from the switch\n"
-    "  4  local error (a file, a socket)";
+    "  4  local error (a file, a socket)\n"
+    "  130  stopped by SIGINT (Ctrl-C); standard error tells what was done\n"
+    "  143  stopped by SIGTERM; standard error tells what was done";
 
 // The seconds of --timeout: a plain number above 0, at most ten minutes.
 std::string CheckSeconds(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "cli/PasswordSource.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,15 +11,19 @@
 namespace nelumo::cli {
 namespace {
 
-enum class LineEnd { Newline, EndOfInput, TooLong, NulByte, ReadError };
+enum class LineEnd { Newline, EndOfInput, TooLong, NulByte, ReadError, Interrupted };
 
 // Reads up to a newline or the end of the input, a byte at a time. The newline and a CR
 // before it are not kept.
-LineEnd ReadLine(int fd, std::string& line, bool& readAny, int& readError) {
+LineEnd ReadLine(int fd, int cancelFd, std::string& line, bool& readAny, int& readError) {
     line.clear();
     readAny = false;
     LineEnd end = LineEnd::EndOfInput;
     for (;;) {
+        if (!WaitToRead(fd, cancelFd)) {
+            end = LineEnd::Interrupted;
+            break;
+        }
         char c;
         const ssize_t got = ::read(fd, &c, 1);
         if (got < 0 && errno == EINTR) {
@@ -63,11 +68,12 @@ LineEnd ReadLine(int fd, std::string& line, bool& readAny, int& readError) {
 
 // The password of the next line, or the error in words about "where", which names the
 // source; "nothing" is the error when there is not even an empty line.
-PasswordOutcome LineOutcome(int fd, const std::string& where, const std::string& nothing) {
+PasswordOutcome LineOutcome(int fd, int cancelFd, const std::string& where,
+                            const std::string& nothing) {
     PasswordOutcome outcome;
     bool readAny = false;
     int readError = 0;
-    switch (ReadLine(fd, outcome.password, readAny, readError)) {
+    switch (ReadLine(fd, cancelFd, outcome.password, readAny, readError)) {
     case LineEnd::Newline:
         break;
     case LineEnd::EndOfInput:
@@ -84,6 +90,9 @@ PasswordOutcome LineOutcome(int fd, const std::string& where, const std::string&
         break;
     case LineEnd::ReadError:
         outcome.error = "cannot read " + where + ": " + std::strerror(readError);
+        break;
+    case LineEnd::Interrupted:
+        outcome.interrupted = true;
         break;
     }
     return outcome;
@@ -104,7 +113,23 @@ void WriteText(int fd, std::string_view text) {
 
 } // namespace
 
-PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view prompt) {
+bool WaitToRead(int fd, int cancelFd) {
+    if (cancelFd < 0) {
+        return true;
+    }
+    pollfd watched[2] = {{fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(watched, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        // A failed poll leaves the read to find and tell what is wrong.
+        return ready < 0 || watched[1].revents == 0;
+    }
+}
+
+PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view prompt,
+                                         int cancelFd) {
     termios saved{};
     if (::isatty(inFd) == 0 || ::tcgetattr(inFd, &saved) != 0) {
         return {"", "cannot ask for the password: there is no terminal (use --password-file "
@@ -117,14 +142,14 @@ PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view p
         return {"", std::string("cannot turn off the terminal's echo: ") + std::strerror(errno)};
     }
     WriteText(outFd, prompt);
-    PasswordOutcome outcome = LineOutcome(inFd, "the terminal", "no password was typed");
+    PasswordOutcome outcome = LineOutcome(inFd, cancelFd, "the terminal", "no password was typed");
     ::tcsetattr(inFd, TCSANOW, &saved);
     // The Enter that ended the password was not echoed.
     WriteText(outFd, "\n");
     return outcome;
 }
 
-PasswordOutcome ReadPasswordFile(const std::string& path) {
+PasswordOutcome ReadPasswordFile(const std::string& path, int cancelFd) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -132,14 +157,14 @@ PasswordOutcome ReadPasswordFile(const std::string& path) {
     if (fd < 0) {
         return {"", "cannot open the password file " + path + ": " + std::strerror(errno)};
     }
-    PasswordOutcome outcome =
-        LineOutcome(fd, "the password file " + path, "the password file " + path + " is empty");
+    PasswordOutcome outcome = LineOutcome(fd, cancelFd, "the password file " + path,
+                                          "the password file " + path + " is empty");
     ::close(fd);
     return outcome;
 }
 
-PasswordOutcome ReadPasswordStream(int fd) {
-    return LineOutcome(fd, "standard input", "no password on standard input");
+PasswordOutcome ReadPasswordStream(int fd, int cancelFd) {
+    return LineOutcome(fd, cancelFd, "standard input", "no password on standard input");
 }
 
 void WipePassword(std::string& password) {

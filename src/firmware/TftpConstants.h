@@ -37,6 +37,11 @@ inline constexpr size_t kRequestBufferSize = 512;
 inline constexpr size_t kDataBufferSize = 520;
 inline constexpr size_t kTransferReceiveSize = 512;
 inline constexpr size_t kErrorTextSize = 100;
+// The ERROR packet that tells the switch a transfer is abandoned (RFC 1350 code 0, "not
+// defined, see error message"), sent only when the command line is interrupted.
+inline constexpr uint16_t kCancelErrorCode = 0;
+inline constexpr char kCancelErrorText[] = "Upgrade cancelled";
+inline constexpr size_t kErrorBufferSize = kTftpHeaderSize + kErrorTextSize;
 // lastBlock before the final block was sent.
 inline constexpr uint16_t kNoLastBlock = 65535;
 

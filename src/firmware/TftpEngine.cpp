@@ -35,6 +35,8 @@ int TftpEngine::StartTransfer() {
         ResetTransfer();
         transfer_.requestRetries = 0;
     }
+    end_ = TransferEnd::None;
+    unreadable_ = false;
     switch (socket_.Open(kTftpLocalPort)) {
     case TransferSocket::OpenResult::SocketFailed:
         Tell(kCreateSocketErrorText);
@@ -91,6 +93,7 @@ void TftpEngine::GiveUpData() {
                   AsLong(transfer_.fileSize));
     events_.SetUpgradeState(text);
     events_.LogUpgradeEvent(text);
+    Ended(unreadable_ ? TransferEnd::FileUnreadable : TransferEnd::NoAnswer);
     context_.SetBytesSent(0);
     transfer_.lastBlock = kNoLastBlock;
     transfer_.dataRetries = 0;
@@ -112,6 +115,7 @@ void TftpEngine::OnRequestTick() {
 
 void TftpEngine::GiveUpRequest() {
     StopTimers();
+    Ended(TransferEnd::NoAnswer);
     events_.SetUpgradeState(kDeviceNotFoundText);
     CloseSocket();
     transfer_.requestRetries = 0;
@@ -158,6 +162,7 @@ void TftpEngine::OnError(const uint8_t* bytes, size_t n) {
     events_.LogUpgradeEvent(text);
     // The switch is heard no more; the owner ends the run once the operator confirmed it.
     refused_ = true;
+    Ended(TransferEnd::Refused);
     events_.SwitchRefused(text);
 }
 
@@ -177,7 +182,8 @@ void TftpEngine::SendBlock(uint16_t acknowledged) {
         return;
     }
     // A file too large for 16-bit block numbers is refused like one that does not open.
-    if (read.status != FirmwareRead::Status::Read || read.fileSize >= kFirmwareSizeLimit) {
+    unreadable_ = read.status != FirmwareRead::Status::Read || read.fileSize >= kFirmwareSizeLimit;
+    if (unreadable_) {
         Tell(kInvalidFirmwareText);
         return;
     }
@@ -210,6 +216,7 @@ void TftpEngine::StopForChangedFile() {
                       std::min<uint64_t>(startSize, std::numeric_limits<uint32_t>::max()))));
     events_.SetUpgradeState(text);
     events_.LogUpgradeEvent(text);
+    Ended(TransferEnd::FileChanged);
     context_.SetBytesSent(0);
     ResetTransfer();
     EndRun();
@@ -230,6 +237,7 @@ void TftpEngine::FinishTransfer() {
     transfer_.lastBlock = kNoLastBlock;
     transfer_.countedBlock = 0;
     EndRun();
+    Ended(TransferEnd::Finished);
     events_.Finished();
 }
 
@@ -245,10 +253,27 @@ void TftpEngine::ResetTransfer() {
 bool TftpEngine::Cancel() {
     // Once the switch has acknowledged the last block it has the whole image and restarts.
     const bool complete = finishing_;
+    if (transfer_.socketOpen || finishing_)
+        Ended(TransferEnd::Cancelled);
     CloseSocket();
     context_.SetBytesSent(0);
     EndRun();
     return complete;
+}
+
+bool TftpEngine::CancelAndTellSwitch() {
+    if (transfer_.socketOpen && !finishing_ && !refused_) {
+        uint8_t packet[kErrorBufferSize];
+        const size_t length = BuildErrorPacket(kCancelErrorCode, kCancelErrorText, packet);
+        // Not sent: the switch gives the transfer up after its own timeout.
+        socket_.SendTo(context_.TargetAddress(), kTftpServerPort, packet, length);
+    }
+    return Cancel();
+}
+
+void TftpEngine::Ended(TransferEnd end) {
+    if (end_ == TransferEnd::None)
+        end_ = end;
 }
 
 void TftpEngine::Tell(std::string_view text) {

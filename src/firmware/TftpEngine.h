@@ -14,6 +14,18 @@
 
 namespace nelumo {
 
+// How the last transfer ended, for an owner that decides by it (the command line's exit
+// status): the first end since the last start counts.
+enum class TransferEnd {
+    None,           // none ended since the last start
+    Finished,       // the switch acknowledged the last block and the pause after it is over
+    Refused,        // the switch sent an ERROR
+    NoAnswer,       // the write request or a block went unanswered until given up
+    FileChanged,    // the file changed on disk: stopped before the next block
+    FileUnreadable, // the block due could not be read until its resends were given up
+    Cancelled,      // the owner cancelled it
+};
+
 // Uploads the firmware file to the switch with a TFTP write transfer: a write request to
 // port 69 of the switch, then 512-byte blocks in lock-step, each after the previous one was
 // acknowledged, all from local port 64517 to port 69. Two periodic timers resend what went
@@ -60,6 +72,15 @@ public:
     // already acknowledged the last block (the pause after it was running): it has the whole
     // image, and the owner starts the result check as the end of the pause would have.
     bool Cancel();
+    // What the interrupted command line does: Cancel, but first an ERROR packet
+    // (kCancelErrorCode, kCancelErrorText) from the transfer socket to the switch's TFTP port,
+    // as the other packets go, so that the switch drops what it took instead of waiting for
+    // the rest. Nothing is sent when no transfer is under way, nor once the switch has the
+    // whole image. Returns what Cancel returns.
+    bool CancelAndTellSwitch();
+
+    // How the last transfer ended; read by the owner while the engine is its own.
+    TransferEnd LastEnd() const { return end_; }
 
     // Something of a transfer still runs: its socket, the pause before finishing, or a switch's
     // ERROR the operator has not confirmed yet.
@@ -80,6 +101,7 @@ private:
     void StopTimers();
     void CloseSocket();
     void EndRun();
+    void Ended(TransferEnd end);
 
     UpgradeContext& context_;
     TftpTransfer& transfer_;
@@ -91,6 +113,9 @@ private:
     bool finishing_ = false;
     // The switch sent an ERROR: every further packet is dropped until the owner ends the run.
     bool refused_ = false;
+    // The block due could not be read at its last try.
+    bool unreadable_ = false;
+    TransferEnd end_ = TransferEnd::None;
 };
 
 } // namespace nelumo

@@ -34,6 +34,16 @@ size_t BuildDataPacket(uint16_t block, const uint8_t* data, size_t length,
     return kTftpHeaderSize + n;
 }
 
+size_t BuildErrorPacket(uint16_t code, std::string_view text, uint8_t (&out)[kErrorBufferSize]) {
+    const size_t n = std::min(text.size(), kErrorTextSize - 1);
+    std::memset(out, 0, sizeof out);
+    StoreBe16(out, kTftpOpError);
+    StoreBe16(out + 2, code);
+    if (n > 0)
+        std::memcpy(out + kTftpHeaderSize, text.data(), n);
+    return kTftpHeaderSize + n + 1;
+}
+
 bool ReadTftpHeader(const uint8_t* bytes, size_t n, TftpHeader& header) {
     if (bytes == nullptr || n < kTftpHeaderSize)
         return false;

@@ -20,6 +20,9 @@ size_t BuildWriteRequest(std::string_view path, uint8_t (&out)[kRequestBufferSiz
 size_t BuildDataPacket(uint16_t block, const uint8_t* data, size_t length,
                        uint8_t (&out)[kDataBufferSize]);
 
+// ERROR: opcode 5, the error code, the text (cut to 99 bytes) and a zero. Returns the length.
+size_t BuildErrorPacket(uint16_t code, std::string_view text, uint8_t (&out)[kErrorBufferSize]);
+
 // The first four bytes of a received packet: opcode, and block number or error code.
 struct TftpHeader {
     uint16_t opcode = 0;

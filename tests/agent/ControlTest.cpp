@@ -314,11 +314,13 @@ TEST(AgentControlTest, LastRequestImageAndTftpCounters) {
               "C:\\fw?new.hex");
 
     EXPECT_EQ(ask("tftp-stats 198.51.100.20"),
-              "ok write-requests=0 blocks=0 duplicates=0 acks=0 acks-dropped=0 errors=0 images=0");
+              "ok write-requests=0 blocks=0 duplicates=0 acks=0 acks-dropped=0 errors=0 images=0 "
+              "errors-received=0");
     TftpCounters& counters = switches[0].tftp.counters;
-    counters = {1, 2048, 3, 2049, 4, 5, 1};
-    EXPECT_EQ(ask("tftp-stats 198.51.100.20"), "ok write-requests=1 blocks=2048 duplicates=3 "
-                                               "acks=2049 acks-dropped=4 errors=5 images=1");
+    counters = {1, 2048, 3, 2049, 4, 5, 1, 6};
+    EXPECT_EQ(ask("tftp-stats 198.51.100.20"),
+              "ok write-requests=1 blocks=2048 duplicates=3 acks=2049 acks-dropped=4 errors=5 "
+              "images=1 errors-received=6");
 }
 
 TEST(AgentControlTest, TheIgmpCaptureIsHandedToTheLoop) {

@@ -165,6 +165,17 @@ TEST(AgentTftpServerTest, WhatIsRefused) {
     }
 }
 
+// A client that gives up says so from its transfer's port: counted once, with the transfer it
+// ended; an ERROR from elsewhere, or a second one, ends nothing and is not counted.
+TEST(AgentTftpServerTest, AClientsErrorThatEndsItsTransferIsCounted) {
+    SwitchConfig sw = MakeSwitch();
+    const std::vector<uint8_t> error = Hex("00 05 00 00 'Upgrade cancelled' 00");
+    Exchange(
+        sw,
+        {{kWrite, Ack(0)}, {Data(1, 512, 0), Ack(1)}, {error, "", 1069}, {error, ""}, {error, ""}});
+    EXPECT_EQ(sw.tftp.counters.errorsReceived, 1u);
+}
+
 TEST(AgentTftpServerTest, ClientsAreKeptApartAndLimited) {
     SwitchConfig sw = MakeSwitch();
     std::vector<Step> steps;

@@ -231,7 +231,9 @@ TEST(CommandLine, HelpListsTheExitStatusesAndExitsWithZero) {
         "  1  refused by the switch (its message on standard error)\n"
         "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
         "  3  no answer from the switch\n"
-        "  4  local error (a file, a socket)\n";
+        "  4  local error (a file, a socket)\n"
+        "  130  stopped by SIGINT (Ctrl-C); standard error tells what was done\n"
+        "  143  stopped by SIGTERM; standard error tells what was done\n";
     const std::vector<std::vector<std::string>> helps = {
         {"--help"}, {"-h"}, {"set", "--help"}, {"watch", "-h"}, {"upgrade", "1.2.3.4", "--help"}};
     for (const auto& arguments : helps) {

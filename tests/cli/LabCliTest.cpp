@@ -40,6 +40,7 @@ using test::Outcome;
 using test::ReadText;
 using test::SetHeader;
 using test::TextItem;
+using test::WaitFor;
 
 struct LabCli : ::testing::Test {
     test::TempFolder folder;
@@ -51,9 +52,15 @@ struct LabCli : ::testing::Test {
             GTEST_SKIP() << "runs only inside scripts/lab";
     }
 
+    // A program started with its standard streams in files of its own.
+    test::Started Start(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& input = "") {
+        return test::StartProgram(program, args, input, folder);
+    }
+    Outcome Wait(const test::Started& started) { return test::WaitProgram(started); }
     Outcome Run(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input = "") {
-        return test::RunProgram(program, args, input, folder);
+        return Wait(Start(program, args, input));
     }
     Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
         Outcome outcome = Run(NELUMO_CLI, args, input);
@@ -67,14 +74,16 @@ struct LabCli : ::testing::Test {
     std::string LastRequest(const std::string& ip, int command) {
         return Control({"last-request", ip, std::to_string(command)});
     }
-    int Stat(const std::string& key) {
-        std::istringstream words(Control({"stats"}));
+    // The counter "key=N" of the agent's answer to the words.
+    int Counter(const std::vector<std::string>& request, const std::string& key) {
+        std::istringstream words(Control(request));
         for (std::string word; words >> word;)
             if (word.rfind(key + "=", 0) == 0)
                 return std::stoi(word.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in the agent's stats";
+        ADD_FAILURE() << "no " << key << " in the agent's answer";
         return -1;
     }
+    int Stat(const std::string& key) { return Counter({"stats"}, key); }
     std::string PasswordFile(const std::string& password) {
         const std::string path = folder.file("password-" + std::to_string(files_++));
         test::WriteBytes(path, std::vector<uint8_t>(password.begin(), password.end()));
@@ -345,6 +354,74 @@ TEST_F(LabCli, AnUpgradedImageArrivesWhole) {
     const Outcome wrong = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "wrong\n");
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.err, "nelumo-cli: Password error.\n");
+}
+
+// An image of 20 blocks and a few bytes; switch .65 stores its block 5 and never acknowledges
+// it, so that the upgrade waits there, 2560 bytes sent, until it is stopped or gives up.
+struct StalledUpgrade {
+    std::string image;
+    size_t size = 20 * 512 + 77;
+};
+StalledUpgrade StallAtBlock5(LabCli& lab) {
+    StalledUpgrade stalled{lab.folder.file("switch-2.10.hex")};
+    test::WriteBytes(stalled.image, std::vector<uint8_t>(stalled.size, 0x5A));
+    EXPECT_EQ(lab.Control({"set", "198.51.100.65", "tftp-drop-block", "5"}), "ok");
+    return stalled;
+}
+
+// Ctrl-C or SIGTERM in the middle of a transfer: the switch is told with a TFTP ERROR from the
+// transfer's own port and keeps its firmware; the last line says so and the exit status
+// tells which signal.
+TEST_F(LabCli, AnUpgradeStoppedByASignalTellsTheSwitch) {
+    const StalledUpgrade stalled = StallAtBlock5(*this);
+    const struct {
+        int signal;
+        int exit;
+        std::string name;
+    } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+    int told = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> stats{"tftp-stats", "198.51.100.65"};
+        const int stored = Counter(stats, "blocks");
+        const test::Started cli = Start(
+            NELUMO_CLI, {"--password-stdin", "upgrade", "198.51.100.65", stalled.image}, "admin\n");
+        ASSERT_GT(cli.pid, 0);
+        EXPECT_TRUE(WaitFor([&] { return Counter(stats, "blocks") == stored + 5; }, 60));
+        ASSERT_EQ(kill(cli.pid, c.signal), 0);
+        const Outcome stopped = Wait(cli);
+        EXPECT_EQ(stopped.exit, c.exit) << stopped.err;
+        const std::string line = "nelumo-cli: Stopped by " + c.name +
+                                 ": the upgrade of 198.51.100.65 was cancelled after 2560 of " +
+                                 std::to_string(stalled.size) +
+                                 " bytes; the switch keeps its firmware.\n";
+        EXPECT_TRUE(stopped.err.ends_with("\n" + line)) << stopped.err;
+        ++told;
+        EXPECT_TRUE(WaitFor([&] { return Counter(stats, "errors-received") == told; }, 30));
+    }
+    EXPECT_EQ(Control({"image", "198.51.100.65"}), "error: 198.51.100.65 holds no image");
+}
+
+// A firmware file rewritten while it is sent stops the transfer: a local error, told as such.
+TEST_F(LabCli, AFirmwareFileChangedMidwayIsALocalError) {
+    const StalledUpgrade stalled = StallAtBlock5(*this);
+    const test::Started cli = Start(
+        NELUMO_CLI, {"--password-stdin", "upgrade", "198.51.100.65", stalled.image}, "admin\n");
+    ASSERT_GT(cli.pid, 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Counter({"tftp-stats", "198.51.100.65"}, "blocks") == 5;
+        },
+        60));
+    // The block resent next is read from the file as it is now.
+    test::WriteBytes(stalled.image, std::vector<uint8_t>(stalled.size + 1, 0xA5));
+    const Outcome changed = Wait(cli);
+    EXPECT_EQ(changed.exit, 4) << changed.err;
+    EXPECT_NE(changed.err.find("nelumo-cli: Firmware file changed on disk, upgrade stopped at "
+                               "2560/" +
+                               std::to_string(stalled.size) + " bytes\n"),
+              std::string::npos)
+        << changed.err;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The watcher in the end-to-end tests: its Monitor List file, starting and stopping it, and
 // reading what it serves.
 
+#include "LabProcess.h"
 #include "protocol/DeviceEntry.h"
 #include "support/TempFolder.h"
 
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace nelumo::test {
 
@@ -77,16 +76,6 @@ inline std::string SeriesValue(const std::string& metrics, const std::string& na
         }
     }
     return "";
-}
-
-inline bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
 }
 
 // The value of a series without labels, or of one with exactly these labels; empty when

@@ -156,6 +156,103 @@ TEST_F(TftpFixture, CancelDuringThePauseStillChecksTheResult) {
     EXPECT_FALSE(engine.Cancel());
 }
 
+// The switch takes the four blocks of a 2000-byte file: it has the whole image.
+void AckAllBlocks(TftpRig& rig) {
+    for (uint16_t block = 1; block <= 4; ++block)
+        rig.Ack(block);
+}
+
+// The interrupted command line tells the switch: one ERROR packet from the transfer socket
+// to port 69, then everything stops as with Cancel. Not in the pause after the last block
+// (the switch has the image), nor after the switch's own ERROR, nor once given up.
+TEST(TftpCancel, TellingTheSwitchSendsOneErrorPacketWhileBlocksAreDue) {
+    const std::string text = "Upgrade cancelled";
+    Bytes error;
+    error.u16(5).u16(0);
+    for (const char c : text)
+        error.u8(uint8_t(c));
+    error.u8(0);
+    const struct {
+        const char* when;
+        bool accepted; // the switch acknowledged the write request
+        std::function<void(TftpRig&)> before;
+        bool told;
+        bool complete;
+    } cases[] = {
+        {"the write request unanswered", false, [](TftpRig&) {}, true, false},
+        {"blocks due", true, [](TftpRig& rig) { rig.Ack(1); }, true, false},
+        {"the pause after the last block", true, AckAllBlocks, false, true},
+        {"the switch's ERROR", true, [](TftpRig& rig) { rig.Error(3, "Disk full"); }, false, false},
+        {"given up", true, [](TftpRig& rig) { rig.At(40.0); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        TftpRig rig;
+        rig.SetFile(test::FirmwareBytes(2000));
+        ASSERT_EQ(rig.engine.StartTransfer(), 0);
+        if (c.accepted)
+            rig.Ack(0);
+        c.before(rig);
+        const size_t sent = rig.socket.sent.size() + (c.told ? 1 : 0);
+        EXPECT_EQ(rig.engine.CancelAndTellSwitch(), c.complete);
+        ASSERT_EQ(rig.socket.sent.size(), sent);
+        if (c.told) {
+            EXPECT_EQ(rig.socket.sent.back().bytes, error.data);
+            EXPECT_EQ(rig.socket.sent.back().address, test::kSwitch);
+            EXPECT_EQ(rig.socket.sent.back().port, 69);
+        }
+        rig.ExpectAllStopped();
+        rig.At(60.0);
+        EXPECT_EQ(rig.socket.sent.size(), sent);
+    }
+}
+
+// The owner decides by how a transfer ended, never by its texts.
+TEST(TftpEnd, EachEndIsTyped) {
+    const struct {
+        const char* name;
+        std::function<void(TftpRig&)> end;
+        TransferEnd expected;
+    } ends[] = {
+        {"finished",
+         [](TftpRig& rig) {
+             AckAllBlocks(rig);
+             rig.At(10.0);
+         },
+         TransferEnd::Finished},
+        {"refused", [](TftpRig& rig) { rig.Error(2, "Disk full"); }, TransferEnd::Refused},
+        {"given up", [](TftpRig& rig) { rig.At(40.0); }, TransferEnd::NoAnswer},
+        {"changed",
+         [](TftpRig& rig) {
+             rig.reader.changed.insert(test::kFirmwarePath);
+             rig.Ack(1);
+         },
+         TransferEnd::FileChanged},
+        {"unreadable until given up",
+         [](TftpRig& rig) {
+             rig.reader.files.clear();
+             rig.Ack(1);
+             rig.At(40.0);
+         },
+         TransferEnd::FileUnreadable},
+        {"cancelled", [](TftpRig& rig) { rig.engine.Cancel(); }, TransferEnd::Cancelled},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        TftpRig rig;
+        rig.SetFile(test::FirmwareBytes(2000));
+        rig.StartAndAcceptRequest();
+        EXPECT_EQ(rig.engine.LastEnd(), TransferEnd::None);
+        e.end(rig);
+        EXPECT_EQ(rig.engine.LastEnd(), e.expected);
+        // The owner's cancel after the end leaves it; a new start clears it.
+        rig.engine.Cancel();
+        EXPECT_EQ(rig.engine.LastEnd(), e.expected);
+        ASSERT_EQ(rig.engine.StartTransfer(), 0);
+        EXPECT_EQ(rig.engine.LastEnd(), TransferEnd::None);
+    }
+}
+
 // The transfer's thread runs while something of the transfer does: its socket, the pause
 // before finishing, or a switch's ERROR the operator has not read yet.
 TEST(TftpRunning, FromTheWriteRequestToTheEndOfTheRun) {

@@ -65,6 +65,27 @@ TEST(TftpPackets, DataPacketFraming) {
     EXPECT_EQ(BuildDataPacket(1, file.data(), file.size(), out), 516u);
 }
 
+TEST(TftpPackets, ErrorPacketFraming) {
+    struct Case {
+        std::string text;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {"", {0, 5, 0x12, 0x34, 0}},
+        {"No", {0, 5, 0x12, 0x34, 'N', 'o', 0}},
+        // Cut to the 99 bytes a received ERROR's text is read with.
+        {std::string(300, 'x'), {}},
+    };
+    cases[2].expected = {0, 5, 0x12, 0x34};
+    cases[2].expected.resize(4 + 99, 'x');
+    cases[2].expected.push_back(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        uint8_t out[kErrorBufferSize];
+        const size_t n = BuildErrorPacket(0x1234, c.text, out);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + n), c.expected);
+    }
+}
+
 TEST(TftpPackets, HeadersShorterThanFourBytesAreNotRead) {
     const uint8_t bytes[] = {0, 4, 0x12, 0x34};
     TftpHeader header;

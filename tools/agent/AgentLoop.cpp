@@ -330,6 +330,9 @@ private:
             outcome.reply.size() >= 2 && LoadBe16(outcome.reply.data()) == kTftpError;
         const std::string who =
             Dotted(sw.ip) + " TFTP from " + Dotted(client) + ":" + std::to_string(port);
+        if (opcode == kTftpError && length >= 4)
+            std::fprintf(stderr, "nelumo-agent: %s: ERROR %u from the client\n", who.c_str(),
+                         LoadBe16(request + 2));
         if (opcode == kTftpWriteRequest && !error)
             std::fprintf(stderr, "nelumo-agent: %s: write request, %s\n", who.c_str(),
                          outcome.reply.empty() ? "not answered" : "acknowledged");

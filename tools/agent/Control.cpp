@@ -189,7 +189,8 @@ std::string FormatTftpCounters(const TftpCounters& counters) {
            " acks=" + std::to_string(counters.acks) +
            " acks-dropped=" + std::to_string(counters.acksDropped) +
            " errors=" + std::to_string(counters.errors) +
-           " images=" + std::to_string(counters.images);
+           " images=" + std::to_string(counters.images) +
+           " errors-received=" + std::to_string(counters.errorsReceived);
 }
 
 ControlParse ParseControlLine(std::string_view line) {

@@ -164,8 +164,10 @@ TftpOutcome HandleTftp(SwitchConfig& sw, uint32_t clientAddress, uint16_t client
     case kTftpError:
         // The client gives up; an ERROR is never answered.
         if (auto transfer = FindTransfer(sw.tftp, clientAddress, clientPort);
-            transfer != sw.tftp.transfers.end())
+            transfer != sw.tftp.transfers.end()) {
             sw.tftp.transfers.erase(transfer);
+            ++sw.tftp.counters.errorsReceived;
+        }
         return {};
     default:
         return Error(sw.tftp, kIllegalOperation, "Only write requests are served");

@@ -46,6 +46,9 @@ struct TftpCounters {
     uint64_t acksDropped = 0;
     uint64_t errors = 0; // ERROR packets sent
     uint64_t images = 0; // transfers completed
+    // ERROR packets from the client of a transfer under way (from its address and port), each
+    // of which ended that transfer: a client that gave up and said so.
+    uint64_t errorsReceived = 0;
 };
 
 // A switch's TFTP server.

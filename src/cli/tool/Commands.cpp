@@ -4,6 +4,7 @@
 #include "cli/SettingsBackup.h"
 #include "cli/TableOutput.h"
 #include "cli/tool/CliParts.h"
+#include "cli/tool/SignalWatch.h"
 #include "cli/tool/Upgrade.h"
 #include "cli/tool/Watch.h"
 #include "devices/DeviceColumns.h"
@@ -91,7 +92,13 @@ public:
                              ListLocalInterfaces,
                              context.cfgFolder,
                              context.cfgFolder,
-                             {}}) {}
+                             {}}) {
+        loop_.WatchReadable(signals_.Handle(), [this] {
+            if (signals_.Take() != 0) {
+                loop_.Interrupt();
+            }
+        });
+    }
 
     ExitCode Run();
 
@@ -106,6 +113,13 @@ private:
     ExitCode RunUpgrade();
 
     void Say(const std::string& text) { WriteMessage(context_.err, text); }
+    // After SIGINT or SIGTERM: what was done, in one line, and the signal's exit status.
+    ExitCode Stopped(const std::string& done);
+    // The request went out when the signal came.
+    std::string RequestSent() const {
+        return "the request went to the switch " + invocation_.target.text +
+               "; its answer was not awaited.";
+    }
     EventLoop::Clock::time_point Deadline() const {
         return context_.start + std::chrono::duration_cast<EventLoop::Clock::duration>(
                                     std::chrono::duration<double>(invocation_.timeoutSeconds));
@@ -125,15 +139,29 @@ private:
     std::optional<ExitCode> ReadPassword(std::string& password, const char* prompt);
     // After a request went out: its answer, a refusal, a send failure or nothing.
     ExitCode AwaitAnswer(size_t mark);
-    // Runs the step after the re-join, as the dialogs do, and waits for it.
-    void AfterRejoin(const std::function<void()>& step);
+    // Runs the step after the re-join, as the dialogs do, and waits for it; false when a
+    // signal came first and the step did not run.
+    bool AfterRejoin(const std::function<void()>& step);
 
     const Invocation& invocation_;
     const CommandContext& context_;
+    // Made first: the signals are blocked before the core starts any thread.
+    SignalWatch signals_;
     EventLoop loop_;
     CliNotices notices_;
     CliParts parts_;
 };
+
+ExitCode Session::Stopped(const std::string& done) {
+    const int signal = signals_.Take();
+    if (signal == 0) {
+        // The loop ended without a signal: its poll() failed.
+        Say("Waiting for the switch failed.");
+        return ExitCode::LocalError;
+    }
+    Say("Stopped by " + SignalName(signal) + ": " + done);
+    return ExitCodeOfSignal(signal);
+}
 
 ExitCode Session::Start() {
     if (!parts_.LoadSettings() || !parts_.CreateSockets()) {
@@ -164,6 +192,9 @@ std::vector<int> Session::DiscoverRows() {
 
 ExitCode Session::Discover() {
     const std::vector<int> order = DiscoverRows();
+    if (loop_.Interrupted()) {
+        return Stopped(kNothingSentText);
+    }
     const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<Column> columns;
     for (int column = 0; column < rows.ColumnCount(); ++column) {
@@ -188,6 +219,9 @@ ExitCode Session::Discover() {
 
 ExitCode Session::Backup() {
     const std::vector<int> order = DiscoverRows();
+    if (loop_.Interrupted()) {
+        return Stopped(kNothingSentText);
+    }
     const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<SwitchSettings> switches;
     for (const int row : order) {
@@ -260,7 +294,7 @@ std::optional<SwitchRecord> Session::ChosenRecord() {
 bool Session::AddAndPoll(uint32_t address) {
     parts_.station().editing().AddTypedAddress(address);
     const auto answered = [this] { return ChosenRecord().has_value(); };
-    while (!answered() && EventLoop::Clock::now() < Deadline()) {
+    while (!answered() && !loop_.Interrupted() && EventLoop::Clock::now() < Deadline()) {
         parts_.station().PollNow();
         loop_.RunUntil(answered,
                        std::min(Deadline(), EventLoop::Clock::now() +
@@ -277,6 +311,9 @@ std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
         if (!loop_.RunUntil(
                 [&] { return lists.FindDiscoverySlot(target.text, MatchBy::Mac).has_value(); },
                 Deadline())) {
+            if (loop_.Interrupted()) {
+                return Stopped(kNothingSentText);
+            }
             Say("No switch with the MAC " + target.text + " answered.");
             return ExitCode::NoAnswer;
         }
@@ -299,6 +336,9 @@ std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
             return ExitCode::Usage;
         }
         if (!AddAndPoll(address)) {
+            if (loop_.Interrupted()) {
+                return Stopped(kNothingSentText);
+            }
             Say("The switch at " + target.text + " did not answer.");
             return ExitCode::NoAnswer;
         }
@@ -325,6 +365,9 @@ ExitCode Session::Show() {
             return ExitCode::Usage;
         }
         AddAndPoll(address);
+    }
+    if (loop_.Interrupted()) {
+        return Stopped(kNothingSentText);
     }
     const std::optional<SwitchRecord> record = ChosenRecord();
     if (!record) {
@@ -363,15 +406,18 @@ ExitCode Session::Show() {
 std::optional<ExitCode> Session::ReadPassword(std::string& password, const char* prompt) {
     PasswordOutcome outcome;
     if (!invocation_.passwordFile.empty()) {
-        outcome = ReadPasswordFile(invocation_.passwordFile);
+        outcome = ReadPasswordFile(invocation_.passwordFile, signals_.Handle());
     } else if (invocation_.passwordStdin) {
-        outcome = ReadPasswordStream(context_.in);
+        outcome = ReadPasswordStream(context_.in, signals_.Handle());
     } else if (isatty(context_.in)) {
-        outcome = ReadPasswordFromTerminal(context_.in, context_.err, prompt);
+        outcome = ReadPasswordFromTerminal(context_.in, context_.err, prompt, signals_.Handle());
     } else {
         Say("A password is needed: give --password-file FILE or --password-stdin, or run on a "
             "terminal.");
         return ExitCode::Usage;
+    }
+    if (outcome.interrupted) {
+        return Stopped(kNothingSentText);
     }
     if (!outcome.ok()) {
         Say(outcome.error);
@@ -381,13 +427,14 @@ std::optional<ExitCode> Session::ReadPassword(std::string& password, const char*
     return std::nullopt;
 }
 
-void Session::AfterRejoin(const std::function<void()>& step) {
+bool Session::AfterRejoin(const std::function<void()>& step) {
     bool ran = false;
     parts_.station().configuration().RejoinThen([&ran, &step] {
         step();
         ran = true;
     });
-    loop_.RunUntil([&ran] { return ran; });
+    // The loop runs nothing more once a signal came: the step cannot run after this returns.
+    return loop_.RunUntil([&ran] { return ran; });
 }
 
 ExitCode Session::AwaitAnswer(size_t mark) {
@@ -410,6 +457,9 @@ ExitCode Session::AwaitAnswer(size_t mark) {
         return false;
     };
     if (!loop_.RunUntil(decided, EventLoop::Clock::now() + kAnswerWait)) {
+        if (loop_.Interrupted()) {
+            return Stopped(RequestSent());
+        }
         Say("The switch did not answer.");
     }
     return outcome;
@@ -493,8 +543,11 @@ ExitCode Session::Set() {
     }
     const size_t mark = notices_.Count();
     std::optional<Refusal> refusal;
-    AfterRejoin([&] { refusal = configuration.SetConfiguration(form); });
+    const bool ran = AfterRejoin([&] { refusal = configuration.SetConfiguration(form); });
     WipePassword(form.password);
+    if (!ran) {
+        return Stopped(kNothingSentText);
+    }
     if (refusal) {
         Say(refusal->text);
         return ExitCode::Usage;
@@ -511,15 +564,16 @@ ExitCode Session::Password() {
         return *exit;
     }
     PasswordOutcome fresh;
+    const int cancel = signals_.Handle();
     if (!invocation_.newPasswordFile.empty()) {
-        fresh = ReadPasswordFile(invocation_.newPasswordFile);
+        fresh = ReadPasswordFile(invocation_.newPasswordFile, cancel);
     } else if (invocation_.passwordStdin) {
-        fresh = ReadPasswordStream(context_.in);
+        fresh = ReadPasswordStream(context_.in, cancel);
     } else if (isatty(context_.in)) {
-        fresh = ReadPasswordFromTerminal(context_.in, context_.err, "New password: ");
+        fresh = ReadPasswordFromTerminal(context_.in, context_.err, "New password: ", cancel);
         if (fresh.ok()) {
             PasswordOutcome again =
-                ReadPasswordFromTerminal(context_.in, context_.err, "New password again: ");
+                ReadPasswordFromTerminal(context_.in, context_.err, "New password again: ", cancel);
             if (!again.ok()) {
                 WipePassword(fresh.password);
                 fresh = std::move(again);
@@ -532,6 +586,10 @@ ExitCode Session::Password() {
             "run on a terminal.");
         WipePassword(form.originalPassword);
         return ExitCode::Usage;
+    }
+    if (fresh.interrupted) {
+        WipePassword(form.originalPassword);
+        return Stopped(kNothingSentText);
     }
     if (!fresh.ok()) {
         Say(fresh.error);
@@ -552,7 +610,9 @@ ExitCode Session::Password() {
         return ExitCode::Usage;
     }
     const size_t mark = notices_.Count();
-    AfterRejoin([&] { refusal = configuration.SendPassword(); });
+    if (!AfterRejoin([&] { refusal = configuration.SendPassword(); })) {
+        return Stopped(kNothingSentText);
+    }
     if (refusal) {
         Say(refusal->text);
         return ExitCode::LocalError;
@@ -570,8 +630,12 @@ ExitCode Session::DhcpRefresh() {
     }
     const size_t mark = notices_.Count();
     std::optional<Refusal> refusal;
-    AfterRejoin([&] { refusal = parts_.station().configuration().RefreshDhcp(password); });
+    const bool ran =
+        AfterRejoin([&] { refusal = parts_.station().configuration().RefreshDhcp(password); });
     WipePassword(password);
+    if (!ran) {
+        return Stopped(kNothingSentText);
+    }
     if (refusal) {
         Say(refusal->text);
         return ExitCode::LocalError;
@@ -589,13 +653,18 @@ ExitCode Session::RunUpgrade() {
     }
     const ExitCode exit = UpgradeFirmware(
         UpgradeRun{loop_, notices_, parts_.station().firmware(),
-                   parts_.station().configuration().selection.Target(), context_.in, context_.err},
+                   parts_.station().configuration().selection.Target(), context_.in, context_.err,
+                   signals_.Handle(), [this](const std::string& done) { return Stopped(done); }},
         password, invocation_.imageFile);
     WipePassword(password);
     return exit;
 }
 
 ExitCode Session::Run() {
+    if (signals_.Handle() < 0) {
+        Say("The signals could not be watched.");
+        return ExitCode::LocalError;
+    }
     if (const ExitCode started = Start(); started != ExitCode::Done) {
         return started;
     }

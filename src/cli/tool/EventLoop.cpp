@@ -42,7 +42,7 @@ void EventLoop::WatchReadable(int fd, std::function<void()> onReadable) {
 
 bool EventLoop::RunUntil(const std::function<bool()>& done, Clock::time_point deadline) {
     while (!done()) {
-        if (Clock::now() >= deadline) {
+        if (interrupted_ || Clock::now() >= deadline) {
             return false;
         }
         if (!RunOnce(deadline)) {
@@ -87,12 +87,15 @@ bool EventLoop::RunOnce(Clock::time_point deadline) {
             [[maybe_unused]] const ssize_t got = read(wakeFd_, &count, sizeof count);
         }
         // A watch's callback may add watches: the ones polled are those up to here.
-        for (size_t i = 1; i < fds.size(); ++i) {
+        for (size_t i = 1; i < fds.size() && !interrupted_; ++i) {
             if (fds[i].revents != 0) {
                 std::function<void()> onReadable = watches_[i - 1].onReadable;
                 onReadable();
             }
         }
+    }
+    if (interrupted_) {
+        return true;
     }
     RunPosted();
     RunDueTimers();

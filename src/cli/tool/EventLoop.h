@@ -31,8 +31,13 @@ public:
     // On the loop's thread: onReadable runs whenever fd has something to read.
     void WatchReadable(int fd, std::function<void()> onReadable);
 
-    // Runs until done() holds, or until the deadline; returns done(). done is asked before
-    // the first wait and after everything the loop runs.
+    // On the loop's thread (a watch's callback, when a signal came): the loop runs nothing
+    // more of what it holds, and every RunUntil returns false at once from now on.
+    void Interrupt() { interrupted_ = true; }
+    bool Interrupted() const { return interrupted_; }
+
+    // Runs until done() holds, or until the deadline or an interruption; returns done(). done
+    // is asked before the first wait and after everything the loop runs.
     bool RunUntil(const std::function<bool()>& done, Clock::time_point deadline);
     bool RunUntil(const std::function<bool()>& done);
     // Runs for the milliseconds, whatever happens.
@@ -53,6 +58,7 @@ private:
     // Timers by when they fall due, then by the order they were set.
     std::multimap<std::pair<Clock::time_point, uint64_t>, std::function<void()>> timers_;
     uint64_t timerCount_ = 0;
+    bool interrupted_ = false;
 
     std::mutex postedLock_;
     std::vector<std::function<void()>> posted_;

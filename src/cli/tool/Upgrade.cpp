@@ -1,6 +1,8 @@
 #include "cli/tool/Upgrade.h"
 
+#include "cli/PasswordSource.h"
 #include "cli/ProgressLine.h"
+#include "cli/tool/SignalWatch.h"
 #include "files/FileIo.h"
 #include "firmware/FileFirmwareReader.h"
 #include "firmware/TftpConstants.h"
@@ -12,6 +14,7 @@
 #include "firmware/TransferThread.h"
 #include "firmware/UpgradeResultCheck.h"
 #include "protocol/FieldLimits.h"
+#include "protocol/IpText.h"
 
 #include <unistd.h>
 
@@ -93,6 +96,23 @@ public:
         });
     }
 
+    // After a signal: the transfer stops, telling the switch unless it has the whole image
+    // already (complete); sent is what it had taken until then.
+    struct Cancelled {
+        bool complete;
+        uint32_t sent;
+    };
+    Cancelled CancelForSignal() {
+        thread_.Stop();
+        const uint32_t sent = run_.firmware.context.BytesSent();
+        const bool complete = engine_.CancelAndTellSwitch();
+        EndProgress();
+        stage = Stage::Ended;
+        return {complete, sent};
+    }
+    // How the transfer ended; asked once the loop took it back from its thread.
+    TransferEnd End() const { return engine_.LastEnd(); }
+
     Stage stage = Stage::Starting;
     bool refused = false;
     std::string state; // the last state text the transfer gave
@@ -124,22 +144,63 @@ private:
     std::unique_ptr<ProgressLine> line_;
 };
 
+enum class Answer { Yes, No, Interrupted };
+
 // The subnet question, on a terminal; elsewhere the answer is no.
-bool AskToGoOn(const UpgradeRun& run) {
+Answer AskToGoOn(const UpgradeRun& run) {
     const MessageBoxRequest question = NoSubnetQuestion();
     WriteMessage(run.err, question.text);
     if (isatty(run.in) != 1) {
         WriteMessage(run.err, "Not upgraded: no terminal to answer on.");
-        return false;
+        return Answer::No;
     }
     const std::string prompt = "[y/N] ";
     [[maybe_unused]] const ssize_t shown = write(run.err, prompt.data(), prompt.size());
     std::string answer;
     char c = 0;
-    while (read(run.in, &c, 1) == 1 && c != '\n') {
+    while (WaitToRead(run.in, run.signalFd)) {
+        if (read(run.in, &c, 1) != 1 || c == '\n') {
+            return answer == "y" || answer == "Y" || answer == "yes" ? Answer::Yes : Answer::No;
+        }
         answer += c;
     }
-    return answer == "y" || answer == "Y" || answer == "yes";
+    // The question's line is ended before the message that follows.
+    [[maybe_unused]] const ssize_t ended = write(run.err, "\n", 1);
+    return Answer::Interrupted;
+}
+
+std::string AddressOf(const FirmwareUpgrade& firmware) {
+    char text[kDottedTextSize];
+    FormatIpText(firmware.context.TargetAddress(), text);
+    return text;
+}
+
+// A signal came while the upgrade ran: it is wound up where it stands, and told.
+ExitCode StopForSignal(const UpgradeRun& run, Transfer& transfer) {
+    const std::string address = AddressOf(run.firmware);
+    const std::string restarts =
+        address + " has the whole image and restarts with it; its result was not awaited.";
+    switch (transfer.stage) {
+    case Stage::Starting:
+        run.firmware.CancelStart();
+        return run.stopped("the upgrade of " + address +
+                           " was cancelled before its transfer began; the switch keeps its "
+                           "firmware.");
+    case Stage::Transferring: {
+        const uint64_t total = run.firmware.context.FirmwareFile().size;
+        const Transfer::Cancelled cancelled = transfer.CancelForSignal();
+        if (cancelled.complete) {
+            return run.stopped(restarts);
+        }
+        return run.stopped("the upgrade of " + address + " was cancelled after " +
+                           std::to_string(cancelled.sent) + " of " + std::to_string(total) +
+                           " bytes; the switch keeps its firmware.");
+    }
+    case Stage::Checking:
+    case Stage::Ended:
+        break;
+    }
+    return run.stopped(restarts);
 }
 
 } // namespace
@@ -153,8 +214,13 @@ ExitCode UpgradeFirmware(const UpgradeRun& run, const std::string& password,
     case UpgradeCheck::AddressesUnreadable:
         return ExitCode::LocalError;
     case UpgradeCheck::NoLocalSubnet:
-        if (!AskToGoOn(run)) {
+        switch (AskToGoOn(run)) {
+        case Answer::Yes:
+            break;
+        case Answer::No:
             return ExitCode::LocalError;
+        case Answer::Interrupted:
+            return run.stopped(kNothingSentText);
         }
         break;
     case UpgradeCheck::Ready:
@@ -174,7 +240,7 @@ ExitCode UpgradeFirmware(const UpgradeRun& run, const std::string& password,
                          }});
     ExitCode exit = ExitCode::Done;
     const auto told = [&](const char* text) { return run.notices.SawSince(mark, text); };
-    run.loop.RunUntil([&] {
+    const bool over = run.loop.RunUntil([&] {
         if (startFailed) {
             return true;
         }
@@ -184,6 +250,9 @@ ExitCode UpgradeFirmware(const UpgradeRun& run, const std::string& password,
         return transfer.stage == Stage::Checking &&
                (told(kUpgradeSucceededMessage) || told(kUpgradeFailedMessage));
     });
+    if (!over && run.loop.Interrupted()) {
+        return StopForSignal(run, transfer);
+    }
     if (startFailed) {
         firmware.CancelStart();
         if (told(kPasswordLengthMessage)) {
@@ -204,8 +273,23 @@ ExitCode UpgradeFirmware(const UpgradeRun& run, const std::string& password,
         return ExitCode::NoAnswer;
     }
     if (transfer.stage == Stage::Ended) {
-        // Refused with an ERROR packet, or given up (its state text told why).
-        exit = transfer.refused ? ExitCode::Refused : ExitCode::NoAnswer;
+        // Refused with an ERROR packet, stopped by the file, or given up (its state text told
+        // why).
+        switch (transfer.End()) {
+        case TransferEnd::Refused:
+            exit = ExitCode::Refused;
+            break;
+        case TransferEnd::FileChanged:
+        case TransferEnd::FileUnreadable:
+            exit = ExitCode::LocalError;
+            break;
+        case TransferEnd::None:
+        case TransferEnd::Finished:
+        case TransferEnd::NoAnswer:
+        case TransferEnd::Cancelled:
+            exit = transfer.refused ? ExitCode::Refused : ExitCode::NoAnswer;
+            break;
+        }
     } else if (told(kUpgradeFailedMessage)) {
         exit = ExitCode::NoAnswer;
     }

@@ -6,13 +6,15 @@
 #include "devices/TargetRef.h"
 #include "firmware/FirmwareUpgrade.h"
 
+#include <functional>
 #include <string>
 
 namespace nelumo::cli {
 
 // What an upgrade runs with: the loop and notices of the command, the core's firmware part,
-// the switch the launcher chose in the Monitor List, and the streams for the question and
-// the progress.
+// the switch the launcher chose in the Monitor List, the streams for the question and the
+// progress, the descriptor that announces a signal, and what ends the command after one (it
+// tells what was done and gives the exit status).
 struct UpgradeRun {
     EventLoop& loop;
     CliNotices& notices;
@@ -20,11 +22,14 @@ struct UpgradeRun {
     TargetRef target;
     int in;
     int err;
+    int signalFd;
+    std::function<ExitCode(const std::string& done)> stopped;
 };
 
 // The window's firmware upgrade without its window: the checks (the subnet question asked on
 // a terminal), the trigger, the transfer on its own thread with its progress on err, and the
-// result check. Returns once the switch answered after its restart, or gave up.
+// result check. Returns once the switch answered after its restart, or gave up. A signal
+// (the loop interrupted) cancels the transfer, telling the switch with a TFTP ERROR.
 ExitCode UpgradeFirmware(const UpgradeRun& run, const std::string& password,
                          const std::string& path);
 
