@@ -40,5 +40,35 @@ TEST(UdpSocket, ReceiveTakesWhatWaitsAndReturnsAtOnce) {
     EXPECT_FALSE(receiver.Receive(datagram));
 }
 
+// When the receive buffer overflows, the datagrams read afterwards say how many the kernel
+// dropped at the socket so far; until then they say none.
+TEST(UdpSocket, ADatagramTellsHowManyTheSocketDroppedForWantOfRoom) {
+    UdpSocket receiver;
+    UdpSocket sender;
+    ASSERT_TRUE(receiver.Open() && receiver.Bind(0) && sender.Open() && sender.Bind(0));
+    const int small = 1; // the kernel takes its smallest buffer
+    ASSERT_EQ(::setsockopt(receiver.Handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    const uint8_t payload[1000] = {};
+    constexpr int kSent = 200;
+    for (int i = 0; i < kSent; ++i) {
+        ASSERT_TRUE(sender.SendTo(kLoopback, LocalPort(receiver), payload, sizeof payload));
+    }
+    ReceivedDatagram datagram;
+    int received = 0;
+    for (; receiver.Receive(datagram); ++received) {
+        EXPECT_EQ(datagram.socketDrops, 0u); // queued before the first drop
+    }
+    ASSERT_GT(received, 0);
+    ASSERT_LT(received, kSent);
+
+    ASSERT_TRUE(sender.SendTo(kLoopback, LocalPort(receiver), payload, sizeof payload));
+    bool got = false;
+    for (int i = 0; i < 1000 && !got; ++i) {
+        got = receiver.Receive(datagram);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(datagram.socketDrops, uint32_t(kSent - received));
+}
+
 } // namespace
 } // namespace nelumo
