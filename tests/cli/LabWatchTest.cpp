@@ -44,8 +44,9 @@ struct LabWatch : ::testing::Test {
 };
 
 // The watcher faces the flood the window faces: a storm of traps from every switch, listed
-// or not. Each trap is counted once, for its switch or as from an unknown sender; the
-// watcher goes on answering scrapes, and what it writes to standard error stays whole lines.
+// or not. Each trap is counted once, for its switch, as from an unknown sender, or as dropped
+// by the kernel for want of room; the watcher goes on answering scrapes, and what it writes
+// to standard error stays whole lines.
 TEST_F(LabWatch, TheWatcherCountsEveryTrapOfAStorm) {
     const std::string list = folder.file("monitor.cfg");
     WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
@@ -88,6 +89,28 @@ TEST_F(LabWatch, TheWatcherCountsEveryTrapOfAStorm) {
         << metrics;
     EXPECT_EQ(counted(), sent) << metrics;
     EXPECT_EQ(PlainValue(metrics, "nelumo_datagrams_dropped_total{reason=\"malformed\"}"), "0");
+
+    // A storm while the watcher is stopped overflows its receive buffer: what the kernel
+    // dropped is counted too, told with the next trap that arrives.
+    const auto droppedForRoom = [&] {
+        const std::string value =
+            PlainValue(metrics, "nelumo_datagrams_dropped_total{reason=\"receive_buffer\"}");
+        return value.empty() ? -1L : std::stol(value);
+    };
+    EXPECT_EQ(droppedForRoom(), 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    const long stormed = std::stol(Control({"storm", "4000", "2"}));
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_EQ(Control({"trap", "198.51.100.61", "after the storm"}), "ok");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            metrics = Scrape(port);
+            return counted() + droppedForRoom() >= sent + stormed + 1;
+        },
+        30))
+        << metrics;
+    EXPECT_EQ(counted() + droppedForRoom(), sent + stormed + 1) << metrics;
+    EXPECT_GT(droppedForRoom(), 0) << metrics;
 
     EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
     const std::string written = ReadText(err);
