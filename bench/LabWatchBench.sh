@@ -7,6 +7,7 @@
 set -euo pipefail
 
 build=$1 idle=${2:-120}
+source "$(dirname "$0")/monitor-list.sh"
 cli=$build/bin/nelumo-cli
 [ -n "${NELUMO_LAB:-}" ] || { echo "runs only inside scripts/lab" >&2; exit 1; }
 work=$(mktemp -d)
@@ -33,18 +34,7 @@ for i in $(seq 0 255); do
         addresses+=("203.0.113.$((11 + i - 244))")
     fi
 done
-for address in "${addresses[@]}"; do
-    IFS=. read -r o1 o2 o3 o4 <<<"$address"
-    printf -v packed '\\x%02x\\x%02x\\x%02x\\x%02x' "$o4" "$o3" "$o2" "$o1"
-    {
-        printf '\xa0\x65\x81\x01'
-        head -c 145 /dev/zero
-        printf '%s' "$address"
-        head -c $((272 - 149 - ${#address})) /dev/zero
-        printf '%b' "$packed"
-        head -c $((340 - 276)) /dev/zero
-    } >>"$work/monitor.cfg"
-done
+write_monitor_list "$work/monitor.cfg" "${addresses[@]}"
 
 "$cli" watch --monitor-file "$work/monitor.cfg" --listen 127.0.0.1:19843 2>"$work/watch.log" &
 watcher=$!

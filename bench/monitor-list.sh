@@ -1,0 +1,21 @@
+# Sourced by the watcher's benchmarks: writes a Monitor List file as the window saves switches
+# typed in by hand, one 340-byte record an address (its text and its value, nothing else).
+#
+#   write_monitor_list FILE ADDRESS...
+write_monitor_list() {
+    local file=$1 address o1 o2 o3 o4 packed
+    shift
+    : >"$file"
+    for address in "$@"; do
+        IFS=. read -r o1 o2 o3 o4 <<<"$address"
+        printf -v packed '\\x%02x\\x%02x\\x%02x\\x%02x' "$o4" "$o3" "$o2" "$o1"
+        {
+            printf '\xa0\x65\x81\x01'
+            head -c 145 /dev/zero
+            printf '%s' "$address"
+            head -c $((272 - 149 - ${#address})) /dev/zero
+            printf '%b' "$packed"
+            head -c $((340 - 276)) /dev/zero
+        } >>"$file"
+    done
+}
