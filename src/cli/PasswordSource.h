@@ -11,6 +11,9 @@ namespace nelumo::cli {
 struct PasswordOutcome {
     std::string password;
     std::string error;
+    // Said on standard error while the password is still used: a password file that other
+    // users can read.
+    std::string warning;
     bool ok() const { return error.empty(); }
 };
 
@@ -21,7 +24,8 @@ inline constexpr size_t kMaxPasswordBytes = 1024;
 // off; the echo is restored and a line ended on outFd. Refused when inFd is not a terminal.
 PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view prompt);
 
-// The first line of the file, its CR/LF ended; a pipe (such as "<(command)") works too.
+// The first line of the file, its CR/LF ended; a pipe (such as "<(command)") works too. A
+// regular file readable by its group or by others gets a warning, as ssh gives for keys.
 PasswordOutcome ReadPasswordFile(const std::string& path);
 
 // The next line from fd (standard input for --password-stdin), read byte by byte so that
