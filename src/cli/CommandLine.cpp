@@ -1,5 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include "cli/StrayArgument.h"
+#include "text/Utf8.h"
+
 #include <CLI/CLI.hpp>
 
 #include <arpa/inet.h>
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 namespace nelumo::cli {
@@ -33,31 +37,34 @@ constexpr const char* kFooter =
     "  130  stopped by SIGINT (Ctrl-C); standard error tells what was done\n"
     "  143  stopped by SIGTERM; standard error tells what was done";
 
+// A value as a refusal names it: quoted, or, when it was written after an "=", not at all
+// (the value of a mistyped option there may be a password).
+constexpr const char* kHiddenValue = "the value given after \"=\"";
+
 // The seconds of --timeout: a plain number above 0, at most ten minutes.
-std::string CheckSeconds(const std::string& text) {
+std::string CheckSeconds(const std::string& text, const std::string& shown) {
     errno = 0;
     char* end = nullptr;
     const double seconds = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds <= 0 ||
         seconds > kMaxDiscoverSeconds) {
-        return "the timeout is a number of seconds above 0 and at most 600, not \"" + text + "\"";
+        return "the timeout is a number of seconds above 0 and at most 600, not " + shown;
     }
     return "";
 }
 
-std::string CheckOnOff(const std::string& text) {
-    return text == "on" || text == "off" ? "" : "on or off, not \"" + text + "\"";
+std::string CheckOnOff(const std::string& text, const std::string& shown) {
+    return text == "on" || text == "off" ? "" : "on or off, not " + shown;
 }
 
-std::string CheckTarget(const std::string& text) {
-    return ParseTarget(text) ? "" : "\"" + text + "\" is neither a MAC nor an IPv4 address";
+std::string CheckTarget(const std::string& text, const std::string& shown) {
+    return ParseTarget(text) ? "" : shown + " is neither a MAC nor an IPv4 address";
 }
 
-std::string CheckListen(const std::string& text) {
+std::string CheckListen(const std::string& text, const std::string& shown) {
     return IsListenAddress(text) ? ""
-                                 : "\"" + text +
-                                       "\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) "
-                                       "with a port from 1 to 65535";
+                                 : shown + " is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) "
+                                           "with a port from 1 to 65535";
 }
 
 // The settings "set" takes as texts; the switch's own checks judge them.
@@ -76,15 +83,36 @@ constexpr SettingOption kSettingOptions[] = {
     {"--location", "Its location", "L", &SettingsChange::location},
 };
 
-CLI::Validator Check(std::string (*check)(const std::string&)) {
-    return CLI::Validator([check](std::string& text) { return check(text); }, "");
+using ValueCheck = std::string (*)(const std::string& text, const std::string& shown);
+
+// The values written after an "=" in the arguments ("--timeout=2s" gives "2s").
+using HiddenValues = std::set<std::string, std::less<>>;
+HiddenValues ValuesAfterEquals(int argc, const char* const* argv) {
+    HiddenValues values;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const size_t equals = argument.find('=');
+        if (argument.starts_with("-") && equals != std::string_view::npos) {
+            values.emplace(argument.substr(equals + 1));
+        }
+    }
+    return values;
 }
 
-CLI::Option* AddTarget(CLI::App& command, std::string& targetText) {
+CLI::Validator Check(ValueCheck check, const HiddenValues& hidden) {
+    return CLI::Validator(
+        [check, &hidden](std::string& text) {
+            return check(text, hidden.contains(text) ? std::string(kHiddenValue)
+                                                     : "\"" + text::Excerpt(text) + "\"");
+        },
+        "");
+}
+
+CLI::Option* AddTarget(CLI::App& command, std::string& targetText, const HiddenValues& hidden) {
     return command.add_option("TARGET", targetText, "The switch: its MAC or its IPv4 address")
         ->required()
         ->type_name("")
-        ->check(Check(CheckTarget));
+        ->check(Check(CheckTarget, hidden));
 }
 
 // The subcommand's own help ends with the same notes as the program's.
@@ -92,20 +120,6 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* description) {
     CLI::App* command = app.add_subcommand(name, description);
     command->footer(kFooter);
     return command;
-}
-
-// The first argument that is neither an option nor the FILE of --password-file: the word a
-// command was expected in.
-std::string FirstWord(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--password-file") {
-            ++i;
-        } else if (argument.empty() || argument[0] != '-') {
-            return argument;
-        }
-    }
-    return "";
 }
 
 // "discover, show, ... or watch"
@@ -123,6 +137,35 @@ std::string CommandNames(const CLI::App& app) {
 
 std::string UsageText(const std::string& what, const std::string& helpCommand) {
     return "nelumo-cli: " + what + "\nRun \"" + helpCommand + " --help\" for more information.\n";
+}
+
+// What the parser's error says in words. An argument without its place comes first, named
+// by its position or its option's name alone: the parser's own text would repeat it, and the
+// value after an unknown option or after an "=" may be a password. Otherwise the parser's
+// text is taken where it names options and the values our checks showed.
+std::string ErrorText(const CLI::ParseError& error, const CLI::App& app, int argc,
+                      const char* const* argv) {
+    const StrayArgument stray = FindStrayArgument(app, argc, argv);
+    switch (stray.kind) {
+    case StrayArgument::Kind::None:
+        break;
+    case StrayArgument::Kind::NoCommand:
+        return "a command is needed: " + CommandNames(app);
+    case StrayArgument::Kind::UnknownCommand:
+        return "unknown command \"" + text::Excerpt(stray.name) + "\"";
+    case StrayArgument::Kind::UnknownOption:
+        return "unknown option " + text::Excerpt(stray.name);
+    case StrayArgument::Kind::FlagWithValue:
+        return stray.name + " takes no value";
+    case StrayArgument::Kind::Extra:
+        return "argument " + std::to_string(stray.position) + " was not expected";
+    }
+    if (dynamic_cast<const CLI::ValidationError*>(&error) ||
+        dynamic_cast<const CLI::RequiredError*>(&error) ||
+        dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        return error.what();
+    }
+    return "the arguments cannot be read";
 }
 
 } // namespace
@@ -164,6 +207,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     Invocation invocation;
     std::string targetText;
     std::string dhcpText;
+    const HiddenValues hidden = ValuesAfterEquals(argc, argv);
 
     CLI::App app(kDescription, "nelumo-cli");
     app.footer(kFooter);
@@ -181,16 +225,16 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     CLI::App* discover = AddCommand(app, "discover", "List the switches that answer a discovery");
     discover->add_option("--timeout", invocation.timeoutSeconds, "Wait S seconds for answers")
         ->type_name("S")
-        ->check(Check(CheckSeconds))
+        ->check(Check(CheckSeconds, hidden))
         ->capture_default_str();
     discover->add_flag("--json", invocation.json, "Write JSON instead of a table");
 
     CLI::App* show = AddCommand(app, "show", "Show one switch's settings");
-    AddTarget(*show, targetText);
+    AddTarget(*show, targetText, hidden);
     show->add_flag("--json", invocation.json, "Write JSON instead of a table");
 
     CLI::App* set = AddCommand(app, "set", "Change a switch's settings");
-    AddTarget(*set, targetText);
+    AddTarget(*set, targetText, hidden);
     SettingsChange& change = invocation.change;
     std::string settingTexts[std::size(kSettingOptions)];
     for (size_t i = 0; i < std::size(kSettingOptions); ++i) {
@@ -199,14 +243,14 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     }
     set->add_option("--dhcp", dhcpText, "Whether it takes its address by DHCP")
         ->type_name("on|off")
-        ->check(Check(CheckOnOff));
+        ->check(Check(CheckOnOff, hidden));
     set->add_option("--from", change.fromFile,
                     "Apply the switch's entry of a settings backup (the options above override "
                     "it)")
         ->type_name("FILE");
 
     CLI::App* password = AddCommand(app, "password", "Change a switch's password");
-    AddTarget(*password, targetText);
+    AddTarget(*password, targetText, hidden);
     password
         ->add_option("--new-password-file", invocation.newPasswordFile,
                      "Read the new password from the first line of FILE")
@@ -214,10 +258,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
 
     CLI::App* dhcpRefresh =
         AddCommand(app, "dhcp-refresh", "Make a switch ask its DHCP server for its address again");
-    AddTarget(*dhcpRefresh, targetText);
+    AddTarget(*dhcpRefresh, targetText, hidden);
 
     CLI::App* upgrade = AddCommand(app, "upgrade", "Upgrade a switch's firmware from FILE");
-    AddTarget(*upgrade, targetText);
+    AddTarget(*upgrade, targetText, hidden);
     upgrade->add_option("FILE", invocation.imageFile, "The firmware image")
         ->required()
         ->type_name("");
@@ -226,7 +270,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         AddCommand(app, "backup", "List every discovered switch's settings, no passwords");
     backup->add_option("--timeout", invocation.timeoutSeconds, "Wait S seconds for answers")
         ->type_name("S")
-        ->check(Check(CheckSeconds))
+        ->check(Check(CheckSeconds, hidden))
         ->capture_default_str();
     backup->add_flag("--json", invocation.json,
                      "Write the settings backup, as JSON, that \"set --from\" reads");
@@ -242,7 +286,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         ->add_option("--listen", invocation.listen,
                      "Serve /metrics on ADDRESS:PORT ([ADDRESS]:PORT for IPv6)")
         ->type_name("ADDRESS:PORT")
-        ->check(Check(CheckListen))
+        ->check(Check(CheckListen, hidden))
         ->capture_default_str();
 
     try {
@@ -252,17 +296,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForVersion& version) {
         return {std::nullopt, std::string(version.what()) + "\n", ExitCode::Done};
     } catch (const CLI::ParseError& error) {
-        if (app.get_subcommands().empty()) {
-            const std::string word = FirstWord(argc, argv);
-            const std::string what = word.empty() ? "a command is needed: " + CommandNames(app)
-                                                  : "unknown command \"" + word + "\"";
-            return {std::nullopt, UsageText(what, "nelumo-cli"), ExitCode::Usage};
-        }
         std::string helpCommand = "nelumo-cli";
         for (const CLI::App* command : app.get_subcommands()) {
             helpCommand += " " + command->get_name();
         }
-        return {std::nullopt, UsageText(error.what(), helpCommand), ExitCode::Usage};
+        return {std::nullopt, UsageText(ErrorText(error, app, argc, argv), helpCommand),
+                ExitCode::Usage};
     }
 
     if (!invocation.passwordFile.empty() && invocation.passwordStdin) {

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace nelumo::cli {
@@ -111,6 +113,13 @@ void WriteText(int fd, std::string_view text) {
     }
 }
 
+// No password, for the reason given.
+PasswordOutcome Failure(std::string error) {
+    PasswordOutcome outcome;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
 } // namespace
 
 bool WaitToRead(int fd, int cancelFd) {
@@ -132,14 +141,14 @@ PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view p
                                          int cancelFd) {
     termios saved{};
     if (::isatty(inFd) == 0 || ::tcgetattr(inFd, &saved) != 0) {
-        return {"", "cannot ask for the password: there is no terminal (use --password-file "
-                    "FILE or --password-stdin)"};
+        return Failure("cannot ask for the password: there is no terminal (use --password-file "
+                       "FILE or --password-stdin)");
     }
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     // TCSAFLUSH: what was typed ahead was echoed already and is not taken as the password.
     if (::tcsetattr(inFd, TCSAFLUSH, &quiet) != 0) {
-        return {"", std::string("cannot turn off the terminal's echo: ") + std::strerror(errno)};
+        return Failure(std::string("cannot turn off the terminal's echo: ") + std::strerror(errno));
     }
     WriteText(outFd, prompt);
     PasswordOutcome outcome = LineOutcome(inFd, cancelFd, "the terminal", "no password was typed");
@@ -155,10 +164,19 @@ PasswordOutcome ReadPasswordFile(const std::string& path, int cancelFd) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return {"", "cannot open the password file " + path + ": " + std::strerror(errno)};
+        return Failure("cannot open the password file " + path + ": " + std::strerror(errno));
     }
     PasswordOutcome outcome = LineOutcome(fd, cancelFd, "the password file " + path,
                                           "the password file " + path + " is empty");
+    // A pipe or a terminal has no mode worth a word: only a file keeps the password.
+    struct stat status {};
+    if (outcome.ok() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        outcome.warning =
+            "warning: " + path + " is readable by others (mode " + mode + "); make it 0600";
+    }
     ::close(fd);
     return outcome;
 }

@@ -13,6 +13,9 @@ struct PasswordOutcome {
     std::string error;
     // The cancel descriptor became readable before the line ended: nothing was taken.
     bool interrupted = false;
+    // Said on standard error while the password is still used: a password file that other
+    // users can read.
+    std::string warning;
     bool ok() const { return error.empty() && !interrupted; }
 };
 
@@ -32,7 +35,8 @@ inline constexpr size_t kMaxPasswordBytes = 1024;
 PasswordOutcome ReadPasswordFromTerminal(int inFd, int outFd, std::string_view prompt,
                                          int cancelFd = -1);
 
-// The first line of the file, its CR/LF ended; a pipe (such as "<(command)") works too.
+// The first line of the file, its CR/LF ended; a pipe (such as "<(command)") works too. A
+// regular file readable by its group or by others gets a warning, as ssh gives for keys.
 PasswordOutcome ReadPasswordFile(const std::string& path, int cancelFd = -1);
 
 // The next line from fd (standard input for --password-stdin), read byte by byte so that

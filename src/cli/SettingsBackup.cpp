@@ -39,8 +39,80 @@ constexpr const char* kDhcpKey = "dhcp";
 
 bool IsDottedAddress(const std::string& text) {
     in_addr parsed{};
-    return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
+    // A zero byte would end the text early for inet_pton.
+    return text.find('\0') == std::string::npos && ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
+
+// A text of the backup as a message quotes it.
+std::string Quoted(std::string_view text) {
+    return "\"" + text::Excerpt(text) + "\"";
+}
+
+// The first reading of a backup: whether it is JSON at all, nested no deeper and holding no
+// more values than a backup can need, without building anything. Only then is the document
+// built, which cannot fail any more and whose size is bounded.
+class ShapeCheck : public nlohmann::json_sax<Json> {
+public:
+    // Why the document was refused; empty while it is accepted.
+    const std::string& Error() const { return error_; }
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+
+    bool parse_error(std::size_t, const std::string& lastToken,
+                     const nlohmann::detail::exception& error) override {
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: ...; last read:
+        // '<token>'", or a number past a double's range: "[json.exception.out_of_range.406]
+        // number overflow parsing '<token>'". The token can be a whole long string: only its
+        // end is quoted, where the parser stopped.
+        std::string what = error.what();
+        const size_t token = lastToken.empty() ? std::string::npos : what.rfind(lastToken);
+        if (token != std::string::npos) {
+            what.replace(token, lastToken.size(),
+                         text::Excerpt(lastToken, text::kExcerptUnits, text::ExcerptFrom::End));
+        }
+        const size_t end = what.find("] ");
+        error_ = "not JSON: " +
+                 text::PrintableUtf8(end == std::string::npos ? what : what.substr(end + 2));
+        return false;
+    }
+
+private:
+    bool Value() {
+        if (++values_ > kMaxBackupValues) {
+            error_ = "not a settings backup: it holds more than " +
+                     std::to_string(kMaxBackupValues) + " values";
+            return false;
+        }
+        return true;
+    }
+    bool Open() {
+        if (++depth_ > kMaxBackupDepth) {
+            error_ = "not a settings backup: its arrays and objects nest deeper than " +
+                     std::to_string(kMaxBackupDepth) + " levels";
+            return false;
+        }
+        return Value();
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+
+    size_t depth_ = 0;
+    size_t values_ = 0;
+    std::string error_;
+};
 
 // One entry of "switches", or the error about it ("where" names it).
 std::string ReadEntry(const Json& entry, const std::string& where, SwitchSettings& settings) {
@@ -49,14 +121,14 @@ std::string ReadEntry(const Json& entry, const std::string& where, SwitchSetting
     }
     for (const auto& [key, value] : entry.items()) {
         if (key.find("password") != std::string::npos) {
-            return where + ": a backup holds no password; remove \"" + key + "\"";
+            return where + ": a backup holds no password; remove " + Quoted(key);
         }
         bool known = key == kDhcpKey;
         for (const TextField& field : kTextFields) {
             known = known || key == field.key;
         }
         if (!known) {
-            return where + ": unknown key \"" + text::PrintableUtf8(key) + "\"";
+            return where + ": unknown key " + Quoted(key);
         }
     }
     for (const TextField& field : kTextFields) {
@@ -79,13 +151,13 @@ std::string ReadEntry(const Json& entry, const std::string& where, SwitchSetting
     settings.dhcp = dhcp->get<bool>();
     const auto mac = ParseMac(settings.mac);
     if (!mac) {
-        return where + ": \"mac\" is not a MAC: \"" + text::PrintableUtf8(settings.mac) + "\"";
+        return where + ": \"mac\" is not a MAC: " + Quoted(settings.mac);
     }
     settings.mac = *mac;
     for (const TextField& field : kTextFields) {
         if (field.address && !IsDottedAddress(settings.*field.member)) {
-            return where + ": \"" + field.key + "\" is not an IPv4 address: \"" +
-                   text::PrintableUtf8(settings.*field.member) + "\"";
+            return where + ": \"" + field.key +
+                   "\" is not an IPv4 address: " + Quoted(settings.*field.member);
         }
     }
     return "";
@@ -111,17 +183,12 @@ std::string BackupJson(const std::vector<SwitchSettings>& switches) {
 
 BackupOutcome ParseBackup(std::string_view json) {
     BackupOutcome outcome;
-    Json backup;
-    try {
-        backup = Json::parse(json);
-    } catch (const Json::exception& error) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: ...", or a number
-        // past a double's range: "[json.exception.out_of_range.406] number overflow ..."
-        std::string what = error.what();
-        const size_t end = what.find("] ");
-        outcome.error = "not JSON: " + (end == std::string::npos ? what : what.substr(end + 2));
+    ShapeCheck shape;
+    if (!Json::sax_parse(json, &shape)) {
+        outcome.error = shape.Error();
         return outcome;
     }
+    const Json backup = Json::parse(json);
     if (!backup.is_object()) {
         outcome.error = "not a settings backup: the document is not an object";
         return outcome;

@@ -28,6 +28,11 @@ struct BackupOutcome {
 
 // Backups larger than this are refused unread: 256 switches take some 70 KiB.
 inline constexpr size_t kMaxBackupBytes = 4 * 1024 * 1024;
+// A backup is an object with an array of flat objects, three levels deep, and holds some
+// 2,300 values for 256 switches: a document nested deeper or holding more is refused before
+// it is built, so that its size in memory stays bounded whatever the file holds.
+inline constexpr size_t kMaxBackupDepth = 8;
+inline constexpr size_t kMaxBackupValues = 65536;
 
 // {"version": 1, "switches": [{"mac", "ip", "mask", "gateway", "trap_ip", "system_name",
 // "location", "dhcp"}, ...]}, indented by two and ending with a newline.
@@ -35,7 +40,8 @@ std::string BackupJson(const std::vector<SwitchSettings>& switches);
 
 // Reads a backup. Every key of a switch is needed, and no other: an unknown key is more
 // likely a mistyped one than one to ignore. A MAC may be written in any form ParseMac
-// takes; each is listed once. The addresses are IPv4 addresses in dotted form.
+// takes; each is listed once. The addresses are IPv4 addresses in dotted form. Errors quote
+// the document only in short excerpts.
 BackupOutcome ParseBackup(std::string_view json);
 
 // ParseBackup of the file's contents; errors begin with the file's name.

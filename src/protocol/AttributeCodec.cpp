@@ -191,18 +191,18 @@ constexpr size_t kMaxSetAttributes =
     (kAttributeHeaderSize + 2) + (kAttributeHeaderSize + 4);
 static_assert(kMaxSetAttributes <= kMaxAttributeArea);
 
-bool Allowed(const DeviceEntry& request, uint16_t type) {
-    return (request.capabilities[0] & AttributeMaskBit(type)) != 0;
-}
-
 void WriteNewPassword(Writer& writer, const DeviceEntry& request) {
     const std::string_view newPassword = FieldText(request.newPassword);
-    if (Allowed(request, ATTR_NEW_PASSWORD) && !newPassword.empty()) {
+    if (RequestCarries(request, ATTR_NEW_PASSWORD) && !newPassword.empty()) {
         writer.Text(ATTR_NEW_PASSWORD, newPassword);
     }
 }
 
 } // namespace
+
+bool RequestCarries(const DeviceEntry& request, uint16_t type) {
+    return (request.capabilities[0] & AttributeMaskBit(type)) != 0;
+}
 
 void DecodeAttributes(const uint8_t* attributes, size_t length, DeviceEntry& record) {
     if (attributes == nullptr || length == 0) {
@@ -217,7 +217,7 @@ size_t EncodeSetAttributes(uint8_t* out, const DeviceEntry& request, DhcpChange 
                            ProtocolState& state) {
     Writer writer(out);
     const auto textItem = [&](uint16_t type, std::string_view text) {
-        if (Allowed(request, type)) {
+        if (RequestCarries(request, type)) {
             writer.Text(type, text);
         }
     };
@@ -230,12 +230,12 @@ size_t EncodeSetAttributes(uint8_t* out, const DeviceEntry& request, DhcpChange 
     // sent no address, mask or gateway; the trap receiver is always sent.
     const bool dhcpOn = change == DHCP_TURNED_ON;
     const auto addressItem = [&](uint16_t type, uint32_t hostOrder, bool keepWithDhcp) {
-        if (Allowed(request, type)) {
+        if (RequestCarries(request, type)) {
             writer.Address(type, dhcpOn && !keepWithDhcp ? 0 : hostOrder);
         }
     };
     addressItem(ATTR_IP_ADDRESS, request.ipAddress, false);
-    if (Allowed(request, ATTR_IP_ADDRESS)) {
+    if (RequestCarries(request, ATTR_IP_ADDRESS)) {
         // Replies are matched to this request by the address it set.
         state.SetPendingSetIp(request.ipAddress);
     }
@@ -245,7 +245,7 @@ size_t EncodeSetAttributes(uint8_t* out, const DeviceEntry& request, DhcpChange 
 
     WriteNewPassword(writer, request);
 
-    if (Allowed(request, ATTR_DHCP) && request.dhcpState != kDhcpStateNotReported &&
+    if (RequestCarries(request, ATTR_DHCP) && request.dhcpState != kDhcpStateNotReported &&
         change != DHCP_UNCHANGED) {
         const uint16_t value = dhcpOn ? request.dhcpState : 0;
         if (request.interfaceVersion == kInterfaceVersionOneByteDhcp) {
@@ -255,7 +255,7 @@ size_t EncodeSetAttributes(uint8_t* out, const DeviceEntry& request, DhcpChange 
         }
     }
 
-    if (Allowed(request, ATTR_GROUP_INTERVAL) &&
+    if (RequestCarries(request, ATTR_GROUP_INTERVAL) &&
         request.groupInterval != kGroupIntervalNotReported) {
         writer.Long(ATTR_GROUP_INTERVAL, static_cast<uint32_t>(request.groupInterval));
     }
@@ -264,7 +264,7 @@ size_t EncodeSetAttributes(uint8_t* out, const DeviceEntry& request, DhcpChange 
 
 size_t EncodePasswordChange(uint8_t* out, const DeviceEntry& request) {
     Writer writer(out);
-    if (Allowed(request, ATTR_PASSWORD)) {
+    if (RequestCarries(request, ATTR_PASSWORD)) {
         writer.Text(ATTR_PASSWORD, FieldText(request.password));
     }
     WriteNewPassword(writer, request);

@@ -31,6 +31,10 @@ inline constexpr size_t kMaxAttributeArea = kMaxDatagramSize - kHeaderSize;
 // - fewer than two bytes left for a type stop decoding.
 void DecodeAttributes(const uint8_t* attributes, size_t length, DeviceEntry& record);
 
+// Whether a request to the switch of this record carries items of the type: the type's bit
+// in capabilities[0]. An item the switch does not take is left out of the request.
+bool RequestCarries(const DeviceEntry& request, uint16_t type);
+
 // Writes the attribute list of a configuration or DHCP refresh request and returns its size.
 // Only types whose bit is set in capabilities[0] are written. Writing ATTR_IP_ADDRESS also
 // stores request.ipAddress as the state's pending set address, even when DHCP_TURNED_ON

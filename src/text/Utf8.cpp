@@ -1,6 +1,10 @@
 #include "text/Utf8.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 namespace nelumo::text {
 namespace {
@@ -74,7 +78,67 @@ std::string Clean(std::string_view bytes, bool dropControls) {
     return out;
 }
 
+// The first unit of an excerpt, taken off bytes: a code point as it is, a control character
+// escaped, or a byte that starts no well-formed sequence escaped.
+std::string TakeUnit(std::string_view& bytes) {
+    char escaped[8];
+    char32_t codePoint = 0;
+    const size_t length = SequenceAt(bytes, codePoint);
+    if (length == 0 || (length == 1 && IsControl(codePoint))) {
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<uint8_t>(bytes[0]));
+        bytes.remove_prefix(1);
+        return escaped;
+    }
+    std::string unit(bytes.substr(0, length));
+    if (IsControl(codePoint)) {
+        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(codePoint));
+        unit = escaped;
+    }
+    bytes.remove_prefix(length);
+    return unit;
+}
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // U+2026
+
 } // namespace
+
+std::string Excerpt(std::string_view bytes, size_t maxUnits, ExcerptFrom from) {
+    if (from == ExcerptFrom::Start) {
+        std::string out;
+        for (size_t units = 0; units < maxUnits && !bytes.empty(); ++units) {
+            out += TakeUnit(bytes);
+        }
+        if (!bytes.empty()) {
+            out += kEllipsis;
+        }
+        return out;
+    }
+    // From the end: a unit takes at most 4 bytes, so the last maxUnits units lie in the last
+    // 4 * maxUnits bytes; continuation bytes at the cut belong to a code point before it.
+    const size_t window = std::min(bytes.size(), 4 * maxUnits);
+    std::string_view tail = bytes.substr(bytes.size() - window);
+    bool cut = window < bytes.size();
+    for (int i = 0;
+         i < 3 && cut && !tail.empty() && (static_cast<uint8_t>(tail[0]) & 0xC0u) == 0x80; ++i) {
+        tail.remove_prefix(1);
+    }
+    std::vector<std::string> units;
+    while (!tail.empty()) {
+        units.push_back(TakeUnit(tail));
+    }
+    std::string out;
+    if (units.size() > maxUnits) {
+        units.erase(units.begin(), units.end() - static_cast<std::ptrdiff_t>(maxUnits));
+        cut = true;
+    }
+    if (cut) {
+        out += kEllipsis;
+    }
+    for (const std::string& unit : units) {
+        out += unit;
+    }
+    return out;
+}
 
 std::string ValidUtf8(std::string_view bytes) {
     return Clean(bytes, false);

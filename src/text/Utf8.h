@@ -19,6 +19,16 @@ std::string ValidUtf8(std::string_view bytes);
 // by U+FFFD as well: text that can be printed on a terminal.
 std::string PrintableUtf8(std::string_view bytes);
 
+// A short quotation of outside text for a message: at most maxUnits code points (or stray
+// bytes) of it, from its start or its end, with "…" where the rest was left out. Control
+// characters are written as \xHH (U+0080 to U+009F as \u00HH) and bytes that start no
+// well-formed sequence as \xHH, so the quotation is printable UTF-8 of a bounded size,
+// whatever the text is.
+inline constexpr size_t kExcerptUnits = 40;
+enum class ExcerptFrom { Start, End };
+std::string Excerpt(std::string_view bytes, size_t maxUnits = kExcerptUnits,
+                    ExcerptFrom from = ExcerptFrom::Start);
+
 // The number of code points in valid UTF-8 text: the columns it takes on a terminal, for
 // the scripts whose characters are one column wide.
 size_t CodePointCount(std::string_view utf8);

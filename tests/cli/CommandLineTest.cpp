@@ -159,9 +159,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
         {{"show", "198.51.100"},
          "TARGET: \"198.51.100\" is neither a MAC nor an IPv4 address",
          "nelumo-cli show"},
-        {{"show", "1.2.3.4", "5.6.7.8"},
-         "The following argument was not expected: 5.6.7.8",
-         "nelumo-cli show"},
+        {{"show", "1.2.3.4", "5.6.7.8"}, "argument 3 was not expected", "nelumo-cli show"},
         {{"discover", "--timeout", "0"},
          "--timeout: the timeout is a number of seconds above 0 "
          "and at most 600, not \"0\"",
@@ -208,6 +206,62 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
         EXPECT_EQ(outcome.exitCode, ExitCode::Usage) << c.firstLine;
         EXPECT_EQ(outcome.text, "nelumo-cli: " + c.firstLine + "\nRun \"" + c.helpCommand +
                                     " --help\" for more information.\n");
+    }
+}
+
+// A value that may be a password is never repeated in an error: not the one after an unknown
+// option or after an "=", nor an argument that was not expected. The error names the option
+// or the argument's position instead.
+TEST(CommandLine, ErrorsNeverRepeatAValueThatMayBeAPassword) {
+    const std::string secret = "Qx7-secret";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+        std::string helpCommand;
+    } cases[] = {
+        {{"-p", secret, "show", "1.2.3.4"}, "unknown option -p", "nelumo-cli show"},
+        {{"show", "1.2.3.4", "-p", secret}, "unknown option -p", "nelumo-cli show"},
+        // The value would be taken as the target: the unknown option is told first.
+        {{"show", "-p", secret}, "unknown option -p", "nelumo-cli show"},
+        {{"-p" + secret, "discover"}, "unknown option -p", "nelumo-cli discover"},
+        {{"--passwd", secret, "discover"}, "unknown option --passwd", "nelumo-cli discover"},
+        {{"set", "1.2.3.4", "--passwd", secret}, "unknown option --passwd", "nelumo-cli set"},
+        {{"--pass=" + secret, "discover"}, "unknown option --pass", "nelumo-cli discover"},
+        {{"set", "1.2.3.4", "--location", "x", "--pass=" + secret},
+         "unknown option --pass",
+         "nelumo-cli set"},
+        {{"--pass=" + secret}, "unknown option --pass", "nelumo-cli"},
+        {{"--password-stdin=" + secret, "discover"},
+         "--password-stdin takes no value",
+         "nelumo-cli discover"},
+        {{"show", "1.2.3.4", "--json=" + secret}, "--json takes no value", "nelumo-cli show"},
+        {{"show", "1.2.3.4", secret}, "argument 3 was not expected", "nelumo-cli show"},
+        {{"set", "1.2.3.4", "--ip", "1.2.3.5", secret},
+         "argument 5 was not expected",
+         "nelumo-cli set"},
+        {{"upgrade", "1.2.3.4", "image.hex", "--", secret},
+         "argument 5 was not expected",
+         "nelumo-cli upgrade"},
+        // Known options with a value after "=": the check's text, without the value.
+        {{"discover", "--timeout=" + secret},
+         "--timeout: the timeout is a number of seconds above 0 and at most 600, not the value "
+         "given after \"=\"",
+         "nelumo-cli discover"},
+        {{"set", "1.2.3.4", "--dhcp=" + secret},
+         "--dhcp: on or off, not the value given after \"=\"",
+         "nelumo-cli set"},
+        {{"watch", "--monitor-file", "m", "--listen=" + secret},
+         "--listen: the value given after \"=\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT "
+         "(IPv6) with a port from 1 to 65535",
+         "nelumo-cli watch"},
+    };
+    for (const auto& c : cases) {
+        const ParseOutcome outcome = Parse(c.arguments);
+        EXPECT_FALSE(outcome.invocation.has_value()) << c.firstLine;
+        EXPECT_EQ(outcome.exitCode, ExitCode::Usage) << c.firstLine;
+        EXPECT_EQ(outcome.text, "nelumo-cli: " + c.firstLine + "\nRun \"" + c.helpCommand +
+                                    " --help\" for more information.\n");
+        EXPECT_EQ(outcome.text.find("Qx7"), std::string::npos) << outcome.text;
     }
 }
 

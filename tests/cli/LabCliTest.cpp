@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,9 +85,11 @@ struct LabCli : ::testing::Test {
         return -1;
     }
     int Stat(const std::string& key) { return Counter({"stats"}, key); }
-    std::string PasswordFile(const std::string& password) {
+    // A password file readable by its owner alone, as it should be.
+    std::string PasswordFile(const std::string& password, mode_t mode = 0600) {
         const std::string path = folder.file("password-" + std::to_string(files_++));
         test::WriteBytes(path, std::vector<uint8_t>(password.begin(), password.end()));
+        ::chmod(path.c_str(), mode);
         return path;
     }
     int files_ = 0;
@@ -120,6 +123,9 @@ TEST_F(LabCli, DiscoverAndShowGiveTheGoldenTexts) {
 // Each exit status, with the message that explains it.
 TEST_F(LabCli, EachExitStatusWithItsMessage) {
     const std::string admin = PasswordFile("admin\n");
+    const std::string readable = PasswordFile("admin\n", 0644);
+    const std::string deep = folder.file("deep.json");
+    test::WriteBytes(deep, std::vector<uint8_t>(1024 * 1024, '['));
     const struct {
         std::vector<std::string> args;
         std::string input;
@@ -166,6 +172,28 @@ TEST_F(LabCli, EachExitStatusWithItsMessage) {
          "",
          4,
          ""},
+        // A backup nested deeper than any backup is unreadable as others are.
+        {{"--password-file", admin, "set", "198.51.100.61", "--from", deep},
+         "",
+         4,
+         "nelumo-cli: " + deep +
+             ": not a settings backup: its arrays and objects nest deeper than 8 levels\n"},
+        // A password file others can read is used, with a warning.
+        {{"--password-file", readable, "set", "198.51.100.61", "--location", "rack 8"},
+         "",
+         0,
+         "nelumo-cli: warning: " + readable +
+             " is readable by others (mode 0644); make it 0600\nnelumo-cli: Set successful\n"},
+        // A value that may be a password is not repeated.
+        {{"show", "198.51.100.61", "-p", "Qx7-secret"},
+         "",
+         2,
+         "nelumo-cli: unknown option -p\nRun \"nelumo-cli show --help\" for more information.\n"},
+        {{"--pass=Qx7-secret", "show", "198.51.100.61", "Qx7-secret"},
+         "",
+         2,
+         "nelumo-cli: unknown option --pass\nRun \"nelumo-cli show --help\" for more "
+         "information.\n"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -184,6 +212,7 @@ TEST_F(LabCli, EachExitStatusWithItsMessage) {
     }
     // Nothing was sent to the switch that had to stay untouched.
     EXPECT_EQ(LastRequest("198.51.100.63", CMD_SET_BROADCAST).rfind("error:", 0), 0u);
+    EXPECT_EQ(everything.find("Qx7"), std::string::npos) << everything;
 }
 
 // The requests of set, password and dhcp-refresh are the window's, byte for byte (the same
@@ -281,6 +310,78 @@ TEST_F(LabCli, ASettingsBackupIsPutBack) {
     EXPECT_EQ(none.err,
               "nelumo-cli: " + other + " holds no settings of the switch 024e4c000665.\n");
     EXPECT_EQ(LastRequest("198.51.100.65", CMD_SET_UNICAST).rfind("error:", 0), 0u);
+}
+
+// Settings the switch cannot take as they are (longer than its record field, holding a
+// control byte, outside its capability mask) would be cut short or left out of the request
+// and still confirmed: they are refused before anything is sent, from options and from a
+// backup. A backup's setting that the switch holds already is no change.
+TEST_F(LabCli, SettingsTheSwitchCannotTakeAreRefusedBeforeAnythingIsSent) {
+    const std::string admin = PasswordFile("admin\n");
+    int backups = 0;
+    // The golden backup with one piece replaced, as a file.
+    const auto backupWith = [&](const std::string& from, const std::string& to) {
+        std::string json = ReadText(test::TestData("cli/backup.json"));
+        json.replace(json.find(from), from.size(), to);
+        const std::string path = folder.file("backup-" + std::to_string(backups++) + ".json");
+        test::WriteBytes(path, std::vector<uint8_t>(json.begin(), json.end()));
+        return path;
+    };
+    const std::string longName =
+        "The system name takes at most 20 bytes (20 ASCII characters); this one has ";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"--system-name", std::string(25, 'n')}, longName + "25."},
+        {{"--location", std::string(40, 'l')},
+         "The location takes at most 26 bytes (26 ASCII characters); this one has 40."},
+        {{"--system-name", "core\t61"},
+         "The system name holds a control character (0x09 at byte 5), which the switch cannot "
+         "take."},
+        {{"--from", backupWith("\"edge-61\"", "\"" + std::string(4000000, 'n') + "\"")},
+         longName + "4000000."},
+        {{"--from", backupWith("\"edge-61\"", "\"ab\\u0000cd\"")},
+         "The system name holds a control character (0x00 at byte 3), which the switch cannot "
+         "take."},
+        // An address with odd bytes is no address; the message shows them escaped.
+        {{"--ip", "198.51.100.70\x1B[2J"}, "\"198.51.100.70\\x1B[2J\" is not an IPv4 address."},
+    };
+    const int before = Stat("set-unicast");
+    for (const auto& c : refused) {
+        std::vector<std::string> args{"--password-file", admin, "set", "198.51.100.61"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = Cli(args);
+        EXPECT_EQ(outcome.exit, 2) << c.err;
+        EXPECT_EQ(outcome.err, "nelumo-cli: " + c.err + "\n");
+    }
+
+    // A switch whose capabilities leave the location out, and which holds none.
+    ASSERT_EQ(Control({"set", "198.51.100.61", "capabilities", "0x2003fb", "0", "0", "0"}), "ok");
+    ASSERT_EQ(Control({"set", "198.51.100.61", "location"}), "ok");
+    const std::string notTaken = "nelumo-cli: This switch does not take a location: its "
+                                 "capabilities leave it out of a request.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--location", "rack 7"},
+          std::vector<std::string>{"--from", backupWith("\"rack 6\"", "\"rack 9\"")}}) {
+        const Outcome outcome =
+            Cli({"--password-file", admin, "set", "198.51.100.61", args[0], args[1]});
+        EXPECT_EQ(outcome.exit, 2) << args[0];
+        EXPECT_EQ(outcome.err, notTaken);
+    }
+    EXPECT_EQ(Stat("set-unicast"), before);
+
+    // Its backup holds the empty location it has: the rest is put back, without a location.
+    const Outcome restored = Cli({"--password-file", admin, "set", "198.51.100.61", "--from",
+                                  backupWith("\"rack 6\"", "\"\""), "--system-name", "core-61"});
+    EXPECT_EQ(restored.exit, 0) << restored.err;
+    EXPECT_EQ(restored.err, "nelumo-cli: Set successful\n");
+    EXPECT_EQ(
+        LastRequest("198.51.100.61", CMD_SET_UNICAST),
+        LowerHex(Hex(SetHeader(CMD_SET_UNICAST, "02 4e 4c 00 06 61", 0) + TextItem(9, "admin") +
+                     kProductItem + TextItem(2, "core-61") + AddressItem(4, "c6 33 64 3d") +
+                     AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+                     AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c")));
 }
 
 // A password changed from standard input, then used from a file; the passwords are never in

@@ -78,6 +78,40 @@ TEST(PasswordFile, ErrorsNameTheFileAndNeverThePassword) {
     }
 }
 
+// A password file other users can read is used, with a warning that names it and its mode;
+// a pipe has no mode to warn about.
+TEST(PasswordFile, OneReadableByOthersIsUsedWithAWarning) {
+    TempFolder folder;
+    const std::string path = folder.file("pw");
+    WriteText(path, "hunter2\n");
+    const struct {
+        mode_t mode;
+        std::string warning;
+    } cases[] = {
+        {0600, ""},
+        {0400, ""},
+        {0644, "warning: " + path + " is readable by others (mode 0644); make it 0600"},
+        {0640, "warning: " + path + " is readable by others (mode 0640); make it 0600"},
+        {0604, "warning: " + path + " is readable by others (mode 0604); make it 0600"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const PasswordOutcome outcome = ReadPasswordFile(path);
+        EXPECT_TRUE(outcome.ok()) << outcome.error;
+        EXPECT_EQ(outcome.password, "hunter2");
+        EXPECT_EQ(outcome.warning, c.warning);
+    }
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "hunter2\n", 8), 8);
+    ::close(fds[1]);
+    const PasswordOutcome piped = ReadPasswordFile("/dev/fd/" + std::to_string(fds[0]));
+    ::close(fds[0]);
+    EXPECT_EQ(piped.password, "hunter2");
+    EXPECT_EQ(piped.warning, "");
+}
+
 TEST(PasswordStream, LineByLineSoThatTheNextLineIsLeft) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -133,6 +133,67 @@ TEST(SettingsBackup, MalformedBackupsAreRefusedWithAClearError) {
     }
 }
 
+// What a hostile backup costs is bounded: its errors quote short excerpts, and a document
+// nested deeper or holding more values than a backup needs is refused before it is built.
+TEST(SettingsBackup, HostileBackupsGiveShortErrorsAndAreNotBuilt) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string big(4 * 1024 * 1024 - 100, 'k');
+    const std::string unended = R"({"version": 1, "switches": [")";
+    const auto nested = [](size_t depth) {
+        return R"({"version": 1, "switches": [], "x": )" + std::string(depth - 1, '[') +
+               std::string(depth - 1, ']') + "}";
+    };
+    std::string manyValues = R"({"version": 1, "switches": [], "x": [0)";
+    for (size_t i = 0; i < kMaxBackupValues; ++i) {
+        manyValues += ",0";
+    }
+    manyValues += "]}";
+    const struct {
+        std::string json;
+        std::string error;
+    } cases[] = {
+        {Edited("\"location\": \"\"", "\"location\": \"\", \"" + big + "\": 1"),
+         "switch 2: unknown key \"" + std::string(40, 'k') + ellipsis + "\""},
+        {Edited("\"location\": \"\"", R"("location": "", "password\u001b[2J": "hunter2")"),
+         "switch 2: a backup holds no password; remove \"password\\x1B[2J\""},
+        {Edited("\"0011223344bb\"", "\"" + std::string(65536, 'k') + "\""),
+         "switch 2: \"mac\" is not a MAC: \"" + std::string(40, 'k') + ellipsis + "\""},
+        // A zero byte does not end an address early.
+        {Edited("\"ip\": \"0.0.0.0\"", R"("ip": "198.51.100.7\u0000junk")"),
+         "switch 2: \"ip\" is not an IPv4 address: \"198.51.100.7\\x00junk\""},
+        // An unended string: the parser's message quotes the end of what it read.
+        {unended + big,
+         "not JSON: parse error at line 1, column " +
+             std::to_string(unended.size() + big.size() + 1) +
+             ": syntax error while parsing value - invalid string: missing closing quote; last "
+             "read: '" +
+             ellipsis + std::string(40, 'k') + "'"},
+        {std::string(4 * 1024 * 1024, '['),
+         "not a settings backup: its arrays and objects nest deeper than 8 levels"},
+        {nested(kMaxBackupDepth + 1),
+         "not a settings backup: its arrays and objects nest deeper than 8 levels"},
+        {manyValues, "not a settings backup: it holds more than 65536 values"},
+    };
+    for (const auto& c : cases) {
+        const BackupOutcome read = ParseBackup(c.json);
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_LT(read.error.size(), 200u);
+        EXPECT_TRUE(read.switches.empty());
+        EXPECT_EQ(read.error.find("hunter2"), std::string::npos);
+    }
+    // Up to the bounds a document is read on.
+    EXPECT_TRUE(ParseBackup(nested(kMaxBackupDepth)).ok()) << ParseBackup(nested(8)).error;
+    const std::vector<SwitchSettings> many(256, TwoSwitches()[0]);
+    std::vector<SwitchSettings> distinct = many;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        distinct[i].mac = "0011223344" + std::string(1, "0123456789abcdef"[i / 16]) +
+                          std::string(1, "0123456789abcdef"[i % 16]);
+    }
+    const BackupOutcome full = ParseBackup(BackupJson(distinct));
+    EXPECT_TRUE(full.ok()) << full.error;
+    EXPECT_EQ(full.switches, distinct);
+}
+
 TEST(SettingsBackup, FilesAreReadWholeAndErrorsNameThem) {
     TempFolder folder;
     const std::string path = folder.file("backup.json");

@@ -48,5 +48,42 @@ TEST(Utf8, CodePointsAreCounted) {
     EXPECT_EQ(CodePointCount(ValidUtf8("Caf\xE9")), 4u);
 }
 
+// A quotation of any text in a message is short and printable, and says where it was cut.
+TEST(Utf8, ExcerptsAreShortPrintableAndMarkTheirCut) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const struct {
+        std::string bytes;
+        size_t units;
+        ExcerptFrom from;
+        std::string excerpt;
+    } cases[] = {
+        {"rack 6", 40, ExcerptFrom::Start, "rack 6"},
+        {"", 40, ExcerptFrom::End, ""},
+        {"abcdef", 4, ExcerptFrom::Start, "abcd" + ellipsis},
+        {"abcdef", 4, ExcerptFrom::End, ellipsis + "cdef"},
+        {"abcd", 4, ExcerptFrom::End, "abcd"},
+        // Controls and stray bytes are escaped, each one unit; code points stay whole.
+        {std::string("a\0b\x1B[2J\x7F", 8), 40, ExcerptFrom::Start, "a\\x00b\\x1B[2J\\x7F"},
+        {"caf\xE9 \xC2\x9B", 40, ExcerptFrom::Start, "caf\\xE9 \\u009B"},
+        {"\xC3\xA9t\xC3\xA9\xF0\x9F\x98\x80", 3, ExcerptFrom::Start,
+         "\xC3\xA9t\xC3\xA9" + ellipsis},
+        {"x\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 2, ExcerptFrom::End,
+         ellipsis + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        // Cut inside a code point: its continuation bytes are not shown as stray ones.
+        {"\xF0\x9F\x98\x80" + std::string(3, 'z'), 1, ExcerptFrom::End, ellipsis + "z"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 1, ExcerptFrom::End, ellipsis + "\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Excerpt(c.bytes, c.units, c.from), c.excerpt) << c.bytes;
+    }
+    // Four megabytes of anything give a quotation of a few hundred bytes at most.
+    const std::string large(4 * 1024 * 1024, '\x1B');
+    for (const ExcerptFrom from : {ExcerptFrom::Start, ExcerptFrom::End}) {
+        const std::string excerpt = Excerpt(large, kExcerptUnits, from);
+        EXPECT_EQ(excerpt.size(), 4 * kExcerptUnits + ellipsis.size());
+        EXPECT_EQ(ValidUtf8(excerpt), excerpt);
+    }
+}
+
 } // namespace
 } // namespace nelumo::text

@@ -7,6 +7,7 @@
 #include "cli/tool/SignalWatch.h"
 #include "cli/tool/Upgrade.h"
 #include "cli/tool/Watch.h"
+#include "config/SettingMisfit.h"
 #include "devices/DeviceColumns.h"
 #include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 
 namespace nelumo::cli {
 namespace {
@@ -60,7 +62,8 @@ std::string KeyOf(std::string_view caption) {
 
 std::optional<uint32_t> ParseAddress(const std::string& text) {
     in_addr address{};
-    if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
+    // A zero byte would end the text early for inet_pton.
+    if (text.find('\0') != std::string::npos || inet_pton(AF_INET, text.c_str(), &address) != 1) {
         return std::nullopt;
     }
     return ntohl(address.s_addr);
@@ -79,6 +82,52 @@ bool IsSwitchRefusal(const std::string& text) {
         }
     }
     return false;
+}
+
+// What a setting is called in the messages about it, and with its article.
+struct SettingWords {
+    const char* name;
+    const char* aName;
+};
+SettingWords WordsFor(SettingField field) {
+    switch (field) {
+    case SettingField::SystemName:
+        return {"system name", "a system name"};
+    case SettingField::Location:
+        return {"location", "a location"};
+    case SettingField::IpAddress:
+        return {"IP address", "an IP address"};
+    case SettingField::SubnetMask:
+        return {"subnet mask", "a subnet mask"};
+    case SettingField::Gateway:
+        return {"gateway", "a gateway"};
+    case SettingField::TrapIp:
+        return {"trap IP address", "a trap IP address"};
+    case SettingField::Dhcp:
+        return {"DHCP setting", "a DHCP setting"};
+    }
+    return {"setting", "a setting"};
+}
+
+std::string MisfitText(const SettingMisfit& misfit) {
+    const SettingWords words = WordsFor(misfit.field);
+    const std::string name = words.name;
+    switch (misfit.kind) {
+    case SettingMisfit::Kind::NotTaken:
+        return std::string("This switch does not take ") + words.aName +
+               ": its capabilities leave it out of a request.";
+    case SettingMisfit::Kind::TooLong:
+        return "The " + name + " takes at most " + std::to_string(misfit.limit) + " bytes (" +
+               std::to_string(misfit.limit) + " ASCII characters); this one has " +
+               std::to_string(misfit.length) + ".";
+    case SettingMisfit::Kind::ControlByte: {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", misfit.byte);
+        return "The " + name + " holds a control character (" + byte + " at byte " +
+               std::to_string(misfit.offset + 1) + "), which the switch cannot take.";
+    }
+    }
+    return "";
 }
 
 // One run of a command: the core's parts over the loop, and the command's streams.
@@ -419,6 +468,9 @@ std::optional<ExitCode> Session::ReadPassword(std::string& password, const char*
     if (outcome.interrupted) {
         return Stopped(kNothingSentText);
     }
+    if (!outcome.warning.empty()) {
+        Say(outcome.warning);
+    }
     if (!outcome.ok()) {
         Say(outcome.error);
         return ExitCode::LocalError;
@@ -470,8 +522,8 @@ ExitCode Session::Set() {
         return *exit;
     }
     DeviceConfiguration& configuration = parts_.station().configuration();
-    const ConfigurationView view =
-        OpenConfiguration(configuration.TargetEntry(), configuration.Settings());
+    const DeviceEntry target = configuration.TargetEntry();
+    const ConfigurationView view = OpenConfiguration(target, configuration.Settings());
     ConfigurationForm form = view.form;
     const SettingsChange& change = invocation_.change;
 
@@ -485,7 +537,7 @@ ExitCode Session::Set() {
             field = *address;
             return true;
         }
-        Say("\"" + text + "\" is not an IPv4 address.");
+        Say("\"" + text::Excerpt(text) + "\" is not an IPv4 address.");
         return false;
     };
     if (!change.fromFile.empty()) {
@@ -537,6 +589,11 @@ ExitCode Session::Set() {
     }
     if (change.location) {
         form.location = *change.location;
+    }
+    // What the request would leave out or cut short is refused before anything is sent.
+    if (const auto misfit = FindSettingMisfit(form, view.form, target)) {
+        Say(MisfitText(*misfit));
+        return ExitCode::Usage;
     }
     if (const auto exit = ReadPassword(form.password, "Password: ")) {
         return *exit;
@@ -590,6 +647,9 @@ ExitCode Session::Password() {
     if (fresh.interrupted) {
         WipePassword(form.originalPassword);
         return Stopped(kNothingSentText);
+    }
+    if (!fresh.warning.empty()) {
+        Say(fresh.warning);
     }
     if (!fresh.ok()) {
         Say(fresh.error);
