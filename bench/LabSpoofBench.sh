@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=$1 count=${2:-1000000} rate=${3:-50000}
-source "$(dirname "$0")/monitor-list.sh"
+source "$(dirname "$0")/../scripts/lib/monitor-list.sh"
 cli=$build/bin/nelumo-cli
 [ -n "${NELUMO_LAB:-}" ] || { echo "runs only inside scripts/lab" >&2; exit 1; }
 work=$(mktemp -d)

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=$1 idle=${2:-120}
-source "$(dirname "$0")/monitor-list.sh"
+source "$(dirname "$0")/../scripts/lib/monitor-list.sh"
 cli=$build/bin/nelumo-cli
 [ -n "${NELUMO_LAB:-}" ] || { echo "runs only inside scripts/lab" >&2; exit 1; }
 work=$(mktemp -d)

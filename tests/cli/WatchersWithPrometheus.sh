@@ -2,7 +2,8 @@
 # Two watchers on two segments of the test LAN, scraped by a real Prometheus that evaluates
 # the shipped alerting rules and sends to a real Alertmanager (the shipped example
 # configuration): both segments' switches are seen, a trap raises nelumo_traps_total, and a
-# switch that falls silent makes NelumoSwitchNotAnswering fire and reach Alertmanager.
+# switch that falls silent makes NelumoSwitchNotAnswering fire and reach Alertmanager, also
+# while its watcher reloads its list more often than the alert waits.
 #
 #   WatchersWithPrometheus.sh NELUMO_CLI NELUMO_AGENT RULES ALERTMANAGER_CONFIG
 #
@@ -37,26 +38,7 @@ control() {
     "$agent" --send-control "$NELUMO_AGENT_CONTROL" "$@"
 }
 
-# The Monitor List file as the window saves it: a 340-byte record a switch, here with the tag
-# of a switch typed in by hand (25257376, offset 0), its address text (offset 149) and its
-# address (offset 272), integers little-endian.
-monitor_file() {
-    local file=$1 address o1 o2 o3 o4 packed
-    shift
-    : >"$file"
-    for address in "$@"; do
-        IFS=. read -r o1 o2 o3 o4 <<<"$address"
-        {
-            printf '\xa0\x65\x81\x01'
-            head -c 145 /dev/zero
-            printf '%s' "$address"
-            head -c $((272 - 149 - ${#address})) /dev/zero
-            printf -v packed '\\x%02x\\x%02x\\x%02x\\x%02x' "$o4" "$o3" "$o2" "$o1"
-            printf '%b' "$packed"
-            head -c $((340 - 276)) /dev/zero
-        } >>"$file"
-    done
-}
+source "$(dirname "$0")/../../scripts/lib/monitor-list.sh"
 
 # Waits up to $1 seconds for the PromQL query $2 to return a value; prints it.
 query_until() {
@@ -74,14 +56,14 @@ query_until() {
 }
 
 # The watcher of the first segment, on the workstation.
-monitor_file "$work/a.cfg" 198.51.100.81 198.51.100.82
+write_monitor_list "$work/a.cfg" 198.51.100.81 198.51.100.82
 "$cli" watch --monitor-file "$work/a.cfg" --listen 127.0.0.1:19851 2>"$work/watch-a.log" &
 pids+=($!)
 
 # The watcher of the second segment, on a host of its own: a network namespace whose one
 # interface is a port of the second segment's bridge.
 mkdir "$work/b"
-monitor_file "$work/b/monitor.cfg" 203.0.113.91
+write_monitor_list "$work/b/monitor.cfg" 203.0.113.91
 # shellcheck disable=SC2016 # expanded by the inner shell
 unshare --net bash -c '
     while ! ip link show eth0 >/dev/null 2>&1; do sleep 0.1; done
@@ -139,12 +121,35 @@ query_until 30 'ALERTS{alertname="NelumoTrapReceived",address="203.0.113.91"}' >
     fail "the trap alert"
 
 # A switch that falls silent is down after its unanswered polls, and two minutes later its
-# alert fires and reaches Alertmanager.
+# alert fires and reaches Alertmanager, although its watcher reloads its list meanwhile more
+# often than the alert waits: with a file cut short, which it refuses, and with the list
+# unchanged, which keeps the switch down.
 control silent 198.51.100.82 >/dev/null
 query_until 120 'nelumo_switch_up{address="198.51.100.82"} == 0' >/dev/null ||
     fail "the silent switch down"
-query_until 200 'ALERTS{alertname="NelumoSwitchNotAnswering",alertstate="firing",address="198.51.100.82",segment="hall"}' \
-    >/dev/null || fail "the not-answering alert firing"
+cp "$work/a.cfg" "$work/a.cfg.whole"
+deadline=$((SECONDS + 200))
+reloads=0
+next_reload=$SECONDS
+until query_until 1 'ALERTS{alertname="NelumoSwitchNotAnswering",alertstate="firing",address="198.51.100.82",segment="hall"}' >/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the not-answering alert firing through reloads"
+    if [ "$SECONDS" -ge "$next_reload" ]; then
+        next_reload=$((SECONDS + 20))
+        if [ $((reloads % 2)) -eq 0 ]; then
+            head -c 500 "$work/a.cfg.whole" >"$work/a.cfg"
+        else
+            cp "$work/a.cfg.whole" "$work/a.cfg"
+        fi
+        kill -HUP "${pids[0]}"
+        reloads=$((reloads + 1))
+    fi
+done
+cp "$work/a.cfg.whole" "$work/a.cfg"
+[ "$reloads" -ge 4 ] || fail "only $reloads reloads while the alert waited"
+grep -q "Reload failed, still watching the 2 switches listed before" "$work/watch-a.log" ||
+    fail "the refused reload told"
+grep -q "Reloaded $work/a.cfg: 2 switches (2 kept, 0 added, 0 removed)." "$work/watch-a.log" ||
+    fail "the unchanged reload told"
 deadline=$((SECONDS + 60))
 until amtool alert query --alertmanager.url=http://127.0.0.1:19093 \
     alertname=NelumoSwitchNotAnswering address=198.51.100.82 2>/dev/null | grep -q NelumoSwitchNotAnswering; do

@@ -1,5 +1,7 @@
-# Sourced by the watcher's benchmarks: writes a Monitor List file as the window saves switches
-# typed in by hand, one 340-byte record an address (its text and its value, nothing else).
+# Sourced by the watcher's benchmarks and tests: writes a Monitor List file as the window
+# saves switches typed in by hand, one 340-byte record an address: the tag of a switch typed
+# in by hand (25257376, offset 0), its address text (offset 149) and its address (offset
+# 272), integers little-endian; nothing else.
 #
 #   write_monitor_list FILE ADDRESS...
 write_monitor_list() {
