@@ -7,6 +7,9 @@
 
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace nelumo {
 namespace {
 
@@ -84,10 +87,13 @@ TEST_F(LabMonitor, AHostileTrapTextCannotForgeLogLines) {
     AddByHand(kSwitchA);
     const std::string forged =
         "up\r\n12/13/2026 09:00:00 198.51.100.99 Not alive \r\n\x1b]0;owned\x07\x1b[2J";
-    // A host of the lab sends it, from an address of its own, as a switch would.
+    // A host of the lab sends it from the switch's address, as the switch would.
     UdpSocket host;
     ASSERT_TRUE(host.Open());
-    ASSERT_TRUE(host.Bind(0));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(kSwitchA);
+    ASSERT_EQ(::bind(host.Handle(), reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
     test::Bytes trap = test::ReplyHeader(CMD_TRAP, dialog->station().settings().headerTag,
                                          {0x02, 0x00, 0x5e, 0x00, 0x00, 0x0b});
     trap.u32(kSwitchA);
@@ -98,6 +104,30 @@ TEST_F(LabMonitor, AHostileTrapTextCannotForgeLogLines) {
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :up\\x0d\\x0a12/13/2026 09:00:00 "
                      "198.51.100.99 Not alive \\x0d\\x0a\\x1b]0;owned\\x07\\x1b[2J\r\n");
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A switch sends its traps from its own address: a trap that names a silent switch but comes
+// from another host neither revives it nor is stored or logged.
+TEST_F(LabMonitor, ATrapFromAnotherHostDoesNotReviveASilentSwitch) {
+    AddByHand(kSwitchA);
+    ASSERT_EQ(Control({"silent", "198.51.100.11"}).rfind("ok", 0), 0u);
+    Discover();
+    Settle([&] { return dialog->discoveryList().RowCount() >= 1; });
+    Tick();
+    Tick();
+    Tick();
+    ASSERT_EQ(Image(0), 1);
+    const std::string notAlive = Log();
+    const uint64_t read = dialog->station().dispatcher().DatagramsRead();
+    ASSERT_EQ(
+        Control({"trap-about", "198.51.100.12", "198.51.100.11", "link", "up"}).rfind("ok", 0), 0u);
+    ASSERT_TRUE(Settle([&] { return dialog->station().dispatcher().DatagramsRead() > read; }));
+    EXPECT_EQ(Image(0), 1);
+    EXPECT_EQ(dialog->station().tables().monitorTable[0].rowState, 2);
+    EXPECT_EQ(dialog->station().trapStore().trapCount, 0);
+    EXPECT_EQ(dialog->trapIndicator(), 130);
+    Tick();
+    EXPECT_EQ(Log(), notAlive + notAlive);
 }
 
 TEST_F(LabMonitor, The1500thTrapDropsTheOldest) {
