@@ -17,13 +17,7 @@ trap '[ -z "$watcher" ] || kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
 write_monitor_list "$work/monitor.cfg" 198.51.100.{11..18}
 "$cli" watch --monitor-file "$work/monitor.cfg" --listen 127.0.0.1:19848 2>"$work/watch.log" &
 watcher=$!
-up=0
-for _ in $(seq 120); do
-    up=$(curl -s http://127.0.0.1:19848/metrics | grep -c '^nelumo_switch_up{.*} 1$' || true)
-    [ "$up" -lt 8 ] || break
-    sleep 0.5
-done
-echo "switches up: $up of 8"
+wait_switches_up 19848 8
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$watcher/status"; }
 # Two poll cycles and a few scrapes first, so that what every cycle and scrape needs is there.

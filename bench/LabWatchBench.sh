@@ -38,13 +38,7 @@ write_monitor_list "$work/monitor.cfg" "${addresses[@]}"
 
 "$cli" watch --monitor-file "$work/monitor.cfg" --listen 127.0.0.1:19843 2>"$work/watch.log" &
 watcher=$!
-up=0
-for _ in $(seq 120); do
-    up=$(curl -s http://127.0.0.1:19843/metrics | grep -c '^nelumo_switch_up{.*} 1$' || true)
-    [ "$up" -lt 256 ] || break
-    sleep 0.5
-done
-echo "switches up: $up of 256"
+wait_switches_up 19843 256
 
 # Processor time over the idle period, in nanoseconds from the scheduler's own accounting
 # (/proc/PID/task/*/schedstat, the time each thread ran), per thread and in all.

@@ -27,6 +27,18 @@ struct LabMonitor : test::LabWindow {
             [&] { return dialog->station().pollThread()->CompletedCycles() >= 1; }));
     }
     void Tick() { dialog->station().liveness().OnTick(); }
+    // Switch A in the Monitor List, silent, and declared not alive at the third tick after a
+    // discovery that it did not answer.
+    void SilenceTillNotAlive() {
+        AddByHand(kSwitchA);
+        ASSERT_EQ(Control({"silent", "198.51.100.11"}).rfind("ok", 0), 0u);
+        Discover();
+        Settle([&] { return dialog->discoveryList().RowCount() >= 1; });
+        Tick();
+        Tick();
+        Tick();
+        ASSERT_EQ(Image(0), 1);
+    }
     int Image(int row) { return dialog->monitorList().Image(row); }
 };
 
@@ -51,14 +63,7 @@ TEST_F(LabMonitor, ASilentSwitchIsNotAliveAtTheThirdTickAfterItsRequest) {
 }
 
 TEST_F(LabMonitor, ASwitchThatAnswersAgainIsAliveWithoutALogLine) {
-    AddByHand(kSwitchA);
-    ASSERT_EQ(Control({"silent", "198.51.100.11"}).rfind("ok", 0), 0u);
-    Discover();
-    Settle([&] { return dialog->discoveryList().RowCount() >= 1; });
-    Tick();
-    Tick();
-    Tick();
-    ASSERT_EQ(Image(0), 1);
+    SilenceTillNotAlive();
     const std::string notAlive = Log();
     EXPECT_EQ(notAlive, "07/04/2006 18:05:09 198.51.100.11 Not alive \r\n");
     ASSERT_EQ(Control({"answer", "198.51.100.11"}).rfind("ok", 0), 0u);
@@ -109,14 +114,7 @@ TEST_F(LabMonitor, AHostileTrapTextCannotForgeLogLines) {
 // A switch sends its traps from its own address: a trap that names a silent switch but comes
 // from another host neither revives it nor is stored or logged.
 TEST_F(LabMonitor, ATrapFromAnotherHostDoesNotReviveASilentSwitch) {
-    AddByHand(kSwitchA);
-    ASSERT_EQ(Control({"silent", "198.51.100.11"}).rfind("ok", 0), 0u);
-    Discover();
-    Settle([&] { return dialog->discoveryList().RowCount() >= 1; });
-    Tick();
-    Tick();
-    Tick();
-    ASSERT_EQ(Image(0), 1);
+    SilenceTillNotAlive();
     const std::string notAlive = Log();
     const uint64_t read = dialog->station().dispatcher().DatagramsRead();
     ASSERT_EQ(

@@ -17,6 +17,15 @@ ParseOutcome Parse(std::vector<std::string> arguments) {
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// A refused command line: no invocation, exit 2, the first line and where help is.
+void ExpectUsageError(const ParseOutcome& outcome, const std::string& firstLine,
+                      const std::string& helpCommand) {
+    EXPECT_FALSE(outcome.invocation.has_value()) << firstLine;
+    EXPECT_EQ(outcome.exitCode, ExitCode::Usage) << firstLine;
+    EXPECT_EQ(outcome.text, "nelumo-cli: " + firstLine + "\nRun \"" + helpCommand +
+                                " --help\" for more information.\n");
+}
+
 Target Mac(const char* digits) {
     return {Target::Kind::Mac, digits};
 }
@@ -201,11 +210,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
          "nelumo-cli"},
     };
     for (const auto& c : cases) {
-        const ParseOutcome outcome = Parse(c.arguments);
-        EXPECT_FALSE(outcome.invocation.has_value()) << c.firstLine;
-        EXPECT_EQ(outcome.exitCode, ExitCode::Usage) << c.firstLine;
-        EXPECT_EQ(outcome.text, "nelumo-cli: " + c.firstLine + "\nRun \"" + c.helpCommand +
-                                    " --help\" for more information.\n");
+        ExpectUsageError(Parse(c.arguments), c.firstLine, c.helpCommand);
     }
 }
 
@@ -257,10 +262,7 @@ TEST(CommandLine, ErrorsNeverRepeatAValueThatMayBeAPassword) {
     };
     for (const auto& c : cases) {
         const ParseOutcome outcome = Parse(c.arguments);
-        EXPECT_FALSE(outcome.invocation.has_value()) << c.firstLine;
-        EXPECT_EQ(outcome.exitCode, ExitCode::Usage) << c.firstLine;
-        EXPECT_EQ(outcome.text, "nelumo-cli: " + c.firstLine + "\nRun \"" + c.helpCommand +
-                                    " --help\" for more information.\n");
+        ExpectUsageError(outcome, c.firstLine, c.helpCommand);
         EXPECT_EQ(outcome.text.find("Qx7"), std::string::npos) << outcome.text;
     }
 }

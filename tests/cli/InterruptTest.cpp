@@ -1,5 +1,6 @@
 // SIGINT and SIGTERM in nelumo-cli: taken by the loop through a signalfd, and the terminal given
 // back when one comes at the password prompt.
+#include "TerminalReading.h"
 #include "cli/PasswordSource.h"
 #include "cli/tool/EventLoop.h"
 #include "cli/tool/SignalWatch.h"
@@ -29,15 +30,7 @@ private:
     sigset_t saved_{};
 };
 
-// Reads from the pseudo terminal's master side until the text has arrived.
-std::string ReadUntil(int master, const std::string& text) {
-    std::string got;
-    char c;
-    while (got.find(text) == std::string::npos && ::read(master, &c, 1) == 1) {
-        got += c;
-    }
-    return got;
-}
+using test::ReadUntil;
 
 // Ctrl-C while the password is typed: the echo comes back, the prompt's line is ended, and
 // nothing typed is taken.

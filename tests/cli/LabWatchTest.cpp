@@ -41,6 +41,14 @@ struct LabWatch : ::testing::Test {
     std::string Control(const std::vector<std::string>& words) {
         return test::AgentControl(words, folder);
     }
+    // The watcher of a Monitor List file of these switches, serving on the port; its pid.
+    pid_t Watch(const std::vector<std::string>& addresses, int port) {
+        WriteMonitorFile(list, addresses);
+        return StartWatcher(list, port, err);
+    }
+
+    const std::string list = folder.file("monitor.cfg");
+    const std::string err = folder.file("watch.err");
 };
 
 // The watcher faces the flood the window faces: a storm of traps from every switch, listed
@@ -48,11 +56,8 @@ struct LabWatch : ::testing::Test {
 // by the kernel for want of room; the watcher goes on answering scrapes, and what it writes
 // to standard error stays whole lines.
 TEST_F(LabWatch, TheWatcherCountsEveryTrapOfAStorm) {
-    const std::string list = folder.file("monitor.cfg");
-    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
     const int port = 19844;
-    const std::string err = folder.file("watch.err");
-    const pid_t pid = StartWatcher(list, port, err);
+    const pid_t pid = Watch({"198.51.100.61", "198.51.100.64"}, port);
     ASSERT_GT(pid, 0);
 
     std::string metrics;
@@ -124,11 +129,8 @@ TEST_F(LabWatch, TheWatcherCountsEveryTrapOfAStorm) {
 // The watcher polls the switches of its Monitor List file, counts their traps, sees one fall
 // silent, reads the file again on SIGHUP and ends on SIGTERM.
 TEST_F(LabWatch, TheWatcherServesTheSwitchesOfItsList) {
-    const std::string list = folder.file("monitor.cfg");
-    WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
     const int port = 19843;
-    const std::string err = folder.file("watch.err");
-    const pid_t pid = StartWatcher(list, port, err);
+    const pid_t pid = Watch({"198.51.100.61", "198.51.100.64"}, port);
     ASSERT_GT(pid, 0);
 
     std::string metrics;
@@ -214,12 +216,9 @@ size_t CountLines(const std::string& text, const std::string& words) {
 // line whether it worked and how many switches it read. A silent switch is logged once when
 // it goes down, not at every check.
 TEST_F(LabWatch, AReloadNeverLosesTheList) {
-    const std::string list = folder.file("monitor.cfg");
     const std::vector<std::string> both{"198.51.100.61", "198.51.100.70"}; // .70: nobody there
-    WriteMonitorFile(list, both);
     const int port = 19845;
-    const std::string err = folder.file("watch.err");
-    const pid_t pid = StartWatcher(list, port, err);
+    const pid_t pid = Watch(both, port);
     ASSERT_GT(pid, 0);
     std::string metrics;
     const auto value = [&](const std::string& name, const std::string& address) {
@@ -284,7 +283,6 @@ TEST_F(LabWatch, AReloadNeverLosesTheList) {
 // A watcher that cannot read its list at start would serve no switch and look healthy: it
 // ends with exit 4 and says why.
 TEST_F(LabWatch, ABadListAtStartEndsTheWatcher) {
-    const std::string list = folder.file("monitor.cfg");
     std::vector<uint8_t> noise(1 << 20);
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = uint8_t((i * 2654435761u) >> 13);
@@ -319,14 +317,11 @@ TEST_F(LabWatch, ABadListAtStartEndsTheWatcher) {
 // trap counts only when it comes from the switch it names. One host naming a silent switch
 // in its traps cannot keep it alive: the traps are dropped as forged and counted so.
 TEST_F(LabWatch, EveryListedSwitchHasItsSeriesAndOnlyItsOwnTrapsCount) {
-    const std::string list = folder.file("monitor.cfg");
     std::vector<std::string> addresses{"198.51.100.61"};
     for (int i = 100; i < 140; ++i)
         addresses.push_back("198.51.100." + std::to_string(i)); // nobody there
-    WriteMonitorFile(list, addresses);
     const int port = 19847;
-    const std::string err = folder.file("watch.err");
-    const pid_t pid = StartWatcher(list, port, err);
+    const pid_t pid = Watch(addresses, port);
     ASSERT_GT(pid, 0);
     std::string metrics;
     ASSERT_TRUE(WaitFor(

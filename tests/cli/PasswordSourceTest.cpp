@@ -1,4 +1,5 @@
 #include "cli/PasswordSource.h"
+#include "TerminalReading.h"
 
 #include "support/TempFolder.h"
 
@@ -131,15 +132,7 @@ TEST(PasswordStream, LineByLineSoThatTheNextLineIsLeft) {
     ::close(fds[0]);
 }
 
-// Reads from the pseudo terminal's master side until the text has arrived.
-std::string ReadUntil(int master, const std::string& text) {
-    std::string got;
-    char c;
-    while (got.find(text) == std::string::npos && ::read(master, &c, 1) == 1) {
-        got += c;
-    }
-    return got;
-}
+using test::ReadUntil;
 
 TEST(PasswordTerminal, ReadWithoutEchoAndTheEchoRestored) {
     int master = -1;

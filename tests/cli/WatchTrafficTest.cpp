@@ -1,5 +1,7 @@
 #include "cli/tool/WatchTraffic.h"
 
+#include "support/FakeSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,33 +12,6 @@ namespace nelumo::cli {
 namespace {
 
 using Clock = Traffic::Clock;
-
-// Datagrams as a socket hands them over.
-class ScriptedSocket : public DatagramSocket {
-public:
-    explicit ScriptedSocket(std::deque<ReceivedDatagram>& waiting) : waiting_(waiting) {}
-    bool Open() override { return true; }
-    bool Bind(uint16_t) override { return true; }
-    bool JoinGroup(const char*) override { return true; }
-    bool DropGroup(const char*) override { return true; }
-    bool JoinGroupOn(const char*, int) override { return true; }
-    bool DropGroupOn(const char*, int) override { return true; }
-    bool SetBroadcast() override { return true; }
-    bool SendTo(uint32_t, uint16_t, const uint8_t*, size_t) override { return true; }
-    bool SendToVia(uint32_t, uint16_t, const uint8_t*, size_t, int) override { return true; }
-    bool Receive(ReceivedDatagram& datagram) override {
-        if (waiting_.empty())
-            return false;
-        datagram = waiting_.front();
-        waiting_.pop_front();
-        return true;
-    }
-    void Close() override {}
-    int Handle() const override { return -1; }
-
-private:
-    std::deque<ReceivedDatagram>& waiting_;
-};
 
 double Dropped(const exporter::WatchMetrics& metrics, const std::string& reason) {
     for (const auto& family : metrics.Collect())
@@ -60,8 +35,10 @@ ReceivedDatagram FromSender(uint32_t sender, uint32_t socketDrops = 0) {
 TEST(CountingSocket, CountsWhatTheKernelDroppedOnce) {
     exporter::WatchMetrics metrics("2.05", {kDropReceiveBuffer});
     Traffic traffic{metrics, 0, {}, {}, {}, Clock::now};
-    std::deque<ReceivedDatagram> waiting;
-    CountingSocket socket(std::make_unique<ScriptedSocket>(waiting), traffic);
+    test::FakeSocket::Shared shared;
+    auto fake = std::make_unique<test::FakeSocket>(shared);
+    std::deque<ReceivedDatagram>& waiting = fake->incoming;
+    CountingSocket socket(std::move(fake), traffic);
     ReceivedDatagram datagram;
     for (const uint32_t told : {0u, 0u, 5u, 5u, 9u})
         waiting.push_back(FromSender(1, told));
