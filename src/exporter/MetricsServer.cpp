@@ -5,6 +5,7 @@
 #include <prometheus/exposer.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <strings.h>
 #include <vector>
 
@@ -47,21 +48,30 @@ CivetCallbacks Callbacks() {
 // for its request's header lines for request_timeout_ms at most, counted from the moment it
 // took it, however slowly they come. A client that connects and sends nothing so holds a
 // worker for the whole timeout, and a scrape queued behind K such connections waits about
-// K / workers × timeout. 64 workers at 500 ms turn 128 of them away a second: behind 300
-// connections held open from one host, and opened again as soon as they are closed, a
-// scrape took 2.0 s on loopback (behind 600: 4.4 s), within Prometheus's 10 s; with the 2
-// workers and 10 s of before, none came through (docs/performance.md). Half a second is
-// plenty for a scraper's request, which is sent with the connection and has mostly arrived
-// before a worker takes it; sending the answer has a timeout of its own for each stall, so a
-// slow reader of a large answer still gets all of it. The backlog of 1024 keeps the
-// connection attempt of a scrape from being dropped, and retried only a second or more
-// later, while hundreds wait. Keep-alive stays off (civetweb's default): a scraper holds a
-// worker for one answer only. Each worker costs about 16 KB of resident memory.
+// K × timeout / workers. 32 workers at 250 ms turn 128 of them away a second: behind 300
+// connections held open from one host, each opened again as soon as it is closed, a scrape
+// of 256 switches took 2.3 s (behind 600: 4.5 s), within Prometheus's 10 s; with the 2
+// workers and 10 s of before, none came through (docs/performance.md).
+//
+// A quarter of a second is enough for a scraper's request: it is sent with the connection
+// and is there by the time a worker takes it, unless a packet of it was lost. Sending the
+// answer has the timeout for each stall, not in all, so a slow reader still gets all of it.
+// More workers would allow a longer timeout, but each one that has served a scrape keeps
+// about 32 KB of its stack resident. The backlog of 1024 keeps a scrape's connection attempt
+// from being dropped, and retried by the client only a second or more later, while hundreds
+// wait. Keep-alive stays off (civetweb's default): a scraper holds a worker for one answer.
+//
+// glibc gives each new thread that allocates a malloc arena of its own, up to 8 a core, and
+// each arena keeps what the scrapes on its threads freed (the 118 KB answer and its parts):
+// once every worker had served scrapes, the watcher of 256 switches held 18 MB instead of
+// 8 MB. The process keeps to the one arena it starts with; its threads allocate little, and
+// seldom at the same time.
 std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort) {
+    ::mallopt(M_ARENA_MAX, 1);
     static const CivetCallbacks callbacks = Callbacks();
     return std::make_unique<prometheus::Exposer>(
-        std::vector<std::string>{"listening_ports", addressPort, "num_threads", "64",
-                                 "request_timeout_ms", "500", "listen_backlog", "1024"},
+        std::vector<std::string>{"listening_ports", addressPort, "num_threads", "32",
+                                 "request_timeout_ms", "250", "listen_backlog", "1024"},
         &callbacks);
 }
 

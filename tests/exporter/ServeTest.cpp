@@ -149,7 +149,7 @@ rlim_t RaiseDescriptorLimit(rlim_t wanted) {
 // host its whole answer, well within the 15 s the scrape waits.
 TEST(ServeMetrics, IdleConnectionsFromOneHostLeaveAScrapeFromAnother) {
     constexpr int kIdle = 300;
-    // The idle connections, the server's ends of those it took (84 at most) and the rest.
+    // The idle connections, the server's ends of those it took (a few dozen) and the rest.
     if (RaiseDescriptorLimit(1024) < kIdle + 128) {
         GTEST_SKIP() << "too few descriptors allowed";
     }
