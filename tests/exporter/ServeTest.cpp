@@ -21,23 +21,19 @@
 namespace nelumo::exporter {
 namespace {
 
-// The whole answer to a request on loopback, sent from the address `from`; the server closes
-// after it. What came within 15 s, empty when nothing did.
-std::string Exchange(int port, const std::string& request, const char* from = "127.0.0.1") {
+// The whole answer to a request on loopback, from 127.0.0.1; the server closes after it.
+// What came within 15 s, empty when nothing did.
+std::string Exchange(int port, const std::string& request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const timeval wait{15, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait); // connect too
-    sockaddr_in own{};
-    own.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &own.sin_addr);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) == 0 &&
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
         char buffer[4096];
