@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # nelumo-cli with 256 simulated switches: discover's time and output, and the watcher with all
 # of them in its Monitor List at the 15 s refresh: its processor time and resident memory when
-# idle, and the time a scrape of /metrics takes.
+# idle, the time a scrape of /metrics takes, and the scrapes that come through while another
+# host holds connections open without a request (bench_idle_connections, built beside it).
 #
 #   scripts/lab --switches 256 --agent-nice 10 -- bench/LabWatchBench.sh BUILD_DIR [IDLE_SECONDS]
 set -euo pipefail
@@ -66,3 +67,11 @@ done | sort -n | awk '{ t[NR] = $1 } END {
     printf "scrape of 256 switches: median %.2f ms, slowest %.2f ms (%d scrapes)\n",
         1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
 echo "metrics size: $(curl -s http://127.0.0.1:19843/metrics | wc -c) bytes"
+
+# Scrapes from 127.0.0.1 while 127.0.0.2 holds connections to the watcher that send nothing,
+# or their request a byte at a time, each opened again as soon as the watcher closes it.
+for held in "4 20 slow" "20 20 slow" "300 20" "300 20 slow" "600 20"; do
+    # shellcheck disable=SC2086 # the bench's arguments, split on purpose
+    "$build/bin/bench_idle_connections" 19843 $held
+done
+echo "resident after the held connections: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$watcher/status")"

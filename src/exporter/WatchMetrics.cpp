@@ -1,5 +1,6 @@
 #include "exporter/WatchMetrics.h"
 
+#include "exporter/MetricsServer.h"
 #include "text/Utf8.h"
 
 #include <prometheus/collectable.h>
@@ -234,10 +235,7 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
 ServeOutcome WatchMetrics::Serve(const std::string& addressPort) {
     StopServing();
     try {
-        // A client that sends its request slowly holds one of the two threads for ten
-        // seconds at most.
-        auto exposer = std::make_unique<prometheus::Exposer>(std::vector<std::string>{
-            "listening_ports", addressPort, "num_threads", "2", "request_timeout_ms", "10000"});
+        std::unique_ptr<prometheus::Exposer> exposer = StartMetricsServer(addressPort);
         exposer->RegisterCollectable(served_);
         const std::vector<int> ports = exposer->GetListeningPorts();
         if (ports.empty()) {

@@ -5,10 +5,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,27 +21,33 @@
 namespace nelumo::exporter {
 namespace {
 
-// The whole answer to one HTTP/1.0 request on loopback; the server closes after it.
-std::string Fetch(int port, const std::string& path) {
+// The whole answer to a request on loopback, from 127.0.0.1; the server closes after it.
+// What came within 15 s, empty when nothing did.
+std::string Exchange(int port, const std::string& request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval wait{15, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait); // connect too
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
-        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            ssize_t got;
-            while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
-                answer.append(buffer, static_cast<size_t>(got));
-            }
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            answer.append(buffer, static_cast<size_t>(got));
         }
     }
     ::close(fd);
     return answer;
+}
+
+std::string Fetch(int port, const std::string& path) {
+    return Exchange(port, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 std::string BodyOf(const std::string& answer) {
@@ -80,6 +91,107 @@ TEST(ServeMetrics, AScrapeOnLoopbackGetsTheExposition) {
     // Once stopped, the port is closed.
     metrics.StopServing();
     EXPECT_EQ(Fetch(served.port, "/metrics"), "");
+}
+
+// An answer's header lines, the status line first; Content-Length left out when asked.
+std::vector<std::string> HeaderLines(const std::string& answer, bool withLength = true) {
+    std::vector<std::string> lines;
+    const size_t end = answer.find("\r\n\r\n");
+    for (size_t at = 0; end != std::string::npos && at < end;) {
+        const size_t next = answer.find("\r\n", at);
+        std::string line = answer.substr(at, next - at);
+        if (withLength || !line.starts_with("Content-Length:")) {
+            lines.push_back(std::move(line));
+        }
+        at = next + 2;
+    }
+    return lines;
+}
+
+// HEAD of the metrics gets what GET gets but the body, and Content-Length, which is known
+// only once the body is made: on every path the metrics are served on, with gzip and without.
+TEST(ServeMetrics, HeadGetsTheHeaderLinesOfGetWithoutTheBody) {
+    WatchMetrics metrics("2.05", {"malformed"});
+    const ServeOutcome served = metrics.Serve("127.0.0.1:0");
+    ASSERT_TRUE(served.ok()) << served.error;
+    for (const char* path : {"/metrics", "/metrics?name=x", "/metrics/", "/METRICS"}) {
+        for (const char* encoding : {"", "Accept-Encoding: gzip, deflate\r\n"}) {
+            SCOPED_TRACE(std::string(path) + " " + encoding);
+            const std::string rest = std::string(path) + " HTTP/1.0\r\n" + encoding + "\r\n";
+            const std::string get = Exchange(served.port, "GET " + rest);
+            const std::string head = Exchange(served.port, "HEAD " + rest);
+            ASSERT_EQ(get.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << get;
+            EXPECT_EQ(HeaderLines(head), HeaderLines(get, false)) << head;
+            EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
+            EXPECT_EQ(head.find("\r\n\r\n") + 4, head.size()) << head;
+        }
+    }
+}
+
+// The descriptors a test may open: the soft limit, raised to `wanted` if the hard one allows.
+rlim_t RaiseDescriptorLimit(rlim_t wanted) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur;
+}
+
+// Clients that connect and send nothing each hold one of the server's threads until its
+// header timeout. 300 of them from one host, all still open, leave a scrape from another
+// host its whole answer, well within the 15 s the scrape waits.
+TEST(ServeMetrics, IdleConnectionsFromOneHostLeaveAScrapeFromAnother) {
+    constexpr int kIdle = 300;
+    // The idle connections, the server's ends of those it took (a few dozen) and the rest.
+    if (RaiseDescriptorLimit(1024) < kIdle + 128) {
+        GTEST_SKIP() << "too few descriptors allowed";
+    }
+    WatchMetrics metrics("2.05", {"malformed"});
+    metrics.UpdateSwitches(
+        {{"198.51.100.10", "0011223344aa", "GS108", "core", "1.02", true, 0, {}}});
+    const ServeOutcome served = metrics.Serve("127.0.0.1:0");
+    ASSERT_TRUE(served.ok()) << served.error;
+
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(0x7f000002); // 127.0.0.2
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(served.port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        idle.push_back({fd, POLLOUT, 0});
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own), 0);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to); // under way
+    }
+    // Each is connected once writable without an error; a few seconds at most.
+    int connected = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (pollfd& waiting : idle) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::poll(&waiting, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) == 1 &&
+            ::getsockopt(waiting.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+            ++connected;
+        }
+    }
+    EXPECT_EQ(connected, kIdle);
+
+    const std::string answer = Fetch(served.port, "/metrics");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_TRUE(BodyOf(answer).ends_with(prometheus::TextSerializer().Serialize(metrics.Collect())))
+        << answer;
+    for (const pollfd& waiting : idle) {
+        ::close(waiting.fd);
+    }
 }
 
 // Scrapes on the server's threads while another thread changes the list and counts: every

@@ -3,7 +3,8 @@
 # program exists and that the man page of Documentation= opens, neither of which is installed
 # on a build machine. So the unit is verified as a copy whose ExecStart names a stand-in
 # program, with the man page from the source tree; everything else is the unit as shipped.
-# Any message fails the test: systemd-analyze only warns about an unknown key or section.
+# Any message fails the test: systemd-analyze only warns about an unknown key or section, or
+# a value it cannot read.
 #
 #   verify-unit.sh <unit file> <man page>
 set -euo pipefail
@@ -27,12 +28,21 @@ if [ "$(grep -c "^ExecStart=$work/bin/nelumo-cli watch " "$copy")" != 1 ] ||
     exit 1
 fi
 
-messages=$(MANPATH=$work/man SYSTEMD_LOG_COLOR=0 systemd-analyze verify "$copy" 2>&1) || {
-    echo "$messages" >&2
-    exit 1
+verify() {
+    local messages
+    messages=$(MANPATH=$work/man SYSTEMD_LOG_COLOR=0 systemd-analyze verify "$1" 2>&1) || {
+        echo "$messages" >&2
+        exit 1
+    }
+    if [ -n "$messages" ]; then
+        echo "$messages" >&2
+        exit 1
+    fi
 }
-if [ -n "$messages" ]; then
-    echo "$messages" >&2
-    exit 1
-fi
-echo "$unit: verified"
+verify "$copy"
+# The settings left commented out for the operator to take in (#Key=value) must hold too.
+mkdir "$work/examples"
+examples=$work/examples/$(basename "$unit")
+sed 's/^#\([A-Za-z]*=\)/\1/' "$copy" >"$examples"
+verify "$examples"
+echo "$unit: verified, with its commented-out settings and without"

@@ -1,0 +1,78 @@
+#include "exporter/MetricsServer.h"
+
+#include <CivetServer.h>
+#include <civetweb.h>
+#include <prometheus/exposer.h>
+
+#include <cstring>
+#include <malloc.h>
+#include <strings.h>
+#include <vector>
+
+namespace nelumo::exporter {
+namespace {
+
+// The path prometheus-cpp serves the metrics on. civetweb gives a request to its handler
+// when the path starts with it, letters in either case ("/metrics/x" and "/METRICS" too).
+constexpr char kMetricsPath[] = "/metrics";
+
+// civetweb passes HEAD to the handler's handleHead, which prometheus-cpp leaves out, so HEAD
+// got a 404 with a body. A HEAD of the metrics gets here the header lines its GET sends
+// (prometheus-cpp's: the status, the type and, when the client takes gzip, the encoding),
+// and no body. Content-Length is left out, as HTTP allows for HEAD: it is known only once
+// the body is made. Any other request goes on to civetweb (0).
+int AnswerHead(mg_connection* connection) {
+    const mg_request_info* request = mg_get_request_info(connection);
+    if (request == nullptr || request->request_method == nullptr ||
+        std::strcmp(request->request_method, "HEAD") != 0 || request->local_uri == nullptr ||
+        ::strncasecmp(request->local_uri, kMetricsPath, sizeof kMetricsPath - 1) != 0) {
+        return 0;
+    }
+    const char* encodings = mg_get_header(connection, "Accept-Encoding");
+    const bool gzip = encodings != nullptr && std::strstr(encodings, "gzip") != nullptr;
+    mg_printf(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n%s\r\n",
+              gzip ? "Content-Encoding: gzip\r\n" : "");
+    return 200;
+}
+
+CivetCallbacks Callbacks() {
+    CivetCallbacks callbacks;
+    callbacks.begin_request = AnswerHead;
+    return callbacks;
+}
+
+} // namespace
+
+// civetweb's master thread accepts connections and queues them (20 at most, then the
+// kernel's listen backlog holds the rest); each worker thread takes one connection and waits
+// for its request's header lines for request_timeout_ms at most, counted from the moment it
+// took it, however slowly they come. A client that connects and sends nothing so holds a
+// worker for the whole timeout, and a scrape queued behind K such connections waits about
+// K × timeout / workers. 32 workers at 250 ms turn 128 of them away a second: behind 300
+// connections held open from one host, each opened again as soon as it is closed, a scrape
+// of 256 switches took 2.3 s (behind 600: 4.5 s), within Prometheus's 10 s; with the 2
+// workers and 10 s of before, none came through (docs/performance.md).
+//
+// A quarter of a second is enough for a scraper's request: it is sent with the connection
+// and is there by the time a worker takes it, unless a packet of it was lost. Sending the
+// answer has the timeout for each stall, not in all, so a slow reader still gets all of it.
+// More workers would allow a longer timeout, but each one that has served a scrape keeps
+// about 32 KB of its stack resident. The backlog of 1024 keeps a scrape's connection attempt
+// from being dropped, and retried by the client only a second or more later, while hundreds
+// wait. Keep-alive stays off (civetweb's default): a scraper holds a worker for one answer.
+//
+// glibc gives each new thread that allocates a malloc arena of its own, up to 8 a core, and
+// each arena keeps what the scrapes on its threads freed (the 118 KB answer and its parts):
+// once every worker had served scrapes, the watcher of 256 switches held 18 MB instead of
+// 8 MB. The process keeps to the one arena it starts with; its threads allocate little, and
+// seldom at the same time.
+std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort) {
+    ::mallopt(M_ARENA_MAX, 1);
+    static const CivetCallbacks callbacks = Callbacks();
+    return std::make_unique<prometheus::Exposer>(
+        std::vector<std::string>{"listening_ports", addressPort, "num_threads", "32",
+                                 "request_timeout_ms", "250", "listen_backlog", "1024"},
+        &callbacks);
+}
+
+} // namespace nelumo::exporter
