@@ -48,16 +48,16 @@ CivetCallbacks Callbacks() {
 // for its request's header lines for request_timeout_ms at most, counted from the moment it
 // took it, however slowly they come. A client that connects and sends nothing so holds a
 // worker for the whole timeout, and a scrape queued behind K such connections waits about
-// K × timeout / workers. 32 workers at 250 ms turn 128 of them away a second: behind 300
+// K × timeout / workers. 16 workers at 250 ms turn 64 of them away a second: behind 300
 // connections held open from one host, each opened again as soon as it is closed, a scrape
-// of 256 switches took 2.3 s (behind 600: 4.5 s), within Prometheus's 10 s; with the 2
-// workers and 10 s of before, none came through (docs/performance.md).
+// of 256 switches took 4.5 s, within Prometheus's 10 s; with the 2 workers and 10 s of
+// before, none came through (docs/performance.md).
 //
 // A quarter of a second is enough for a scraper's request: it is sent with the connection
 // and is there by the time a worker takes it, unless a packet of it was lost. Sending the
 // answer has the timeout for each stall, not in all, so a slow reader still gets all of it.
-// More workers would allow a longer timeout, but each one that has served a scrape keeps
-// about 32 KB of its stack resident. The backlog of 1024 keeps a scrape's connection attempt
+// More workers would make the wait shorter, but each one that has served a scrape keeps tens
+// of kilobytes of its stack resident: 16 keep the watcher under its 8 MB (24 reached 7.96). The backlog of 1024 keeps a scrape's connection attempt
 // from being dropped, and retried by the client only a second or more later, while hundreds
 // wait. Keep-alive stays off (civetweb's default): a scraper holds a worker for one answer.
 //
@@ -70,7 +70,7 @@ std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addre
     ::mallopt(M_ARENA_MAX, 1);
     static const CivetCallbacks callbacks = Callbacks();
     return std::make_unique<prometheus::Exposer>(
-        std::vector<std::string>{"listening_ports", addressPort, "num_threads", "32",
+        std::vector<std::string>{"listening_ports", addressPort, "num_threads", "16",
                                  "request_timeout_ms", "250", "listen_backlog", "1024"},
         &callbacks);
 }
