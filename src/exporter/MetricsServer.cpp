@@ -57,9 +57,10 @@ CivetCallbacks Callbacks() {
 // and is there by the time a worker takes it, unless a packet of it was lost. Sending the
 // answer has the timeout for each stall, not in all, so a slow reader still gets all of it.
 // More workers would make the wait shorter, but each one that has served a scrape keeps tens
-// of kilobytes of its stack resident: 16 keep the watcher under its 8 MB (24 reached 7.96). The backlog of 1024 keeps a scrape's connection attempt
-// from being dropped, and retried by the client only a second or more later, while hundreds
-// wait. Keep-alive stays off (civetweb's default): a scraper holds a worker for one answer.
+// of kilobytes of its stack resident: 16 keep the watcher under its 8 MB (24 reached 7.96).
+// The backlog of 1024 keeps a scrape's connection attempt from being dropped, and retried by
+// the client only a second or more later, while hundreds wait. Keep-alive stays off
+// (civetweb's default): a scraper holds a worker for one answer.
 //
 // glibc gives each new thread that allocates a malloc arena of its own, up to 8 a core, and
 // each arena keeps what the scrapes on its threads freed (the 118 KB answer and its parts):
