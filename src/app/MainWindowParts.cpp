@@ -11,7 +11,9 @@ MainWindowParts::MainWindowParts(const MainWindowServices& services,
           services.clock, services.socketFactory, services.interfaces, services.cfgFolder,
           services.cfgFolder, EventLog::Writing::Background, controls.setTrapIndicator}),
       sorting_(station_.lists().DiscoveryRows(), station_.lists().MonitorRows()),
-      selection_(station_.lists(), controls.setDhcpRefreshEnabled),
+      selection_(station_.lists(), controls.setDhcpRefreshEnabled), launcher_(station_.lists()),
+      gestures_(station_.lists(), controls.discoverySelection, controls.monitorSelection,
+                controls.notices),
       webAccess_(station_.lists(), station_.notices(), services.desktop) {}
 
 void MainWindowParts::LoadSettings() {

@@ -8,6 +8,8 @@
 #include "platform/Notices.h"
 #include "platform/RowSelection.h"
 #include "station/Station.h"
+#include "window/ListGestures.h"
+#include "window/TargetSelection.h"
 
 #include <functional>
 
@@ -56,12 +58,18 @@ public:
     Station& station() { return station_; }
     MainListSorting& sorting() { return sorting_; }
     ListSelection& selection() { return selection_; }
+    // The launchers of the device commands, on the lists' selections.
+    TargetSelection& launcher() { return launcher_; }
+    // Add to Monitor List and the double click in the Discovery List.
+    ListGestures& gestures() { return gestures_; }
     WebAccess& webAccess() { return webAccess_; }
 
 private:
     Station station_;
     MainListSorting sorting_;
     ListSelection selection_;
+    TargetSelection launcher_;
+    ListGestures gestures_;
     WebAccess webAccess_;
     int refreshSeconds_ = kDefaultRefreshSeconds;
 };

@@ -12,6 +12,7 @@
 #include "platform/qt/InertKeys.h"
 #include "platform/qt/PicturePixmaps.h"
 #include "platform/qt/QtNoticePresenter.h"
+#include "texts/OutcomeNotices.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -214,7 +215,7 @@ void CPelloraDlg::ConnectControls() {
     MainWindowParts& parts = *parts_;
     onClick(IDC_DISCOVER, [&parts] { parts.station().discovery().OnDiscover(); });
     onClick(IDC_EXIT, [this] { OnExitButton(); });
-    onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.station().lists().AddSelectedToMonitor(); });
+    onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.gestures().AddSelectedToMonitor(); });
     onClick(IDC_VIEW_TRAP, [this] { OnViewTrap(); });
     onClick(IDC_ADD_ITEM, [this] { OnAddItem(); });
     onClick(IDC_DELETE_ITEM, [this] { OnDeleteItem(); });
@@ -275,7 +276,7 @@ bool CPelloraDlg::eventFilter(QObject* watched, QEvent* event) {
         });
     } else if (event->type() == QEvent::MouseButtonDblClick && button() == Qt::LeftButton) {
         QTimer::singleShot(0, this, [this, discovery] {
-            discovery ? parts_->station().lists().OnDiscoveryDoubleClick()
+            discovery ? parts_->gestures().OnDiscoveryDoubleClick()
                       : parts_->webAccess().OnMonitorDoubleClick();
         });
     }
@@ -284,22 +285,26 @@ bool CPelloraDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
     DeviceConfiguration& configuration = parts_->station().configuration();
-    if (!configuration.selection.Launch(command)) {
+    TargetSelection& launcher = parts_->launcher();
+    const Expected<TargetRef, CheckId> target = launcher.Launch(command);
+    if (!target) {
+        parts_->station().notices().Post(CheckNotice(target.error()));
         return;
     }
     switch (command) {
     case DeviceCommand::ConfigureSettings: {
-        CConfiguration_Set dialog(this, configuration, *presenter_);
+        const ScannedRows rows{launcher.StoredMonitorRows(), launcher.StoredDiscoveryRows()};
+        CConfiguration_Set dialog(this, configuration, *target, rows, *presenter_);
         dialog.exec();
         break;
     }
     case DeviceCommand::ChangePassword: {
-        CChange_Password dialog(this, configuration, *presenter_);
+        CChange_Password dialog(this, configuration, *target, *presenter_);
         dialog.exec();
         break;
     }
     case DeviceCommand::DhcpRefresh: {
-        CDHCP_Refresh dialog(this, configuration, *presenter_);
+        CDHCP_Refresh dialog(this, configuration, *target, *presenter_);
         dialog.exec();
         break;
     }
@@ -311,7 +316,7 @@ void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
 
 void CPelloraDlg::OnUpgradeFirmware() {
     FirmwareUpgrade& firmware = parts_->station().firmware();
-    const TargetRef& target = parts_->station().configuration().selection.Target();
+    const TargetRef& target = parts_->launcher().Target();
     switch (firmware.CheckUpgrade(target)) {
     case UpgradeCheck::Refused:
     case UpgradeCheck::AddressesUnreadable:
@@ -332,32 +337,36 @@ void CPelloraDlg::OnUpgradeFirmware() {
 
 void CPelloraDlg::OnAddItem() {
     MonitorListEditing& editing = parts_->station().editing();
-    if (!editing.CanAdd()) {
+    if (auto room = editing.CanAdd(); !room) {
+        parts_->station().notices().Post(CheckNotice(room.error()));
         return;
     }
     uint32_t address = 0;
     const bool applied = prompt_->Run([this, &address](uint32_t typed) {
-        if (const auto refusal = MonitorListEditing::CheckTypedAddress(typed)) {
-            presenter_->Post(*refusal);
+        if (auto checked = MonitorListEditing::CheckTypedAddress(typed); !checked) {
+            presenter_->Post(CheckNotice(checked.error()));
             return false;
         }
         address = typed;
         return true;
     });
-    if (applied) {
-        editing.AddTypedAddress(address);
+    if (!applied) {
+        return;
+    }
+    if (const std::optional<Notice> notice = NoticeOf(editing.AddTypedAddress(address))) {
+        parts_->station().notices().Post(*notice);
     }
 }
 
 void CPelloraDlg::OnDeleteItem() {
-    MonitorListEditing& editing = parts_->station().editing();
-    if (!editing.HasSelection()) {
+    ListGestures& gestures = parts_->gestures();
+    if (!gestures.HasMonitorSelection()) {
         return;
     }
     const MessageBoxRequest question{kWarningCaption, kDeleteEntryQuestion, MessageIcon::Warning,
                                      MessageButtons::OkCancel};
     if (presenter_->Ask(question) == MessageResult::Ok) {
-        editing.DeleteSelected();
+        gestures.DeleteSelected();
     }
 }
 

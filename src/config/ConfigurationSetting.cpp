@@ -12,8 +12,6 @@ namespace nelumo {
 
 namespace {
 
-constexpr const char* kConfigurationUnicastFailure = "Unicast set send error.";
-
 uint32_t FirstOctet(uint32_t address) {
     return address >> 24;
 }
@@ -78,29 +76,29 @@ bool IsDuplicate(uint32_t ip, const DuplicateScope& scope) {
     return fromMonitor && HeldBy(scope.tables.discoveryTable, scope.discoveryRows, ip, -1);
 }
 
-std::optional<Refusal> CheckAddresses(const ConfigurationForm& form, const DuplicateScope& scope) {
+Expected<void, CheckId> CheckAddresses(const ConfigurationForm& form, const DuplicateScope& scope) {
     if (!LooksLikeHost(form.ip)) {
-        return Refusal{"Invalid IP address."};
+        return Fail(CheckId::InvalidIpAddress);
     }
     if (IsDuplicate(form.ip, scope)) {
-        return Refusal{kDuplicateIpMessage, "Setting fail"};
+        return Fail(CheckId::DuplicateIpAddress);
     }
     if (FirstOctet(form.mask) == 0 || LastOctet(form.mask) == 255) {
-        return Refusal{"Invalid subnet mask."};
+        return Fail(CheckId::InvalidSubnetMask);
     }
     if (!LooksLikeHost(form.gateway)) {
-        return Refusal{"Invalid gateway IP address."};
+        return Fail(CheckId::InvalidGateway);
     }
     if (!HostPartValid(form.ip, form.mask)) {
-        return Refusal{"Invalid subnet mask."};
+        return Fail(CheckId::InvalidSubnetMask);
     }
     if (!GatewayInSubnet(form.ip, form.gateway, form.mask)) {
-        return Refusal{"Gateway and IP addresses are not in the same subnet."};
+        return Fail(CheckId::GatewayOutsideSubnet);
     }
     if (!IsContiguousMask(form.mask)) {
-        return Refusal{"Invalid subnet mask."};
+        return Fail(CheckId::InvalidSubnetMask);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -147,9 +145,9 @@ GroupIntervalCheck CheckGroupIntervalText(const std::string& text, int32_t& valu
     return GroupIntervalCheck::Valid;
 }
 
-std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
-                                          const EcfSettings& settings, const DeviceEntry& target,
-                                          const DuplicateScope& scope, DeviceEntry& setRecord) {
+Expected<void, CheckId> CheckConfiguration(const ConfigurationForm& form,
+                                           const EcfSettings& settings, const DeviceEntry& target,
+                                           const DuplicateScope& scope, DeviceEntry& setRecord) {
     ClearEntry(setRecord);
     uint16_t choice = kDhcpStateNotReported;
     if (form.disableChecked) {
@@ -164,14 +162,14 @@ std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
     SetFieldText(setRecord.location, form.location);
 
     if (form.password.empty() || form.password.size() > kMaxFieldLength) {
-        return Refusal{kPasswordLengthMessage};
+        return Fail(CheckId::PasswordLength);
     }
     SetFieldText(setRecord.password, form.password);
     SetFieldText(setRecord.macText, form.macText);
 
     if (choice != kDhcpStateOn) {
-        if (auto refusal = CheckAddresses(form, scope)) {
-            return refusal;
+        if (auto checked = CheckAddresses(form, scope); !checked) {
+            return checked;
         }
     }
     setRecord.ipAddress = form.ip;
@@ -179,7 +177,7 @@ std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
     setRecord.gateway = form.gateway;
 
     if (form.trap != 0 && !IsHostAddress(form.trap)) {
-        return Refusal{"Error Trap IP"};
+        return Fail(CheckId::InvalidTrapIp);
     }
     setRecord.trapIpAddress = form.trap;
 
@@ -187,17 +185,16 @@ std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
         int32_t value = 0;
         switch (CheckGroupIntervalText(form.groupInterval, value)) {
         case GroupIntervalCheck::NotDigits:
-            return Refusal{kGroupIntervalDigitsMessage};
+            return Fail(CheckId::GroupIntervalNotDigits);
         case GroupIntervalCheck::OutOfRange:
-            return Refusal{"Group Interval value must between 120-1225\n0 means disable switch "
-                           "group interval"};
+            return Fail(CheckId::GroupIntervalOutOfRangeInConfiguration);
         case GroupIntervalCheck::Valid:
             setRecord.groupInterval = value;
             break;
         }
     }
     std::memcpy(setRecord.capabilities, target.capabilities, sizeof setRecord.capabilities);
-    return std::nullopt;
+    return {};
 }
 
 DhcpChange DhcpChangeFor(uint16_t choice, uint16_t reportedState) {
@@ -210,22 +207,20 @@ DhcpChange DhcpChangeFor(uint16_t choice, uint16_t reportedState) {
     return DHCP_UNCHANGED;
 }
 
-std::optional<Refusal> ConfigurationSetting::Set(const ConfigurationForm& form,
-                                                 const EcfSettings& settings,
-                                                 const DeviceEntry& target,
-                                                 const DuplicateScope& scope,
-                                                 ProtocolState& protocolState) {
-    if (auto refusal = CheckConfiguration(form, settings, target, scope, setRecord_)) {
+Outcome ConfigurationSetting::Set(const ConfigurationForm& form, const EcfSettings& settings,
+                                  const DeviceEntry& target, const DuplicateScope& scope,
+                                  ProtocolState& protocolState) {
+    if (auto checked = CheckConfiguration(form, settings, target, scope, setRecord_); !checked) {
         explicit_bzero(setRecord_.password, sizeof setRecord_.password);
-        return refusal;
+        return Outcome::Refused(checked.error());
     }
     const DhcpChange change = DhcpChangeFor(setRecord_.dhcpState, target.dhcpState);
-    sender_.Send(
+    const Outcome sent = sender_.Send(
         scope.target, FieldText(setRecord_.macText), target.ipAddress, SetRequestKind::Setting,
         [&](uint8_t* out) { return EncodeSetAttributes(out, setRecord_, change, protocolState); },
-        kConfigurationUnicastFailure);
+        LocalFailure::UnicastSetSendFailed);
     explicit_bzero(setRecord_.password, sizeof setRecord_.password);
-    return std::nullopt;
+    return sent;
 }
 
 } // namespace nelumo

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "config/SetRequestSender.h"
-#include "config/TargetSelection.h"
 #include "devices/DeviceTable.h"
+#include "devices/TargetRef.h"
+#include "outcome/Expected.h"
+#include "outcome/Outcome.h"
 #include "protocol/Attributes.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldLimits.h"
@@ -14,14 +16,6 @@
 
 namespace nelumo {
 
-// A refused input: the message and its caption (error icon); the dialog stays open.
-struct Refusal {
-    std::string text;
-    std::string caption = "Error";
-    bool operator==(const Refusal&) const = default;
-};
-
-inline constexpr const char* kGroupIntervalDigitsMessage = "Group Interval only includes 0-9";
 inline constexpr size_t kMaxGroupIntervalLength = 4;
 
 // The Configuration setting dialog's fields, as shown or as the operator left them.
@@ -60,11 +54,11 @@ struct DuplicateScope {
     int discoveryRows = 0;
 };
 
-// The checks of Set, in their order. Returns the first refusal, or fills the set record
-// (cleared first) with what the request carries.
-std::optional<Refusal> CheckConfiguration(const ConfigurationForm& form,
-                                          const EcfSettings& settings, const DeviceEntry& target,
-                                          const DuplicateScope& scope, DeviceEntry& setRecord);
+// The checks of Set, in their order. Returns the first check that refuses, or fills the set
+// record (cleared first) with what the request carries.
+Expected<void, CheckId> CheckConfiguration(const ConfigurationForm& form,
+                                           const EcfSettings& settings, const DeviceEntry& target,
+                                           const DuplicateScope& scope, DeviceEntry& setRecord);
 
 // How the request changes the DHCP client: the choice (0 off, 1 on, 2 neither) against the
 // switch's reported state.
@@ -81,10 +75,11 @@ class ConfigurationSetting {
 public:
     explicit ConfigurationSetting(SetRequestSender& sender) : sender_(sender) {}
 
-    // Runs the checks and, when they pass, sends the request. Returns the refusal, if any.
-    std::optional<Refusal> Set(const ConfigurationForm& form, const EcfSettings& settings,
-                               const DeviceEntry& target, const DuplicateScope& scope,
-                               ProtocolState& protocolState);
+    // Runs the checks and, when they pass, sends the request: refused by a check, a failed
+    // send, or done once the request went out.
+    Outcome Set(const ConfigurationForm& form, const EcfSettings& settings,
+                const DeviceEntry& target, const DuplicateScope& scope,
+                ProtocolState& protocolState);
 
     const DeviceEntry& SetRecord() const { return setRecord_; }
 

@@ -4,92 +4,101 @@
 
 namespace nelumo {
 
-DeviceConfiguration::DeviceConfiguration(DeviceLists& lists, Sockets& sockets,
-                                         ProtocolState& protocolState, EcfSettings& settings,
-                                         Notices& notices, std::string cfgFolder,
-                                         std::function<void()> groupIntervalStored)
-    : selection(lists, notices), sender(sockets, lists, protocolState, settings, notices),
-      configuration(sender), password(sender), dhcpRefresh(sender), tables_(lists.Tables()),
-      lists_(lists), sockets_(sockets), protocolState_(protocolState), settings_(settings),
-      cfgFolder_(std::move(cfgFolder)), groupIntervalStored_(std::move(groupIntervalStored)) {}
-
-std::optional<DeviceConfiguration::CurrentTarget> DeviceConfiguration::FindTarget() {
-    const std::optional<int> slot = selection.FindTarget();
-    if (!slot) {
-        return std::nullopt;
-    }
-    CurrentTarget current{selection.Target(), {}};
-    current.target.index = *slot;
-    if (current.target.origin == ListOrigin::Discovery) {
-        current.entry = EntryOf(tables_.discoveryTable[*slot]);
-    } else {
-        current.entry = EntryOf(lists_.MonitorRecord(*slot).value_or(SwitchRecord{}));
-    }
-    return current;
-}
-
-DeviceEntry DeviceConfiguration::TargetEntry() {
-    const std::optional<CurrentTarget> current = FindTarget();
-    return current ? current->entry : DeviceEntry{};
-}
-
 namespace {
 
-Refusal TargetGone(const TargetRef& target) {
-    return Refusal{TargetGoneMessage(target.origin)};
+Outcome TargetGone(const TargetRef& target) {
+    return Outcome::Refused(target.origin == ListOrigin::Discovery
+                                ? CheckId::TargetLeftDiscoveryList
+                                : CheckId::TargetLeftMonitorList);
 }
 
 } // namespace
 
-std::optional<Refusal> DeviceConfiguration::SetConfiguration(const ConfigurationForm& form) {
-    const std::optional<CurrentTarget> current = FindTarget();
-    if (!current) {
-        return TargetGone(selection.Target());
+DeviceConfiguration::DeviceConfiguration(DeviceLists& lists, Sockets& sockets,
+                                         ProtocolState& protocolState, EcfSettings& settings,
+                                         std::string cfgFolder,
+                                         std::function<void()> groupIntervalStored)
+    : tables_(lists.Tables()), lists_(lists), sockets_(sockets), protocolState_(protocolState),
+      settings_(settings), cfgFolder_(std::move(cfgFolder)),
+      groupIntervalStored_(std::move(groupIntervalStored)),
+      sender_(sockets, lists, protocolState, settings), configuration_(sender_), password_(sender_),
+      dhcpRefresh_(sender_) {}
+
+Expected<DeviceConfiguration::CurrentTarget, Outcome>
+DeviceConfiguration::FindTarget(const TargetRef& target) const {
+    if (target.identity.empty()) {
+        return Fail(TargetGone(target));
     }
-    const DuplicateScope scope{tables_, current->target, selection.StoredMonitorRows(),
-                               selection.StoredDiscoveryRows()};
-    return configuration.Set(form, settings_, current->entry, scope, protocolState_);
+    const std::optional<int> slot = target.origin == ListOrigin::Discovery
+                                        ? lists_.FindDiscoverySlot(target.identity, MatchBy::Mac)
+                                        : lists_.FindMonitorSlot(target.identity, MatchBy::Ip);
+    if (!slot) {
+        return Fail(TargetGone(target));
+    }
+    CurrentTarget current{target, {}};
+    current.target.index = *slot;
+    if (target.origin == ListOrigin::Discovery) {
+        current.entry = nelumo::EntryOf(tables_.discoveryTable[*slot]);
+    } else {
+        current.entry = nelumo::EntryOf(lists_.MonitorRecord(*slot).value_or(SwitchRecord{}));
+    }
+    return current;
 }
 
-std::optional<Refusal> DeviceConfiguration::CheckPassword(const PasswordForm& form) {
-    const std::optional<CurrentTarget> current = FindTarget();
-    if (!current) {
-        return TargetGone(selection.Target());
-    }
-    return password.Check(form, current->entry);
+DeviceEntry DeviceConfiguration::EntryOf(const TargetRef& target) const {
+    const auto current = FindTarget(target);
+    return current ? current->entry : DeviceEntry{};
 }
 
-std::optional<Refusal> DeviceConfiguration::SendPassword() {
-    const std::optional<CurrentTarget> current = FindTarget();
+Outcome DeviceConfiguration::SetConfiguration(const TargetRef& target, ScannedRows rows,
+                                              const ConfigurationForm& form) {
+    const auto current = FindTarget(target);
     if (!current) {
-        password.Wipe();
-        return TargetGone(selection.Target());
+        return current.error();
     }
-    password.Send(current->target, current->entry);
-    return std::nullopt;
+    const DuplicateScope scope{tables_, current->target, rows.monitor, rows.discovery};
+    return configuration_.Set(form, settings_, current->entry, scope, protocolState_);
 }
 
-std::optional<Refusal> DeviceConfiguration::RefreshDhcp(const std::string& text) {
-    const std::optional<CurrentTarget> current = FindTarget();
+Expected<void, Outcome> DeviceConfiguration::CheckPassword(const TargetRef& target,
+                                                           const PasswordForm& form) {
+    const auto current = FindTarget(target);
     if (!current) {
-        return TargetGone(selection.Target());
+        return Fail(current.error());
     }
-    dhcpRefresh.Apply(current->target, current->entry, text, protocolState_);
-    return std::nullopt;
+    if (auto checked = password_.Check(form, current->entry); !checked) {
+        return Fail(Outcome::Refused(checked.error()));
+    }
+    return {};
 }
 
-std::optional<Refusal>
-DeviceConfiguration::SetGroupInterval(const std::string& text,
-                                      std::vector<std::string>& saveMessages) {
-    int32_t value = 0;
-    if (auto refusal = CheckGroupInterval(text, value)) {
-        return refusal;
+Outcome DeviceConfiguration::SendPassword(const TargetRef& target) {
+    const auto current = FindTarget(target);
+    if (!current) {
+        password_.Wipe();
+        return current.error();
     }
-    saveMessages = StoreGroupInterval(cfgFolder_, text, value, settings_);
+    return password_.Send(current->target, current->entry);
+}
+
+Outcome DeviceConfiguration::RefreshDhcp(const TargetRef& target, const std::string& text) {
+    const auto current = FindTarget(target);
+    if (!current) {
+        return current.error();
+    }
+    return dhcpRefresh_.Apply(current->target, current->entry, text, protocolState_);
+}
+
+Expected<EcfSaveResult, Outcome> DeviceConfiguration::SetGroupInterval(const std::string& text) {
+    const Expected<int32_t, CheckId> value = CheckGroupInterval(text);
+    if (!value) {
+        return Fail(Outcome::Refused(value.error()));
+    }
+    EcfSaveResult saved = StoreGroupInterval(cfgFolder_, text, *value, settings_);
     if (groupIntervalStored_) {
         groupIntervalStored_();
     }
-    return std::nullopt;
+    return saved;
 }
 
 } // namespace nelumo

@@ -15,8 +15,8 @@ class DhcpRefresh {
 public:
     explicit DhcpRefresh(SetRequestSender& sender) : sender_(sender) {}
 
-    void Apply(const TargetRef& target, const DeviceEntry& entry, const std::string& password,
-               ProtocolState& protocolState);
+    Outcome Apply(const TargetRef& target, const DeviceEntry& entry, const std::string& password,
+                  ProtocolState& protocolState);
 
 private:
     SetRequestSender& sender_;

@@ -4,25 +4,26 @@
 
 namespace nelumo {
 
-std::optional<Refusal> CheckGroupInterval(const std::string& text, int32_t& value) {
+Expected<int32_t, CheckId> CheckGroupInterval(const std::string& text) {
+    int32_t value = 0;
     switch (CheckGroupIntervalText(text.substr(0, kGroupIntervalReadLength), value)) {
     case GroupIntervalCheck::NotDigits:
-        return Refusal{kGroupIntervalDigitsMessage};
+        return Fail(CheckId::GroupIntervalNotDigits);
     case GroupIntervalCheck::OutOfRange:
-        return Refusal{kGroupIntervalRangeMessage};
+        return Fail(CheckId::GroupIntervalOutOfRange);
     case GroupIntervalCheck::Valid:
         break;
     }
-    return std::nullopt;
+    return value;
 }
 
-std::vector<std::string> StoreGroupInterval(const std::string& cfgFolder, const std::string& text,
-                                            int32_t value, EcfSettings& settings) {
+EcfSaveResult StoreGroupInterval(const std::string& cfgFolder, const std::string& text,
+                                 int32_t value, EcfSettings& settings) {
     const EcfSaveResult saved = SaveGroupInterval(cfgFolder, text, value != 0 ? '1' : '0');
     settings.multicast_timer = value;
     settings.multicast_timer_flag = value != 0 ? 1 : 0;
     settings.multicast_interface_on_off = EcfSettings::kFeatureOn;
-    return EcfSaveMessages(saved);
+    return saved;
 }
 
 } // namespace nelumo

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "config/ConfigurationSetting.h"
+#include "outcome/Expected.h"
+#include "outcome/Outcome.h"
+#include "settings/EcfFile.h"
 #include "settings/EcfSettings.h"
 
 #include <cstdint>
@@ -10,19 +13,17 @@
 
 namespace nelumo {
 
-inline constexpr const char* kGroupIntervalRangeMessage =
-    "Value of Group Interval must between 120~1225\n ";
 // The dialog's field takes at most this many characters, and at most this many are read.
 inline constexpr size_t kGroupIntervalFieldLength = 4;
 inline constexpr size_t kGroupIntervalReadLength = 10;
 
-// The Group Interval dialog's checks: digits only, then 0 or 120 to 1225. Fills value.
-std::optional<Refusal> CheckGroupInterval(const std::string& text, int32_t& value);
+// The Group Interval dialog's checks: digits only, then 0 or 120 to 1225; the value.
+Expected<int32_t, CheckId> CheckGroupInterval(const std::string& text);
 
 // Stores an accepted interval: define.ecf is rewritten, and the settings in memory follow
 // the new interval even when the file could not be written (the keeper uses it until the
-// program ends). Returns the texts of the notices (program title, warning icon) to show.
-std::vector<std::string> StoreGroupInterval(const std::string& cfgFolder, const std::string& text,
-                                            int32_t value, EcfSettings& settings);
+// program ends). Returns how the file took it (EcfSaveMessages has its words).
+EcfSaveResult StoreGroupInterval(const std::string& cfgFolder, const std::string& text,
+                                 int32_t value, EcfSettings& settings);
 
 } // namespace nelumo

@@ -12,20 +12,12 @@
 namespace nelumo {
 
 SetRequestSender::SetRequestSender(Sockets& sockets, DeviceLists& lists,
-                                   ProtocolState& protocolState, const EcfSettings& settings,
-                                   Notices& notices)
-    : sockets_(sockets), lists_(lists), protocolState_(protocolState), settings_(settings),
-      notices_(notices) {}
+                                   ProtocolState& protocolState, const EcfSettings& settings)
+    : sockets_(sockets), lists_(lists), protocolState_(protocolState), settings_(settings) {}
 
-void SetRequestSender::ShowFailure(const char* text) {
-    Notice notice = ErrorNotice(text);
-    notice.ownerless = true;
-    notices_.Post(notice);
-}
-
-void SetRequestSender::Send(const TargetRef& target, std::string_view macText, uint32_t address,
-                            SetRequestKind kind, const Encoder& encode,
-                            const char* unicastFailure) {
+Outcome SetRequestSender::Send(const TargetRef& target, std::string_view macText, uint32_t address,
+                               SetRequestKind kind, const Encoder& encode,
+                               LocalFailure unicastFailure) {
     const bool unicast = target.origin == ListOrigin::Monitor;
     PacketHeader header =
         RequestHeader(unicast ? CMD_SET_UNICAST : CMD_SET_BROADCAST, settings_.headerTag);
@@ -42,22 +34,22 @@ void SetRequestSender::Send(const TargetRef& target, std::string_view macText, u
     WriteHeader(header, datagram);
     const size_t length = kHeaderSize + encode(datagram + kHeaderSize);
 
+    Outcome outcome = Outcome::Done();
     if (unicast) {
         lists_.NoteRequestSent(target.index);
         if (!sockets_.unicastSocket().SendTo(address, settings_.agentPort, datagram, length)) {
-            ShowFailure(unicastFailure);
+            outcome = Outcome::Local(unicastFailure);
         }
     } else {
         lists_.NoteBroadcastSent();
-        if (!sockets_.SendBroadcast(datagram, length)) {
-            ShowFailure(kUdpSetSendErrorMessage);
-        } else if (!sockets_.SendToGroup(datagram, length)) {
-            ShowFailure(kUdpSetSendErrorMessage);
+        if (!sockets_.SendBroadcast(datagram, length) || !sockets_.SendToGroup(datagram, length)) {
+            outcome = Outcome::Local(LocalFailure::BroadcastSetSendFailed);
         }
     }
     // The datagram carried the password in the clear, as the switches require; no copy of
     // it stays behind.
     explicit_bzero(datagram, sizeof datagram);
+    return outcome;
 }
 
 } // namespace nelumo

@@ -29,11 +29,13 @@ std::optional<int> Lookup(const DeviceTable& table, std::string_view text, Match
 
 DeviceLists::DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
                          RowSelection& monitorSelection, Notices& notices,
-                         const EcfSettings& settings, ProtocolState& protocolState)
+                         const EcfSettings& settings, ProtocolState& protocolState,
+                         std::function<void(const DeviceEntry& reply)> setConfirmed)
     : tables_(tables), discoverySelection_(discoverySelection), monitorSelection_(monitorSelection),
       notices_(notices), settings_(settings), protocolState_(protocolState),
       discoveryRows_(MainList::Discovery, tables.discoveryTable, settings),
-      monitorRows_(MainList::Monitor, tables.monitorTable, settings) {}
+      monitorRows_(MainList::Monitor, tables.monitorTable, settings),
+      setConfirmed_(std::move(setConfirmed)) {}
 
 std::optional<int> DeviceLists::FindDiscoverySlot(std::string_view text, MatchBy by) const {
     return Lookup(tables_.discoveryTable, text, by);
@@ -195,7 +197,9 @@ void DeviceLists::OnDeviceReport(const DeviceEntry& report) {
                           record.lastCommand == CMD_SET_UNICAST_REPLY;
     if (setReply && protocolState_.IsPendingSetReply(record.macText, record.ipAddress)) {
         protocolState_.ClearPendingSet();
-        notices_.Post(Notice{kSetSuccessfulMessage, kInformationCaption, MessageIcon::Information});
+        if (setConfirmed_) {
+            setConfirmed_(report);
+        }
     }
 }
 
@@ -220,55 +224,25 @@ void DeviceLists::RecordBareReply(const DeviceEntry& report, int reason) {
     }
 }
 
-DeviceLists::MoveResult DeviceLists::MoveToMonitor(int slot) {
-    const SwitchRecord entry = tables_.discoveryTable[slot];
+Outcome DeviceLists::MoveToMonitor(int slot) {
+    const SwitchRecord* found = tables_.discoveryTable.Find(slot);
+    if (found == nullptr) {
+        return Outcome::Refused(CheckId::NothingSelected);
+    }
+    const SwitchRecord entry = *found;
     const bool monitored = FindMonitorSlot(FieldText(entry.ipText), MatchBy::Ip).has_value();
     if (monitored || tables_.discoveryTable.CountWithAddress(entry.ipAddress) >= 2) {
-        return MoveResult::Duplicate;
+        return Outcome::Refused(CheckId::MoveDuplicateAddress);
     }
     // A full Monitor List takes no further switch; it stays in the Discovery List.
     SwitchRecord moved = entry;
     moved.statusIcon = kStatusIconNone;
     moved.rowState = kRowStateNew;
     if (!AppendMonitor(moved)) {
-        return MoveResult::MonitorFull;
+        return Outcome::Refused(CheckId::MoveMonitorFull);
     }
     RemoveDiscovery(std::span<const int>(&slot, 1));
-    return MoveResult::Moved;
-}
-
-void DeviceLists::TellMoveFailure(MoveResult result) {
-    // One box for each switch that stays behind.
-    if (result == MoveResult::Duplicate) {
-        notices_.PostSeparately(Notice{kDuplicateIpMessage, kAddFailCaption, MessageIcon::Error});
-    } else if (result == MoveResult::MonitorFull) {
-        notices_.PostSeparately(ErrorNotice(kDevicesFullMessage));
-    }
-}
-
-void DeviceLists::AddSelectedToMonitor() {
-    // The switches are named by their MAC, as their rows show it: a row without one names
-    // none, and a switch moved already is not found again.
-    std::vector<std::string> macTexts;
-    for (const int row : discoverySelection_.SelectedRows()) {
-        macTexts.push_back(discoveryRows_.Text(row, kDiscoveryMacColumn));
-    }
-    for (const std::string& macText : macTexts) {
-        if (const std::optional<int> slot = FindDiscoverySlot(macText, MatchBy::Mac)) {
-            TellMoveFailure(MoveToMonitor(*slot));
-        }
-    }
-}
-
-void DeviceLists::OnDiscoveryDoubleClick() {
-    const std::vector<int> rows = discoverySelection_.SelectedRows();
-    if (rows.size() != 1) {
-        return;
-    }
-    const std::string macText = discoveryRows_.Text(rows.front(), kDiscoveryMacColumn);
-    if (const std::optional<int> slot = FindDiscoverySlot(macText, MatchBy::Mac)) {
-        TellMoveFailure(MoveToMonitor(*slot));
-    }
+    return Outcome::Done();
 }
 
 } // namespace nelumo

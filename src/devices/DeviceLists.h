@@ -3,6 +3,7 @@
 #include "devices/DeviceRows.h"
 #include "devices/DeviceTable.h"
 #include "devices/SwitchRecord.h"
+#include "outcome/Outcome.h"
 #include "platform/Notices.h"
 #include "platform/RowSelection.h"
 #include "protocol/DeviceEntry.h"
@@ -20,9 +21,6 @@ inline constexpr const char* kDevicesFullMessage =
     "Cannot add device.\nMaximum of 256 devices reached.";
 inline constexpr const char* kDhcpRefreshFullMessage = "Add fail, out of 256 devices";
 inline constexpr const char* kDuplicateIpMessage = "Duplicate IP address.";
-inline constexpr const char* kAddFailCaption = "Add fail";
-inline constexpr const char* kSetSuccessfulMessage = "Set successful";
-inline constexpr const char* kInformationCaption = "Information";
 
 // Why a reply is recorded without its attributes.
 inline constexpr int kBareReplyNotConfigurable = 100;
@@ -40,9 +38,11 @@ enum class MatchBy { Ip, Mac };
 // between calls. What the operator is told is left as notices.
 class DeviceLists {
 public:
+    // setConfirmed: a reply confirmed the set request that waited for it (its record).
     DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
                 RowSelection& monitorSelection, Notices& notices, const EcfSettings& settings,
-                ProtocolState& protocolState);
+                ProtocolState& protocolState,
+                std::function<void(const DeviceEntry& reply)> setConfirmed = {});
 
     DeviceTables& Tables() { return tables_; }
     const DeviceTables& Tables() const { return tables_; }
@@ -74,7 +74,7 @@ public:
 
     // A decoded report: `report` holds the header data, the dispatcher's presets and the
     // attributes. It updates the switch's monitor slot (by address, then by MAC) or else its
-    // discovery slot, and confirms a reply to a pending set request.
+    // discovery slot, and confirms a reply to a pending set request (setConfirmed).
     void OnDeviceReport(const DeviceEntry& report);
     // The same after a failed DHCP refresh: the whole record replaces the slot, and the
     // pending set request stays pending.
@@ -83,10 +83,10 @@ public:
     // kBareReplyOtherProtocol.
     void RecordBareReply(const DeviceEntry& report, int reason);
 
-    // "Add to Monitor List" (control 1002): moves every selected switch to the Monitor List.
-    void AddSelectedToMonitor();
-    // Double click in the Discovery List: moves the one selected switch.
-    void OnDiscoveryDoubleClick();
+    // Moves the switch of a Discovery List slot to the end of the Monitor List. Refused when
+    // its address is listed there already or shared in the Discovery List, or when the
+    // Monitor List is full (the switch stays where it is).
+    Outcome MoveToMonitor(int discoverySlot);
 
     void NoteRequestSent(int slot) { tables_.NoteRequestSent(slot); }
     void NoteBroadcastSent() { tables_.NoteBroadcastSent(); }
@@ -96,7 +96,6 @@ public:
 
 private:
     enum class Store { Merge, WholeCopy };
-    enum class MoveResult { Moved, Duplicate, MonitorFull };
 
     bool StoreReport(SwitchRecord& record, Store store, const char* fullMessage);
     bool StoreInMonitorTable(SwitchRecord& record, Store store, bool alsoByMac);
@@ -105,8 +104,6 @@ private:
     // Shows what a monitor slot holds now: its row rewritten, or a new row for a new slot.
     void ShowMonitorSlot(int slot, const SwitchRecord* before);
     void ShowDiscoverySlot(int slot, const SwitchRecord* before);
-    MoveResult MoveToMonitor(int slot);
-    void TellMoveFailure(MoveResult result);
     void RemoveDiscovery(std::span<const int> slots);
 
     DeviceTables& tables_;
@@ -117,6 +114,7 @@ private:
     ProtocolState& protocolState_;
     DeviceRows discoveryRows_;
     DeviceRows monitorRows_;
+    std::function<void(const DeviceEntry& reply)> setConfirmed_;
 };
 
 } // namespace nelumo

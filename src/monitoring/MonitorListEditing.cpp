@@ -25,49 +25,35 @@ SwitchRecord HandAddedEntry(uint32_t address) {
     return entry;
 }
 
-MonitorListEditing::MonitorListEditing(DeviceLists& lists, Notices& notices)
-    : lists_(lists), notices_(notices) {}
+MonitorListEditing::MonitorListEditing(DeviceLists& lists) : lists_(lists) {}
 
-bool MonitorListEditing::CanAdd() {
+Expected<void, CheckId> MonitorListEditing::CanAdd() const {
     if (lists_.Tables().monitorTable.Full()) {
-        notices_.Error(kMonitorFullMessage);
-        return false;
+        return Fail(CheckId::MonitorListFull);
     }
-    return true;
+    return {};
 }
 
-std::optional<Notice> MonitorListEditing::CheckTypedAddress(uint32_t address) {
+Expected<void, CheckId> MonitorListEditing::CheckTypedAddress(uint32_t address) {
     if (!IsUsableAddress(address)) {
-        return Notice{kInvalidIpMessage, kInvalidIpCaption, MessageIcon::Error};
+        return Fail(CheckId::InvalidTypedAddress);
     }
-    return std::nullopt;
+    return {};
 }
 
-void MonitorListEditing::AddTypedAddress(uint32_t address) {
+Outcome MonitorListEditing::AddTypedAddress(uint32_t address) {
     // The entry is written only once the address is known to be new, so the poll thread
     // never sees a refused one.
     const SwitchRecord entry = HandAddedEntry(address);
     const std::string_view ipText = FieldText(entry.ipText);
     if (lists_.FindMonitorSlot(ipText, MatchBy::Ip) ||
         lists_.FindDiscoverySlot(ipText, MatchBy::Ip)) {
-        notices_.Error(kDuplicateListedMessage);
-        return;
+        return Outcome::Refused(CheckId::AddressAlreadyListed);
     }
     if (!lists_.AppendMonitor(entry)) {
-        notices_.Error(kMonitorFullMessage);
+        return Outcome::Refused(CheckId::MonitorListFull);
     }
-}
-
-bool MonitorListEditing::HasSelection() const {
-    return !lists_.MonitorSelection().SelectedRows().empty();
-}
-
-void MonitorListEditing::DeleteSelected() {
-    std::vector<int> slots;
-    for (const int row : lists_.MonitorSelection().SelectedRows()) {
-        slots.push_back(lists_.MonitorRows().SlotOf(row));
-    }
-    lists_.RemoveMonitor(slots);
+    return Outcome::Done();
 }
 
 } // namespace nelumo

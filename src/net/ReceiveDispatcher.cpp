@@ -92,6 +92,9 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     if (status != STATUS_OK) {
         DecodeAttributes(payload.data(), payload.size(), record);
         ShowStatus(status, record);
+        if (hooks_.onStatusReply) {
+            hooks_.onStatusReply(status, record);
+        }
         return;
     }
     if (header.command == CMD_UPGRADE_TRIGGER_REPLY && IsUpgradeTarget(record)) {

@@ -22,6 +22,8 @@ struct DispatchHooks {
     std::function<std::string()> upgradeTargetMac;
     std::function<void()> onRediscovered;
     std::function<void()> onTriggerAcknowledged;
+    // A reply with an error status, after its box was posted: the status and the record.
+    std::function<void(uint16_t status, const DeviceEntry& record)> onStatusReply;
 };
 
 // Checks each received datagram's header, decodes it once, and hands the finished record to

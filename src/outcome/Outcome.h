@@ -50,13 +50,17 @@ enum class CheckId : uint16_t {
     InvalidTypedAddress,
     AddressAlreadyListed,
     MonitorListFull,
+    // A discovered switch moved to the Monitor List.
+    MoveDuplicateAddress,
+    MoveMonitorFull,
 };
 
 // What failed on this host.
 enum class LocalFailure : uint16_t {
     None,
-    UnicastSetSendFailed,   // a set request to a switch of the Monitor List
-    BroadcastSetSendFailed, // a set request by broadcast or to the group
+    UnicastSetSendFailed,     // a set request to a switch of the Monitor List
+    UnicastRefreshSendFailed, // a DHCP refresh request to a switch of the Monitor List
+    BroadcastSetSendFailed,   // a set request by broadcast or to the group
 };
 
 struct Outcome {

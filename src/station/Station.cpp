@@ -1,25 +1,26 @@
 #include "station/Station.h"
 
 #include "settings/EcfFile.h"
+#include "texts/OutcomeNotices.h"
 
 namespace nelumo {
 
 Station::Station(const StationServices& services)
     : notices_(services.notices),
       lists_(tables_, services.discoverySelection, services.monitorSelection, notices_, settings_,
-             protocolState_),
+             protocolState_, [this](const DeviceEntry& reply) { OnSetConfirmed(reply); }),
       sockets_(services.socketFactory, notices_, settings_, services.timers, services.interfaces),
       eventLog_(services.logFolder, notices_, services.clock, services.logWriting),
       trapStore_(
           lists_, eventLog_,
           services.setTrapIndicator ? services.setTrapIndicator : [](TrapIndicator) {}),
       dispatcher_(settings_, protocolState_, lists_, notices_, Hooks()),
-      discovery_(sockets_, lists_, notices_, settings_), editing_(lists_, notices_),
+      discovery_(sockets_, lists_, notices_, settings_), editing_(lists_),
       monitorFile_(lists_, notices_, services.logFolder),
       liveness_(tables_, lists_, sockets_, settings_, eventLog_, notices_,
                 services.logVolume == EventLogVolume::Bounded ? NotAliveLines::AtChange
                                                               : NotAliveLines::AtEveryTick),
-      configuration_(lists_, sockets_, protocolState_, settings_, notices_, services.cfgFolder,
+      configuration_(lists_, sockets_, protocolState_, settings_, services.cfgFolder,
                      [this] { membershipKeeper_.SettingsChanged(); }),
       firmware_(
           tables_, sockets_, lists_, protocolState_, settings_,
@@ -30,7 +31,7 @@ Station::Station(const StationServices& services)
           services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
                               : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
       membershipKeeper_(settings_, igmpSender_, services.interfaces),
-      cfgFolder_(services.cfgFolder), onTrap_(services.onTrap) {
+      cfgFolder_(services.cfgFolder), onTrap_(services.onTrap), onAnswer_(services.onAnswer) {
     if (services.logVolume == EventLogVolume::Bounded) {
         trapStore_.LimitLogLines(TrapLineBudget(kTrapLineBurst, kTrapLineRefill));
     }
@@ -53,7 +54,19 @@ DispatchHooks Station::Hooks() {
     hooks.onTriggerAcknowledged = [this] {
         firmware_.context.SetTriggerAcknowledged(UpgradeContext::kSet);
     };
+    hooks.onStatusReply = [this](uint16_t status, const DeviceEntry& record) {
+        if (onAnswer_) {
+            onAnswer_(Outcome::RefusedBySwitch(status), record);
+        }
+    };
     return hooks;
+}
+
+void Station::OnSetConfirmed(const DeviceEntry& reply) {
+    notices_.Post(SetConfirmedNotice());
+    if (onAnswer_) {
+        onAnswer_(Outcome::Done(), reply);
+    }
 }
 
 bool Station::LoadSettings() {

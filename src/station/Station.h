@@ -14,6 +14,7 @@
 #include "net/Discovery.h"
 #include "net/ReceiveDispatcher.h"
 #include "net/Sockets.h"
+#include "outcome/Outcome.h"
 #include "platform/Clock.h"
 #include "platform/Notices.h"
 #include "platform/RowSelection.h"
@@ -55,6 +56,9 @@ struct StationServices {
     // store had it.
     std::function<void(const TrapReceipt&)> onTrap = {};
     EventLogVolume logVolume = EventLogVolume::EveryEvent;
+    // How a switch answered a set request: Done when its reply confirmed the request that
+    // waited for it, RefusedBySwitch with the status of an error reply; and the reply's record.
+    std::function<void(const Outcome&, const DeviceEntry& reply)> onAnswer = {};
 };
 
 // The core's parts for one workstation on its segment, built and wired here once: the two
@@ -123,6 +127,7 @@ public:
 
 private:
     DispatchHooks Hooks();
+    void OnSetConfirmed(const DeviceEntry& reply);
     PollThread& Poller();
 
     EcfSettings settings_;
@@ -145,6 +150,7 @@ private:
     MembershipKeeper membershipKeeper_;
     std::string cfgFolder_;
     std::function<void(const TrapReceipt&)> onTrap_;
+    std::function<void(const Outcome&, const DeviceEntry&)> onAnswer_;
     int refreshSeconds_ = kDefaultRefreshSeconds;
 };
 

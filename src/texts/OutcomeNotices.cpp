@@ -68,6 +68,10 @@ CheckWords WordsOf(CheckId check) {
         return {"Duplicate IP address in Monitor List or Discovery List."};
     case CheckId::MonitorListFull:
         return {"Maximum of 256 devices reached."};
+    case CheckId::MoveDuplicateAddress:
+        return {"Duplicate IP address.", "Add fail"};
+    case CheckId::MoveMonitorFull:
+        return {"Cannot add device.\nMaximum of 256 devices reached."};
     }
     return {"Refused."};
 }
@@ -108,6 +112,11 @@ std::optional<Notice> NoticeOf(const Outcome& outcome) {
     case LocalFailure::UnicastSetSendFailed: {
         // A failed send is told in a box of its own: the dialog has closed.
         Notice notice = ErrorNotice("Unicast set send error.");
+        notice.ownerless = true;
+        return notice;
+    }
+    case LocalFailure::UnicastRefreshSendFailed: {
+        Notice notice = ErrorNotice("Unicast set send error");
         notice.ownerless = true;
         return notice;
     }

@@ -104,8 +104,10 @@ TEST_F(LabSecrets, NoTypedPasswordIsWrittenShownOrPrinted) {
         Type(d, ui::IDC_DHCP_PASSWORD, "Pw-Dhcp-9371");
         d->OnApply();
     });
-    dialog->station().configuration().selection.Launch(DeviceCommand::DhcpRefresh);
+    // The switch's DHCP client is off, so its button is not offered: its dialog is opened
+    // for it by hand.
     CDHCP_Refresh refresh(dialog.get(), dialog->station().configuration(),
+                          TargetRef{ListOrigin::Monitor, 0, "198.51.100.51"},
                           dialog->station().notices());
     refresh.exec();
     ASSERT_TRUE(Settle([&] { return boxes.shown.size() >= 3; }));

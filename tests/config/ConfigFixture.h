@@ -4,6 +4,9 @@
 // sockets (fakes that record every datagram), timers on a fake clock, recorded message boxes
 // and a cfg folder of its own.
 #include "config/DeviceConfiguration.h"
+#include "config/GroupInterval.h"
+#include "texts/OutcomeNotices.h"
+#include "window/TargetSelection.h"
 
 #include "devices/DeviceColumns.h"
 #include "ecftool/EcfTool.h"
@@ -24,6 +27,17 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace nelumo {
+
+// A value refused by a dialog's check, as the dialog shows it: its text and caption.
+struct Refusal {
+    std::string text;
+    std::string caption = "Error";
+    bool operator==(const Refusal&) const = default;
+};
+
+} // namespace nelumo
 
 namespace nelumo::test {
 
@@ -92,7 +106,14 @@ struct ConfigFixture {
                         return socket;
                     },
                     boxes, settings, timers};
-    DeviceConfiguration configuration{lists, sockets, protocolState, settings, boxes, cfg.path()};
+    DeviceConfiguration configuration{lists, sockets, protocolState, settings, cfg.path()};
+    // The window's launchers; the target the last one recorded.
+    TargetSelection launcher{lists};
+    TargetRef target;
+    // The dialogs' logic on its own, for what the tests look into.
+    SetRequestSender sender{sockets, lists, protocolState, settings};
+    ConfigurationSetting setting{sender};
+    PasswordChange password{sender};
 
     explicit ConfigFixture(int groupFeature = 1) {
         settings.headerTag = kTag;
@@ -124,12 +145,64 @@ struct ConfigFixture {
         return lists.AppendDiscovery(RecordOf(entry)).value_or(-1);
     }
 
-    // Selects one row of one list (none of the other) and runs the command's launcher.
+    // Selects one row of one list (none of the other) and runs the command's launcher, as
+    // the window does: a refusal is told in its box.
     std::optional<TargetRef> Launch(DeviceCommand command, ListOrigin origin, int row) {
         SelectOnly(discoveryList, {});
         SelectOnly(monitorList, {});
         (origin == ListOrigin::Monitor ? monitorList : discoveryList).SetSelected(row, true);
-        return configuration.selection.Launch(command);
+        const Expected<TargetRef, CheckId> launched = launcher.Launch(command);
+        target = launcher.Target();
+        if (!launched) {
+            boxes.Post(CheckNotice(launched.error()));
+            return std::nullopt;
+        }
+        return *launched;
+    }
+
+    // The device dialogs' calls, on the switch the launcher chose, as the dialogs make them:
+    // a check's refusal as its words (the dialog shows it), a failed send told in its box.
+    std::optional<Refusal> Told(const Outcome& outcome) {
+        if (outcome.reason == OutcomeReason::RefusedByCheck) {
+            const Notice notice = CheckNotice(outcome.check);
+            return Refusal{notice.text, notice.caption};
+        }
+        if (const std::optional<Notice> notice = NoticeOf(outcome)) {
+            boxes.Post(*notice);
+        }
+        return std::nullopt;
+    }
+    static std::optional<Refusal> RefusalOf(const Expected<void, CheckId>& checked) {
+        if (checked) {
+            return std::nullopt;
+        }
+        const Notice notice = CheckNotice(checked.error());
+        return Refusal{notice.text, notice.caption};
+    }
+    DeviceEntry TargetEntry() const { return configuration.EntryOf(target); }
+    // The rows the last "Configure settings" counted.
+    ScannedRows Rows() const {
+        return {launcher.StoredMonitorRows(), launcher.StoredDiscoveryRows()};
+    }
+    std::optional<Refusal> SetConfiguration(const ConfigurationForm& form) {
+        return Told(configuration.SetConfiguration(target, Rows(), form));
+    }
+    std::optional<Refusal> CheckPassword(const PasswordForm& form) {
+        const Expected<void, Outcome> checked = configuration.CheckPassword(target, form);
+        return checked ? std::nullopt : Told(checked.error());
+    }
+    std::optional<Refusal> SendPassword() { return Told(configuration.SendPassword(target)); }
+    std::optional<Refusal> RefreshDhcp(const std::string& typed) {
+        return Told(configuration.RefreshDhcp(target, typed));
+    }
+    std::optional<Refusal> SetGroupInterval(const std::string& text,
+                                            std::vector<std::string>& saveMessages) {
+        const auto saved = configuration.SetGroupInterval(text);
+        if (!saved) {
+            return Told(saved.error());
+        }
+        saveMessages = EcfSaveMessages(*saved);
+        return std::nullopt;
     }
 
     std::string PendingMac() const {

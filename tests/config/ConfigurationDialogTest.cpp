@@ -33,7 +33,8 @@ struct ConfigurationDialog : ::testing::Test, test::ConfigFixture {
             reported(a);
         Monitor(a);
         ASSERT_TRUE(Launch(DeviceCommand::ConfigureSettings, ListOrigin::Monitor, 0));
-        dialog = std::make_unique<CConfiguration_Set>(&window, configuration, boxes);
+        dialog =
+            std::make_unique<CConfiguration_Set>(&window, configuration, target, Rows(), boxes);
         dialog->show();
     }
     QLineEdit* Edit(int id) { return dialog->Get<QLineEdit>(id); }
@@ -93,7 +94,7 @@ TEST_F(ConfigurationDialog, TheReportDecidesRadiosAddressesAndGroupInterval) {
         a.groupInterval = c.groupInterval;
         f.Monitor(a);
         ASSERT_TRUE(f.Launch(DeviceCommand::ConfigureSettings, ListOrigin::Monitor, 0));
-        CConfiguration_Set d(&window, f.configuration, f.boxes);
+        CConfiguration_Set d(&window, f.configuration, f.target, f.Rows(), f.boxes);
         d.show();
         EXPECT_EQ(d.Control(IDC_CONFIG_DHCP_ENABLE)->isEnabled(), c.radiosEnabled);
         EXPECT_EQ(d.Control(IDC_CONFIG_DHCP_DISABLE)->isEnabled(), c.radiosEnabled);

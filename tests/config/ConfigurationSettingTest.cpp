@@ -273,10 +273,10 @@ TEST(ConfigurationSetting, SetChecksTheFieldsInOrderAndSendsWhatTheyHold) {
         f.Discovered(test::ReportedSwitch("02005e00000c", "198.51.100.12"));
         ASSERT_TRUE(f.Launch(DeviceCommand::ConfigureSettings, ListOrigin::Monitor, 0));
 
-        ConfigurationForm form = OpenConfiguration(f.configuration.TargetEntry(), f.settings).form;
+        ConfigurationForm form = OpenConfiguration(f.TargetEntry(), f.settings).form;
         form.password = "admin";
         c.typed(form);
-        const std::optional<Refusal> refusal = f.configuration.SetConfiguration(form);
+        const std::optional<Refusal> refusal = f.SetConfiguration(form);
         EXPECT_EQ(refusal, c.refusal);
         // The dialog shows the refusal; the logic shows nothing itself.
         EXPECT_TRUE(f.boxes.shown.empty());
@@ -294,7 +294,7 @@ TEST(ConfigurationSetting, SetChecksTheFieldsInOrderAndSendsWhatTheyHold) {
             EXPECT_EQ(f.SentCount(), 1u);
         }
         // The password does not stay behind in the set record.
-        const DeviceEntry& record = f.configuration.configuration.SetRecord();
+        const DeviceEntry& record = f.setting.SetRecord();
         EXPECT_EQ(std::vector<char>(std::begin(record.password), std::end(record.password)),
                   std::vector<char>(sizeof record.password, '\0'));
     }
@@ -306,10 +306,10 @@ struct SentToMonitored : ::testing::Test, test::ConfigFixture {
         Monitor(test::ReportedSwitch("02005e00000d", "198.51.100.13"));
     }
     std::optional<Refusal> SetWith(const std::function<void(ConfigurationForm&)>& typed) {
-        ConfigurationForm form = OpenConfiguration(configuration.TargetEntry(), settings).form;
+        ConfigurationForm form = OpenConfiguration(TargetEntry(), settings).form;
         form.password = "admin";
         typed(form);
-        return configuration.SetConfiguration(form);
+        return SetConfiguration(form);
     }
 };
 
@@ -412,10 +412,10 @@ struct SentToDiscovered : ::testing::Test, test::ConfigFixture {
         ASSERT_TRUE(Launch(DeviceCommand::ConfigureSettings, ListOrigin::Discovery, 0));
     }
     std::optional<Refusal> SetWith(uint32_t ip) {
-        ConfigurationForm form = OpenConfiguration(configuration.TargetEntry(), settings).form;
+        ConfigurationForm form = OpenConfiguration(TargetEntry(), settings).form;
         form.password = "admin";
         form.ip = ip;
-        return configuration.SetConfiguration(form);
+        return SetConfiguration(form);
     }
 };
 

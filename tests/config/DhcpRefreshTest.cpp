@@ -66,7 +66,7 @@ TEST_F(DhcpRefreshTest, TheRequestRepeatsWhatTheSwitchReported) {
         c.reported(a);
         f.Monitor(a);
         ASSERT_TRUE(f.Launch(DeviceCommand::DhcpRefresh, ListOrigin::Monitor, 0));
-        f.configuration.RefreshDhcp(c.typed);
+        f.RefreshDhcp(c.typed);
         ASSERT_EQ(f.Unicast().sent.size(), 1u);
         EXPECT_EQ(f.SentCount(), 1u);
         EXPECT_EQ(f.Unicast().sent[0].address, Ip("198.51.100.11"));
@@ -88,7 +88,7 @@ TEST_F(DhcpRefreshTest, TheSwitchIsTakenAsItStandsAtApply) {
                              [&](SwitchRecord& held) { SetFieldText(held.systemName, "renamed"); });
     tables.monitorTable.Edit(0,
                              [](SwitchRecord& held) { held.trapIpAddress = Ip("198.51.100.9"); });
-    configuration.RefreshDhcp("admin");
+    RefreshDhcp("admin");
     ASSERT_EQ(Unicast().sent.size(), 1u);
     EXPECT_EQ(Unicast().sent[0].bytes,
               Hex(test::SetHeader(CMD_SET_UNICAST, kMacA, 7, true) +
@@ -107,7 +107,7 @@ TEST_F(DhcpRefreshTest, ADiscoveredSwitchGetsABroadcastAndAGroupDatagramWithTheS
     tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = kNotAnswered; });
     Discovered(DhcpSwitch("02005e00000c", "198.51.100.12"));
     ASSERT_TRUE(Launch(DeviceCommand::DhcpRefresh, ListOrigin::Discovery, 0));
-    configuration.RefreshDhcp("admin");
+    RefreshDhcp("admin");
     ASSERT_EQ(Broadcast().sent.size(), 1u);
     ASSERT_EQ(Group().sent.size(), 1u);
     EXPECT_TRUE(Unicast().sent.empty());
@@ -143,7 +143,7 @@ TEST_F(DhcpRefreshTest, FailedSendsShowOwnerlessBoxes) {
         f.Discovered(DhcpSwitch("02005e00000c", "198.51.100.12"));
         f.created.at(size_t(c.failing))->failSends = true;
         ASSERT_TRUE(f.Launch(DeviceCommand::DhcpRefresh, c.origin, 0));
-        f.configuration.RefreshDhcp("admin");
+        f.RefreshDhcp("admin");
         EXPECT_EQ(test::Shown(f.boxes), std::vector<std::string>{c.shown});
         ASSERT_EQ(f.boxes.shown.size(), 1u);
         EXPECT_TRUE(f.boxes.shown[0].ownerless);

@@ -40,10 +40,12 @@ TEST(GroupInterval, OnlyDigitsAndZeroOr120To1225) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        int32_t value = -7;
-        EXPECT_EQ(CheckGroupInterval(c.text, value), c.refusal);
+        const Expected<int32_t, CheckId> checked = CheckGroupInterval(c.text);
+        EXPECT_EQ(checked ? std::nullopt
+                          : std::optional<Refusal>(Refusal{CheckText(checked.error())}),
+                  c.refusal);
         if (!c.refusal) {
-            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(*checked, c.value);
         }
     }
 }
@@ -92,7 +94,7 @@ TEST_F(StoreGroupInterval, StoresTheTypedIntervalInMemoryAndInTheFile) {
         test::WriteBytes(cfg.file("define.ecf"), before);
         settings.multicast_interface_on_off = c.feature;
         std::vector<std::string> messages{"stale"};
-        ASSERT_EQ(configuration.SetGroupInterval(c.typed, messages), std::nullopt);
+        ASSERT_EQ(SetGroupInterval(c.typed, messages), std::nullopt);
         EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(settings.multicast_timer, c.interval);
         EXPECT_EQ(settings.multicast_timer_flag, c.flag);
@@ -106,7 +108,7 @@ TEST_F(StoreGroupInterval, ARefusedValueChangesNothing) {
     settings.multicast_timer = 300;
     settings.multicast_timer_flag = 1;
     std::vector<std::string> messages;
-    EXPECT_EQ(configuration.SetGroupInterval("119", messages), Refusal{kRangeMessage});
+    EXPECT_EQ(SetGroupInterval("119", messages), Refusal{kRangeMessage});
     EXPECT_EQ(ReadBytes(cfg.file("define.ecf")), old);
     EXPECT_EQ(settings.multicast_timer, 300);
     EXPECT_EQ(settings.multicast_timer_flag, 1);
@@ -117,7 +119,7 @@ TEST_F(StoreGroupInterval, TheSettingsFollowEvenWhenTheFileCannotBeSaved) {
     // No define.ecf in the cfg folder.
     settings.multicast_interface_on_off = 0;
     std::vector<std::string> messages;
-    ASSERT_EQ(configuration.SetGroupInterval("150", messages), std::nullopt);
+    ASSERT_EQ(SetGroupInterval("150", messages), std::nullopt);
     EXPECT_EQ(messages, std::vector<std::string>{"open file fail"});
     EXPECT_EQ(settings.multicast_timer, 150);
     EXPECT_EQ(settings.multicast_timer_flag, 1);

@@ -23,9 +23,9 @@ struct PasswordChangeTest : ::testing::Test, test::ConfigFixture {
     }
     // Set as the dialog runs it: the checks, then (after the re-join) the send.
     std::optional<Refusal> Set(const PasswordForm& form) {
-        if (auto refusal = configuration.CheckPassword(form))
+        if (auto refusal = CheckPassword(form))
             return refusal;
-        return configuration.SendPassword();
+        return SendPassword();
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(PasswordChangeTest, TheChecksComeInTheirOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form.newPassword + "/" + c.form.confirmPassword + "/" +
                      c.form.originalPassword);
-        EXPECT_EQ(configuration.password.Check(c.form, configuration.TargetEntry()), c.refusal);
+        EXPECT_EQ(RefusalOf(password.Check(c.form, TargetEntry())), c.refusal);
     }
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(SentCount(), 0u);
@@ -111,12 +111,11 @@ TEST_F(PasswordChangeTest, NoPasswordStaysInTheRequestRecord) {
     ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Monitor, 0));
     ASSERT_EQ(Set({"secret", "secret", "admin"}), std::nullopt);
     // Sending the record again shows what it holds now: empty passwords.
-    configuration.password.Send(configuration.selection.Target(), configuration.TargetEntry());
+    password.Send(target, TargetEntry());
     // A refusal after both passwords were taken wipes them too.
-    ASSERT_EQ(
-        configuration.password.Check({"secret", "Secret", "admin"}, configuration.TargetEntry()),
-        Refusal{"Confirm password fail"});
-    configuration.password.Send(configuration.selection.Target(), configuration.TargetEntry());
+    ASSERT_EQ(RefusalOf(password.Check({"secret", "Secret", "admin"}, TargetEntry())),
+              Refusal{"Confirm password fail"});
+    password.Send(target, TargetEntry());
     ASSERT_EQ(Unicast().sent.size(), 3u);
     for (size_t i : {1u, 2u}) {
         const std::vector<uint8_t>& bytes = Unicast().sent[i].bytes;

@@ -38,7 +38,7 @@ struct PasswordDialog : DialogTest<CChange_Password> {
     void SetUp() override {
         Monitor(test::ReportedSwitch("02005e00000b", "198.51.100.11"));
         ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Monitor, 0));
-        dialog = std::make_unique<CChange_Password>(&window, configuration, boxes);
+        dialog = std::make_unique<CChange_Password>(&window, configuration, target, boxes);
         dialog->show();
     }
     void Type(const char* newPassword, const char* confirmation, const char* original) {
@@ -93,7 +93,7 @@ struct DhcpRefreshDialog : DialogTest<CDHCP_Refresh> {
         a.dhcpState = kDhcpStateOn;
         Monitor(a);
         ASSERT_TRUE(Launch(DeviceCommand::DhcpRefresh, ListOrigin::Monitor, 0));
-        dialog = std::make_unique<CDHCP_Refresh>(&window, configuration, boxes);
+        dialog = std::make_unique<CDHCP_Refresh>(&window, configuration, target, boxes);
         dialog->show();
     }
 };

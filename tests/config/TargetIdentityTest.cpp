@@ -17,26 +17,27 @@ constexpr const char* kMacB = "02005e0000bb";
 // What one dialog does when the operator presses its button.
 struct Dialog {
     const char* name;
-    std::function<std::optional<Refusal>(DeviceConfiguration&)> press;
+    std::function<std::optional<Refusal>(test::ConfigFixture&)> press;
     DeviceCommand command;
 };
 
 const Dialog kDialogs[] = {
     {"Configuration setting",
-     [](DeviceConfiguration& c) {
-         ConfigurationForm form = OpenConfiguration(c.TargetEntry(), c.Settings()).form;
+     [](test::ConfigFixture& f) {
+         ConfigurationForm form =
+             OpenConfiguration(f.TargetEntry(), f.configuration.Settings()).form;
          form.password = "admin";
-         return c.SetConfiguration(form);
+         return f.SetConfiguration(form);
      },
      DeviceCommand::ConfigureSettings},
     {"Password_change",
-     [](DeviceConfiguration& c) {
-         if (auto refusal = c.CheckPassword({"n3w", "n3w", "admin"}))
+     [](test::ConfigFixture& f) {
+         if (auto refusal = f.CheckPassword({"n3w", "n3w", "admin"}))
              return refusal;
-         return c.SendPassword();
+         return f.SendPassword();
      },
      DeviceCommand::ChangePassword},
-    {"DHCP Refresh", [](DeviceConfiguration& c) { return c.RefreshDhcp("admin"); },
+    {"DHCP Refresh", [](test::ConfigFixture& f) { return f.RefreshDhcp("admin"); },
      DeviceCommand::DhcpRefresh},
 };
 
@@ -90,7 +91,7 @@ TEST_F(TargetIdentityTest, ASwitchThatMovedToAnotherSlotStillGetsTheRequest) {
         Discovered(SwitchB());
         Discovered(SwitchA());
         Sent();
-        ASSERT_EQ(dialog.press(configuration), std::nullopt);
+        ASSERT_EQ(dialog.press(*this), std::nullopt);
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), 2u); // by broadcast and to the group
         for (const auto& datagram : sent) {
@@ -138,7 +139,7 @@ TEST(TargetIdentity, ASwitchThatLeftItsListGetsNothingAndTheOperatorIsTold) {
             const int row = c.origin == ListOrigin::Monitor ? 0 : 1;
             ASSERT_TRUE(f.Launch(dialog.command, c.origin, row));
             c.change(f);
-            EXPECT_EQ(dialog.press(f.configuration), Refusal{c.message});
+            EXPECT_EQ(dialog.press(f), Refusal{c.message});
             EXPECT_EQ(f.SentCount(), 0u);
             EXPECT_EQ(f.PendingMac(), "02005e000001"); // no request is awaited from anyone
         }
@@ -151,9 +152,9 @@ TEST_F(TargetIdentityTest, APasswordChangeWhoseSwitchLeftDuringTheRejoinSendsNot
     Discovered(SwitchA());
     Discovered(SwitchB());
     ASSERT_TRUE(Launch(DeviceCommand::ChangePassword, ListOrigin::Discovery, 1));
-    ASSERT_EQ(configuration.CheckPassword({"n3w", "n3w", "admin"}), std::nullopt);
+    ASSERT_EQ(CheckPassword({"n3w", "n3w", "admin"}), std::nullopt);
     lists.ClearDiscoveryList();
-    EXPECT_EQ(configuration.SendPassword(),
+    EXPECT_EQ(SendPassword(),
               Refusal{"The switch is no longer in the Discovery List.\nNothing was sent."});
     EXPECT_EQ(SentCount(), 0u);
 }

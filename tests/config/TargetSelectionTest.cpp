@@ -49,13 +49,15 @@ struct LaunchFixture : test::ConfigFixture {
     // What the operator sees: the one box shown, or which switch the dialog opens for.
     std::string Outcome(DeviceCommand command) {
         boxes.shown.clear();
-        const std::optional<TargetRef> target = configuration.selection.Launch(command);
-        if (target) {
+        const Expected<TargetRef, CheckId> launched = launcher.Launch(command);
+        target = launcher.Target();
+        if (launched) {
             EXPECT_TRUE(boxes.shown.empty());
             return std::string("open ") +
-                   (target->origin == ListOrigin::Discovery ? "discovery " : "monitor ") +
-                   std::to_string(target->index);
+                   (launched->origin == ListOrigin::Discovery ? "discovery " : "monitor ") +
+                   std::to_string(launched->index);
         }
+        boxes.Post(CheckNotice(launched.error()));
         EXPECT_EQ(boxes.shown.size(), 1u);
         if (boxes.shown.empty())
             return "nothing";
@@ -137,7 +139,7 @@ TEST(TargetSelection, AMonitoredSwitchIsFoundByTheAddressItsRowShows) {
     f.lists.MonitorRows().Reorder({4, 0, 1, 2, 3, 5});
     SelectOnly(f.monitorList, {0});
     EXPECT_EQ(f.Outcome(DeviceCommand::ConfigureSettings), "open monitor 4");
-    EXPECT_EQ(f.configuration.TargetEntry().ipAddress, test::Ip("198.51.100.35"));
+    EXPECT_EQ(f.TargetEntry().ipAddress, test::Ip("198.51.100.35"));
 }
 
 TEST(TargetSelection, TheTargetStaysUntilALauncherRecordsAnother) {
@@ -146,25 +148,25 @@ TEST(TargetSelection, TheTargetStaysUntilALauncherRecordsAnother) {
     ASSERT_EQ(f.Outcome(DeviceCommand::ChangePassword), "open monitor 1");
     SelectOnly(f.monitorList, {2});
     ASSERT_EQ(f.Outcome(DeviceCommand::ChangePassword), "Agent protocol version not supported.");
-    EXPECT_EQ(f.configuration.selection.Target().origin, ListOrigin::Monitor);
-    EXPECT_EQ(f.configuration.selection.Target().index, 1);
+    EXPECT_EQ(f.launcher.Target().origin, ListOrigin::Monitor);
+    EXPECT_EQ(f.launcher.Target().index, 1);
 }
 
 TEST(TargetSelection, OnlyConfigureSettingsStoresTheRowCounts) {
     LaunchFixture f;
     SelectOnly(f.monitorList, {1});
     f.Outcome(DeviceCommand::ConfigureSettings);
-    EXPECT_EQ(f.configuration.selection.StoredMonitorRows(), 6);
-    EXPECT_EQ(f.configuration.selection.StoredDiscoveryRows(), 3);
+    EXPECT_EQ(f.launcher.StoredMonitorRows(), 6);
+    EXPECT_EQ(f.launcher.StoredDiscoveryRows(), 3);
     f.Monitor(test::ReportedSwitch("02005e000017", "198.51.100.37"));
     for (DeviceCommand command : {DeviceCommand::ChangePassword, DeviceCommand::DhcpRefresh,
                                   DeviceCommand::UpgradeFirmware})
         f.Outcome(command);
-    EXPECT_EQ(f.configuration.selection.StoredMonitorRows(), 6);
+    EXPECT_EQ(f.launcher.StoredMonitorRows(), 6);
     // Refused or not, Configure settings stores them first.
     SelectOnly(f.monitorList, {});
     f.Outcome(DeviceCommand::ConfigureSettings);
-    EXPECT_EQ(f.configuration.selection.StoredMonitorRows(), 7);
+    EXPECT_EQ(f.launcher.StoredMonitorRows(), 7);
 }
 
 TEST(TargetSelection, TheVersionGateJudgesProtocolThenInterface) {

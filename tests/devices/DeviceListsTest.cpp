@@ -194,7 +194,7 @@ TEST(DeviceListsTest, AddingThreeWhenTheSecondIsMonitoredMovesTheOtherTwo) {
     f->Monitor("00a0b1c2d3ff", "10.0.0.2");
     SelectOnly(f->discovery, {0, 1, 2});
 
-    f->lists.AddSelectedToMonitor();
+    f->gestures.AddSelectedToMonitor();
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox));
     EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacB));
@@ -224,9 +224,9 @@ TEST(DeviceListsTest, TwoDiscoveredSwitchesWithOneAddressCannotBeAdded) {
         f->Discover(kMacB, "10.0.0.7");
         SelectOnly(f->discovery, {c.row});
         if (c.doubleClick) {
-            f->lists.OnDiscoveryDoubleClick();
+            f->gestures.OnDiscoveryDoubleClick();
         } else {
-            f->lists.AddSelectedToMonitor();
+            f->gestures.AddSelectedToMonitor();
         }
         EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox));
         EXPECT_THAT(ColumnTexts(f->discovery, kDiscoveryMacColumn), ElementsAre(kMacA, kMacB));
@@ -254,7 +254,7 @@ TEST(DeviceListsTest, DoubleClickMovesExactlyOneSelectedSwitch) {
         for (const int row : c.selected) {
             f->discovery.SetSelected(row, true);
         }
-        f->lists.OnDiscoveryDoubleClick();
+        f->gestures.OnDiscoveryDoubleClick();
 
         EXPECT_EQ(ColumnTexts(f->discovery, kDiscoveryMacColumn), c.discoveryAfter);
         EXPECT_EQ(ColumnTexts(f->monitor, kMonitorMacColumn), c.monitorAfter);
@@ -453,9 +453,9 @@ TEST(DeviceListsTest, MonitorListTakesNo257thSwitch) {
             f->discovery.SetSelected(row, true);
         }
         if (c.doubleClick) {
-            f->lists.OnDiscoveryDoubleClick();
+            f->gestures.OnDiscoveryDoubleClick();
         } else {
-            f->lists.AddSelectedToMonitor();
+            f->gestures.AddSelectedToMonitor();
         }
         EXPECT_EQ(Shown(f->boxes), std::vector<std::string>(c.boxes, kFullBox));
         EXPECT_EQ(f->monitor.RowCount(), kMaxDevices);
@@ -671,9 +671,9 @@ TEST(DeviceListsTest, MonitorLockIsFreeWhileListsAndBoxesAreUsed) {
         lists.OnDeviceReport(record);
     }
     f->discovery.SetSelected(0, true);
-    lists.AddSelectedToMonitor(); // moves A
+    f->gestures.AddSelectedToMonitor(); // moves A
     f->discovery.SetSelected(0, true);
-    lists.OnDiscoveryDoubleClick(); // B shares its address with C
+    f->gestures.OnDiscoveryDoubleClick(); // B shares its address with C
     f->protocol.SetPendingSetMac(kMacA);
     DeviceEntry reply = AnsweredSwitch(kMacA, "10.0.0.1", 3, CMD_SET_UNICAST_REPLY);
     lists.OnDeviceReport(reply);
@@ -737,7 +737,7 @@ TEST(DeviceListsTest, ReportHandledWhileAnAddFailBoxIsOpenFindsAPackedTable) {
     f->boxes.hold = true;
     f->boxes.whileOpen = [&](const Notice&) { f->Discover(kMacD, "10.0.0.4"); };
 
-    f->lists.AddSelectedToMonitor();
+    f->gestures.AddSelectedToMonitor();
     f->boxes.CloseAll();
 
     EXPECT_THAT(Shown(f->boxes), ElementsAre(kDuplicateBox));

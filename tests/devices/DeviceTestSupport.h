@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/ListGestures.h"
+
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
@@ -36,6 +38,9 @@ public:
     int Monitor(std::string_view macText, std::string_view ipText, int statusIcon = -1);
     int DiscoveryRowOf(std::string_view macText) const;
     int MonitorRowOf(std::string_view ipText) const;
+
+    // The window's gestures on the lists' selections.
+    ListGestures gestures{lists, discovery, monitor, boxes};
 };
 
 } // namespace nelumo::test

@@ -2,6 +2,8 @@
 
 #include "monitoring/ListSort.h"
 #include "monitoring/MonitorListEditing.h"
+#include "texts/OutcomeNotices.h"
+#include "window/ListGestures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,22 +24,28 @@ const std::string kDuplicateBox =
 const std::string kFullBox = "Error [error] Maximum of 256 devices reached.";
 
 struct EditingFixture : ListsFixture {
-    MonitorListEditing editing{lists, boxes};
+    MonitorListEditing editing{lists};
+    // "Delete item", the window's gesture on the Monitor List's selection.
+    ListGestures gestures{lists, discovery, monitor, boxes};
 
     // "Add item" as the window runs it: each typed address is one "Apply" of the Remote IP
-    // dialog, nothing is Cancel; a refusal keeps the dialog open for the next. Returns how
-    // often the dialog opened.
+    // dialog, nothing is Cancel; a refusal keeps the dialog open for the next; the outcomes
+    // told in the window's words. Returns how often the dialog opened.
     int AddItem(const std::vector<std::optional<uint32_t>>& typed) {
-        if (!editing.CanAdd())
+        if (auto room = editing.CanAdd(); !room) {
+            boxes.Post(CheckNotice(room.error()));
             return 0;
+        }
         for (const std::optional<uint32_t>& address : typed) {
             if (!address)
                 return 1;
-            if (const auto refusal = MonitorListEditing::CheckTypedAddress(*address)) {
-                boxes.Post(*refusal);
+            if (auto checked = MonitorListEditing::CheckTypedAddress(*address); !checked) {
+                boxes.Post(CheckNotice(checked.error()));
                 continue;
             }
-            editing.AddTypedAddress(*address);
+            if (const std::optional<Notice> notice = NoticeOf(editing.AddTypedAddress(*address))) {
+                boxes.Post(*notice);
+            }
             return 1;
         }
         return 1;
@@ -144,8 +152,8 @@ TEST(MonitorListEditingTest, DeleteItem) {
         ASSERT_THAT(f->MonitorRowIps(), ElementsAreArray(kRows));
         f->SelectOnly(f->monitor, c.selected);
 
-        EXPECT_EQ(f->editing.HasSelection(), c.selected.size() > 0);
-        f->editing.DeleteSelected();
+        EXPECT_EQ(f->gestures.HasMonitorSelection(), c.selected.size() > 0);
+        f->gestures.DeleteSelected();
 
         EXPECT_THAT(Shown(f->boxes), IsEmpty());
         EXPECT_THAT(f->MonitorRowIps(), ElementsAreArray(c.rows));

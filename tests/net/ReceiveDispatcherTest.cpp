@@ -29,6 +29,7 @@ struct DispatcherTest : ::testing::Test, test::ListsFixture {
     std::string upgradeTarget;
     int rediscovered = 0, acknowledged = 0, traps = 0;
     uint32_t trapSender = 0;
+    std::vector<uint16_t> statusesHandedOn; // of the error replies
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes,
                                  DispatchHooks{[this](const uint8_t*, size_t, uint32_t sender) {
                                                    ++traps;
@@ -36,7 +37,10 @@ struct DispatcherTest : ::testing::Test, test::ListsFixture {
                                                },
                                                [this] { return upgradeTarget; },
                                                [this] { ++rediscovered; },
-                                               [this] { ++acknowledged; }}};
+                                               [this] { ++acknowledged; },
+                                               [this](uint16_t status, const DeviceEntry&) {
+                                                   statusesHandedOn.push_back(status);
+                                               }}};
 
     void Dispatch(const Bytes& b, uint32_t sender = kSwitchA) {
         dispatcher.DispatchDatagram(b.data.data(), b.data.size(), sender);
@@ -101,10 +105,18 @@ TEST_F(DispatcherTest, StatusCodesShowTheirMessageAndDropTheReply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         test::ListsFixture fresh;
-        ReceiveDispatcher d{fresh.settings, fresh.protocolState, fresh.lists, fresh.boxes,
-                            DispatchHooks{}};
+        DispatchHooks hooks;
+        std::vector<uint16_t> handedOn;
+        hooks.onStatusReply = [&handedOn](uint16_t status, const DeviceEntry& record) {
+            EXPECT_STREQ(record.macText, "02005e00000b");
+            handedOn.push_back(status);
+        };
+        ReceiveDispatcher d{fresh.settings, fresh.protocolState, fresh.lists, fresh.boxes, hooks};
         const Bytes report = Report(CMD_DISCOVER_REPLY, kMacA, c.status);
         d.DispatchDatagram(report.data.data(), report.data.size(), kSwitchA);
+        // The box and the status handed on, as its code: a front end judges by the code.
+        EXPECT_EQ(handedOn, c.message ? std::vector<uint16_t>{uint16_t(c.status & 0xF)}
+                                      : std::vector<uint16_t>{});
         if (c.message == nullptr) {
             EXPECT_TRUE(fresh.boxes.shown.empty());
             EXPECT_EQ(fresh.discoveryList.RowCount(), 1);

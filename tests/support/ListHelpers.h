@@ -9,6 +9,7 @@
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/Switches.h"
+#include "texts/OutcomeNotices.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -68,7 +69,11 @@ struct DeviceListsParts {
     FakeNotices boxes;
     EcfSettings settings;
     ProtocolState protocol;
-    DeviceLists lists{tables, discovery, monitor, boxes, settings, protocol};
+    // A confirmed set request is told as the station tells it.
+    DeviceLists lists{
+        tables, discovery, monitor, boxes, settings, protocol, [this](const DeviceEntry&) {
+            boxes.Post(SetConfirmedNotice());
+        }};
 };
 
 } // namespace nelumo::test

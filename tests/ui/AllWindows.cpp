@@ -15,7 +15,7 @@ namespace nelumo::test {
 
 using namespace ui;
 
-AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs) {
+AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs, const TargetRef& target) {
     Station& station = main.station();
     DeviceConfiguration& configuration = station.configuration();
     windows_.emplace_back(IDD_MAIN, &main);
@@ -24,15 +24,16 @@ AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs) {
         windows_.emplace_back(templateId, dialog);
     };
     add(IDD_REMOTE_IP, new CAdd_remoteIP(&main, [](uint32_t) { return true; }));
-    add(IDD_CONFIGURATION, new CConfiguration_Set(&main, configuration, station.notices()));
+    add(IDD_CONFIGURATION,
+        new CConfiguration_Set(&main, configuration, target, ScannedRows{}, station.notices()));
     add(IDD_TRAP_INFO,
         new CTrap_Info(&main, station.trapStore(),
                        {PictureIcon(IDI_STATUS_WARNING), PictureIcon(IDI_STATUS_DOWN)}));
     add(IDD_ABOUT, new CAboutDlg(&main));
-    add(IDD_PASSWORD, new CChange_Password(&main, configuration, station.notices()));
+    add(IDD_PASSWORD, new CChange_Password(&main, configuration, target, station.notices()));
     add(IDD_FIRMWARE,
         new CFirmware_Upgrade(&main, station.firmware(), station.notices(), fileDialogs));
-    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, station.notices()));
+    add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, target, station.notices()));
     add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, station.notices()));
 }
 

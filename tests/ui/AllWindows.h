@@ -15,8 +15,10 @@ namespace nelumo::test {
 class AllWindows {
 public:
     // Builds the dialogs over a main window whose start-up has run; the firmware dialog's
-    // Browse asks fileDialogs.
-    AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs);
+    // Browse asks fileDialogs. The dialogs of one switch open for target (by default one that
+    // is not listed: their fields empty).
+    AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs,
+               const TargetRef& target = TargetRef{ListOrigin::Monitor, 0, ""});
 
     // Each window with the template id it is built from.
     const std::vector<std::pair<int, QDialog*>>& windows() const { return windows_; }

@@ -125,9 +125,11 @@ int Run(const QString& folder) {
     // The dialogs open for the first monitored switch.
     main.monitorList().SetSelected(0, true);
     Station& station = main.station();
-    station.configuration().selection.Launch(DeviceCommand::ConfigureSettings);
-    station.firmware().BeginUpgrade(station.configuration().selection.Target());
-    test::AllWindows all(main, fileDialogs);
+    const std::optional<SwitchRecord> first = station.lists().MonitorRecord(0);
+    const TargetRef target{ListOrigin::Monitor, 0,
+                           first ? std::string(FieldText(first->ipText)) : std::string()};
+    station.firmware().BeginUpgrade(target);
+    test::AllWindows all(main, fileDialogs, target);
     const std::pair<int, const char*> names[] = {
         {ui::IDD_REMOTE_IP, "remote-ip"},        {ui::IDD_CONFIGURATION, "configuration-setting"},
         {ui::IDD_TRAP_INFO, "trap-information"}, {ui::IDD_ABOUT, "about"},

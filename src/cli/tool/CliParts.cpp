@@ -16,7 +16,8 @@ CliParts::CliParts(const CliServices& services)
                                EventLog::Writing::Immediate,
                                {},
                                services.onTrap,
-                               services.logVolume}),
+                               services.logVolume,
+                               services.onAnswer}),
       cfgFolder_(services.cfgFolder) {}
 
 bool CliParts::LoadSettings() {

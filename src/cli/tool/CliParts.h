@@ -44,6 +44,8 @@ struct CliServices {
     // What became of each trap that passed the dispatcher's header checks.
     std::function<void(const TrapReceipt&)> onTrap;
     EventLogVolume logVolume = EventLogVolume::EveryEvent;
+    // How switches answered set requests.
+    std::function<void(const Outcome&, const DeviceEntry& reply)> onAnswer = {};
 };
 
 // The station without a window, over the command's poll() loop: the loop reads the sockets and

@@ -7,14 +7,19 @@
 #include "cli/tool/SignalWatch.h"
 #include "cli/tool/Upgrade.h"
 #include "cli/tool/Watch.h"
+#include "config/LaunchChecks.h"
 #include "config/SettingMisfit.h"
 #include "devices/DeviceColumns.h"
+#include "monitoring/MonitorListEditing.h"
 #include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
+#include "outcome/Expected.h"
+#include "outcome/Outcome.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 #include "protocol/PacketHeader.h"
 #include "text/Utf8.h"
+#include "texts/OutcomeNotices.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,17 +78,6 @@ uint32_t SortKeyOf(const std::string& ipText) {
     return ParseAddress(ipText).value_or(0);
 }
 
-// The texts of every status a switch answers a request with when it refuses it.
-bool IsSwitchRefusal(const std::string& text) {
-    for (uint16_t status = 1; status <= 16; ++status) {
-        const char* message = StatusMessage(status);
-        if (message && text == message) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What a setting is called in the messages about it, and with its article.
 struct SettingWords {
     const char* name;
@@ -130,6 +124,43 @@ std::string MisfitText(const SettingMisfit& misfit) {
     return "";
 }
 
+// The exit status of how an operation ended, from its reason (and, for a check, which one):
+// the launchers' refusals are the switch's (1), as a refusal by the switch is; a switch that
+// went missing from the lists or could not be moved is a local error (4).
+ExitCode ExitCodeOf(const Outcome& outcome) {
+    switch (outcome.reason) {
+    case OutcomeReason::Done:
+        return ExitCode::Done;
+    case OutcomeReason::RefusedBySwitch:
+        return ExitCode::Refused;
+    case OutcomeReason::NoAnswer:
+        return ExitCode::NoAnswer;
+    case OutcomeReason::LocalError:
+    case OutcomeReason::Cancelled:
+        return ExitCode::LocalError;
+    case OutcomeReason::RefusedByCheck:
+        break;
+    }
+    switch (outcome.check) {
+    case CheckId::ProtocolNotSupported:
+    case CheckId::ProtocolNotSupportedForRefresh:
+    case CheckId::InterfaceNotSupported:
+    case CheckId::InterfaceNotSupportedForRefresh:
+    case CheckId::NotConfigurableDiscovered:
+    case CheckId::NotConfigurableMonitored:
+        return ExitCode::Refused;
+    case CheckId::TargetLeftDiscoveryList:
+    case CheckId::TargetLeftMonitorList:
+    case CheckId::MoveDuplicateAddress:
+    case CheckId::MoveMonitorFull:
+    case CheckId::AddressAlreadyListed:
+    case CheckId::MonitorListFull:
+        return ExitCode::LocalError;
+    default:
+        return ExitCode::Usage;
+    }
+}
+
 // One run of a command: the core's parts over the loop, and the command's streams.
 class Session {
 public:
@@ -141,7 +172,11 @@ public:
                              ListLocalInterfaces,
                              context.cfgFolder,
                              context.cfgFolder,
-                             {}}) {
+                             {},
+                             EventLogVolume::EveryEvent,
+                             [this](const Outcome& outcome, const DeviceEntry& reply) {
+                                 OnAnswer(outcome, reply);
+                             }}) {
         loop_.WatchReadable(signals_.Handle(), [this] {
             if (signals_.Take() != 0) {
                 loop_.Interrupt();
@@ -175,10 +210,13 @@ private:
     }
     // Discovers and waits out the timeout; the rows of the Discovery List by address.
     std::vector<int> DiscoverRows();
-    // Finds the target in the list it is sent to from (by MAC: the Discovery List; by
-    // address: the Monitor List, polled there), selects it there alone and runs the
-    // command's launcher. inMonitor: a switch found by MAC is moved to the Monitor List.
-    std::optional<ExitCode> Choose(DeviceCommand command, bool inMonitor);
+    // Finds the target in the list it is sent from (by MAC: the Discovery List; by address:
+    // the Monitor List, polled there) and runs the launcher's checks on it; the switch, named
+    // by its identity in that list. inMonitor: a switch found by MAC is moved to the Monitor
+    // List.
+    Expected<TargetRef, ExitCode> Choose(DeviceCommand command, bool inMonitor);
+    // Says why an operation did not end done, in the words the window shows.
+    void Tell(const Outcome& outcome);
     // The record of the chosen switch as the lists hold it now.
     std::optional<SwitchRecord> ChosenRecord();
     // Adds the address to the Monitor List and polls it until it answered or the timeout
@@ -186,8 +224,10 @@ private:
     bool AddAndPoll(uint32_t address);
     // Reads the password of the switch from where the command line says.
     std::optional<ExitCode> ReadPassword(std::string& password, const char* prompt);
-    // After a request went out: its answer, a refusal, a send failure or nothing.
-    ExitCode AwaitAnswer(size_t mark);
+    // How a switch answered a set request (or refused one).
+    void OnAnswer(const Outcome& outcome, const DeviceEntry& reply);
+    // After a request went out to the target: its confirmation, its refusal or nothing.
+    ExitCode AwaitAnswer(const TargetRef& target);
     // Runs the step after the re-join, as the dialogs do, and waits for it; false when a
     // signal came first and the step did not run.
     bool AfterRejoin(const std::function<void()>& step);
@@ -199,6 +239,8 @@ private:
     EventLoop loop_;
     CliNotices notices_;
     CliParts parts_;
+    // The answers to set requests since the last request went out, with whom they came from.
+    std::vector<std::pair<Outcome, DeviceEntry>> answers_;
 };
 
 ExitCode Session::Stopped(const std::string& done) {
@@ -341,7 +383,10 @@ std::optional<SwitchRecord> Session::ChosenRecord() {
 }
 
 bool Session::AddAndPoll(uint32_t address) {
-    parts_.station().editing().AddTypedAddress(address);
+    if (const Outcome added = parts_.station().editing().AddTypedAddress(address); !added.done()) {
+        Tell(added);
+        return false;
+    }
     const auto answered = [this] { return ChosenRecord().has_value(); };
     while (!answered() && !loop_.Interrupted() && EventLoop::Clock::now() < Deadline()) {
         parts_.station().PollNow();
@@ -352,52 +397,66 @@ bool Session::AddAndPoll(uint32_t address) {
     return answered();
 }
 
-std::optional<ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
+void Session::Tell(const Outcome& outcome) {
+    if (const std::optional<Notice> notice = NoticeOf(outcome)) {
+        Say(notice->text);
+    }
+}
+
+Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
     const Target& target = invocation_.target;
     DeviceLists& lists = parts_.station().lists();
+    TargetRef chosen;
     if (target.kind == Target::Kind::Mac) {
         parts_.station().discovery().OnDiscover();
         if (!loop_.RunUntil(
                 [&] { return lists.FindDiscoverySlot(target.text, MatchBy::Mac).has_value(); },
                 Deadline())) {
             if (loop_.Interrupted()) {
-                return Stopped(kNothingSentText);
+                return Fail(Stopped(kNothingSentText));
             }
             Say("No switch with the MAC " + target.text + " answered.");
-            return ExitCode::NoAnswer;
+            return Fail(ExitCode::NoAnswer);
         }
-        const int row =
-            lists.DiscoveryRows().RowOf(*lists.FindDiscoverySlot(target.text, MatchBy::Mac));
-        parts_.discoverySelection().SetSelected(row, true);
+        const int slot = *lists.FindDiscoverySlot(target.text, MatchBy::Mac);
+        chosen = TargetRef{ListOrigin::Discovery, slot,
+                           std::string(FieldText(lists.Tables().discoveryTable[slot].macText))};
         if (inMonitor) {
-            lists.AddSelectedToMonitor();
-            parts_.discoverySelection().Clear();
-            const auto slot = lists.FindMonitorSlot(target.text, MatchBy::Mac);
-            if (!slot) {
-                return ExitCode::LocalError; // told by the Monitor List
+            if (const Outcome moved = lists.MoveToMonitor(slot); !moved.done()) {
+                Tell(moved);
+                return Fail(ExitCodeOf(moved));
             }
-            parts_.monitorSelection().SetSelected(lists.MonitorRows().RowOf(*slot), true);
+            const int monitorSlot = *lists.FindMonitorSlot(target.text, MatchBy::Mac);
+            const SwitchRecord record = lists.MonitorRecord(monitorSlot).value_or(SwitchRecord{});
+            chosen = TargetRef{ListOrigin::Monitor, monitorSlot,
+                               std::string(FieldText(record.ipText))};
         }
     } else {
         const uint32_t address = ParseAddress(target.text).value_or(0);
-        if (const auto refusal = MonitorListEditing::CheckTypedAddress(address)) {
-            Say(refusal->text);
-            return ExitCode::Usage;
+        if (auto checked = MonitorListEditing::CheckTypedAddress(address); !checked) {
+            Say(CheckText(checked.error()));
+            return Fail(ExitCode::Usage);
         }
         if (!AddAndPoll(address)) {
             if (loop_.Interrupted()) {
-                return Stopped(kNothingSentText);
+                return Fail(Stopped(kNothingSentText));
             }
             Say("The switch at " + target.text + " did not answer.");
-            return ExitCode::NoAnswer;
+            return Fail(ExitCode::NoAnswer);
         }
-        const auto slot = lists.FindMonitorSlot(target.text, MatchBy::Ip);
-        parts_.monitorSelection().SetSelected(lists.MonitorRows().RowOf(*slot), true);
+        chosen = TargetRef{ListOrigin::Monitor, *lists.FindMonitorSlot(target.text, MatchBy::Ip),
+                           target.text};
     }
-    if (!parts_.station().configuration().selection.Launch(command)) {
-        return ExitCode::Refused; // the launcher told why
+    const std::optional<SwitchRecord> record = ChosenRecord();
+    const Expected<void, CheckId> launch =
+        record ? CheckLaunch(command, chosen.origin, *record)
+               : Expected<void, CheckId>(Fail(CheckId::ProtocolNotSupported));
+    if (!launch) {
+        const Outcome refused = Outcome::Refused(launch.error());
+        Tell(refused);
+        return Fail(ExitCodeOf(refused));
     }
-    return std::nullopt;
+    return chosen;
 }
 
 ExitCode Session::Show() {
@@ -409,8 +468,8 @@ ExitCode Session::Show() {
         loop_.RunUntil([&] { return ChosenRecord().has_value(); }, Deadline());
     } else {
         const uint32_t address = ParseAddress(target.text).value_or(0);
-        if (const auto refusal = MonitorListEditing::CheckTypedAddress(address)) {
-            Say(refusal->text);
+        if (auto checked = MonitorListEditing::CheckTypedAddress(address); !checked) {
+            Say(CheckText(checked.error()));
             return ExitCode::Usage;
         }
         AddAndPoll(address);
@@ -489,20 +548,22 @@ bool Session::AfterRejoin(const std::function<void()>& step) {
     return loop_.RunUntil([&ran] { return ran; });
 }
 
-ExitCode Session::AwaitAnswer(size_t mark) {
-    ExitCode outcome = ExitCode::NoAnswer;
+void Session::OnAnswer(const Outcome& outcome, const DeviceEntry& reply) {
+    answers_.emplace_back(outcome, reply);
+}
+
+ExitCode Session::AwaitAnswer(const TargetRef& target) {
+    // A switch of the Discovery List is named by its MAC, one of the Monitor List by its
+    // address: the answer must come from it.
+    const auto fromTarget = [&target](const DeviceEntry& reply) {
+        return target.origin == ListOrigin::Discovery ? FieldText(reply.macText) == target.identity
+                                                      : FieldText(reply.ipText) == target.identity;
+    };
+    std::optional<Outcome> answer;
     const auto decided = [&] {
-        for (const Notice& notice : notices_.Since(mark)) {
-            if (notice.text == kSetSuccessfulMessage) {
-                outcome = ExitCode::Done;
-                return true;
-            }
-            if (IsSwitchRefusal(notice.text)) {
-                outcome = ExitCode::Refused;
-                return true;
-            }
-            if (notice.icon == MessageIcon::Error) {
-                outcome = ExitCode::LocalError;
+        for (const auto& [outcome, reply] : answers_) {
+            if (fromTarget(reply)) {
+                answer = outcome;
                 return true;
             }
         }
@@ -513,16 +574,19 @@ ExitCode Session::AwaitAnswer(size_t mark) {
             return Stopped(RequestSent());
         }
         Say("The switch did not answer.");
+        return ExitCode::NoAnswer;
     }
-    return outcome;
+    // Its words are on standard error already, as the window shows them in its box.
+    return ExitCodeOf(*answer);
 }
 
 ExitCode Session::Set() {
-    if (const auto exit = Choose(DeviceCommand::ConfigureSettings, false)) {
-        return *exit;
+    const Expected<TargetRef, ExitCode> chosen = Choose(DeviceCommand::ConfigureSettings, false);
+    if (!chosen) {
+        return chosen.error();
     }
     DeviceConfiguration& configuration = parts_.station().configuration();
-    const DeviceEntry target = configuration.TargetEntry();
+    const DeviceEntry target = configuration.EntryOf(*chosen);
     const ConfigurationView view = OpenConfiguration(target, configuration.Settings());
     ConfigurationForm form = view.form;
     const SettingsChange& change = invocation_.change;
@@ -598,23 +662,28 @@ ExitCode Session::Set() {
     if (const auto exit = ReadPassword(form.password, "Password: ")) {
         return *exit;
     }
-    const size_t mark = notices_.Count();
-    std::optional<Refusal> refusal;
-    const bool ran = AfterRejoin([&] { refusal = configuration.SetConfiguration(form); });
+    // The lists as they are now bound the duplicate-address test, as a launcher would.
+    const ScannedRows rows{parts_.station().lists().MonitorRows().RowCount(),
+                           parts_.station().lists().DiscoveryRows().RowCount()};
+    answers_.clear();
+    Outcome sent;
+    const bool ran =
+        AfterRejoin([&] { sent = configuration.SetConfiguration(*chosen, rows, form); });
     WipePassword(form.password);
     if (!ran) {
         return Stopped(kNothingSentText);
     }
-    if (refusal) {
-        Say(refusal->text);
-        return ExitCode::Usage;
+    if (!sent.done()) {
+        Tell(sent);
+        return ExitCodeOf(sent);
     }
-    return AwaitAnswer(mark);
+    return AwaitAnswer(*chosen);
 }
 
 ExitCode Session::Password() {
-    if (const auto exit = Choose(DeviceCommand::ChangePassword, false)) {
-        return *exit;
+    const Expected<TargetRef, ExitCode> chosen = Choose(DeviceCommand::ChangePassword, false);
+    if (!chosen) {
+        return chosen.error();
     }
     PasswordForm form;
     if (const auto exit = ReadPassword(form.originalPassword, "Current password: ")) {
@@ -661,59 +730,61 @@ ExitCode Session::Password() {
         form.confirmPassword = form.newPassword;
     }
     DeviceConfiguration& configuration = parts_.station().configuration();
-    std::optional<Refusal> refusal = configuration.CheckPassword(form);
+    const Expected<void, Outcome> checked = configuration.CheckPassword(*chosen, form);
     WipePassword(form.newPassword);
     WipePassword(form.confirmPassword);
     WipePassword(form.originalPassword);
-    if (refusal) {
-        Say(refusal->text);
-        return ExitCode::Usage;
+    if (!checked) {
+        Tell(checked.error());
+        return ExitCodeOf(checked.error());
     }
-    const size_t mark = notices_.Count();
-    if (!AfterRejoin([&] { refusal = configuration.SendPassword(); })) {
+    answers_.clear();
+    Outcome sent;
+    if (!AfterRejoin([&] { sent = configuration.SendPassword(*chosen); })) {
         return Stopped(kNothingSentText);
     }
-    if (refusal) {
-        Say(refusal->text);
-        return ExitCode::LocalError;
+    if (!sent.done()) {
+        Tell(sent);
+        return ExitCodeOf(sent);
     }
-    return AwaitAnswer(mark);
+    return AwaitAnswer(*chosen);
 }
 
 ExitCode Session::DhcpRefresh() {
-    if (const auto exit = Choose(DeviceCommand::DhcpRefresh, false)) {
-        return *exit;
+    const Expected<TargetRef, ExitCode> chosen = Choose(DeviceCommand::DhcpRefresh, false);
+    if (!chosen) {
+        return chosen.error();
     }
     std::string password;
     if (const auto exit = ReadPassword(password, "Password: ")) {
         return *exit;
     }
-    const size_t mark = notices_.Count();
-    std::optional<Refusal> refusal;
-    const bool ran =
-        AfterRejoin([&] { refusal = parts_.station().configuration().RefreshDhcp(password); });
+    answers_.clear();
+    Outcome sent;
+    const bool ran = AfterRejoin(
+        [&] { sent = parts_.station().configuration().RefreshDhcp(*chosen, password); });
     WipePassword(password);
     if (!ran) {
         return Stopped(kNothingSentText);
     }
-    if (refusal) {
-        Say(refusal->text);
-        return ExitCode::LocalError;
+    if (!sent.done()) {
+        Tell(sent);
+        return ExitCodeOf(sent);
     }
-    return AwaitAnswer(mark);
+    return AwaitAnswer(*chosen);
 }
 
 ExitCode Session::RunUpgrade() {
-    if (const auto exit = Choose(DeviceCommand::UpgradeFirmware, true)) {
-        return *exit;
+    const Expected<TargetRef, ExitCode> chosen = Choose(DeviceCommand::UpgradeFirmware, true);
+    if (!chosen) {
+        return chosen.error();
     }
     std::string password;
     if (const auto exit = ReadPassword(password, "Password: ")) {
         return *exit;
     }
     const ExitCode exit = UpgradeFirmware(
-        UpgradeRun{loop_, notices_, parts_.station().firmware(),
-                   parts_.station().configuration().selection.Target(), context_.in, context_.err,
+        UpgradeRun{loop_, notices_, parts_.station().firmware(), *chosen, context_.in, context_.err,
                    signals_.Handle(), [this](const std::string& done) { return Stopped(done); }},
         password, invocation_.imageFile);
     WipePassword(password);

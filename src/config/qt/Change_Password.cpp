@@ -1,5 +1,6 @@
 #include "config/qt/Change_Password.h"
 
+#include "config/qt/DialogOutcome.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -10,9 +11,9 @@ namespace nelumo {
 using namespace ui;
 
 CChange_Password::CChange_Password(QWidget* parent, DeviceConfiguration& configuration,
-                                   Notices& notices)
+                                   TargetRef target, Notices& notices)
     : TemplateDialog(parent, PasswordTemplate(), true), configuration_(configuration),
-      notices_(notices) {
+      target_(std::move(target)), notices_(notices) {
     for (int id : {IDC_PASSWORD_NEW, IDC_PASSWORD_CONFIRM, IDC_PASSWORD_ORIGINAL}) {
         Get<QLineEdit>(id)->setMaxLength(int(kMaxFieldLength));
     }
@@ -24,16 +25,14 @@ void CChange_Password::OnSet() {
     const PasswordForm form{Get<QLineEdit>(IDC_PASSWORD_NEW)->text().toStdString(),
                             Get<QLineEdit>(IDC_PASSWORD_CONFIRM)->text().toStdString(),
                             Get<QLineEdit>(IDC_PASSWORD_ORIGINAL)->text().toStdString()};
-    if (auto refusal = configuration_.CheckPassword(form)) {
-        notices_.Post(Notice{refusal->text, refusal->caption});
+    if (auto checked = configuration_.CheckPassword(target_, form); !checked) {
+        DialogCloses(checked.error(), notices_);
         return;
     }
     configuration_.RejoinThen(ResumeAfterWait([this] {
-        if (auto refusal = configuration_.SendPassword()) {
-            notices_.Post(Notice{refusal->text, refusal->caption});
-            return;
+        if (DialogCloses(configuration_.SendPassword(target_), notices_)) {
+            accept();
         }
-        accept();
     }));
 }
 

@@ -11,11 +11,13 @@ namespace nelumo {
 // Escape neither press a button nor close it.
 class CChange_Password : public TemplateDialog {
 public:
-    CChange_Password(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
+    CChange_Password(QWidget* parent, DeviceConfiguration& configuration, TargetRef target,
+                     Notices& notices);
     void OnSet();
 
 private:
     DeviceConfiguration& configuration_;
+    const TargetRef target_;
     Notices& notices_;
 };
 

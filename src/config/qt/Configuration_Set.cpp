@@ -1,5 +1,6 @@
 #include "config/qt/Configuration_Set.h"
 
+#include "config/qt/DialogOutcome.h"
 #include "platform/qt/IpAddressField.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
@@ -20,14 +21,14 @@ std::string TextOf(const QLineEdit* edit) {
 } // namespace
 
 CConfiguration_Set::CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration,
-                                       Notices& notices)
+                                       TargetRef target, ScannedRows rows, Notices& notices)
     : TemplateDialog(parent, ConfigurationTemplate(), true), configuration_(configuration),
-      notices_(notices) {
+      target_(std::move(target)), rows_(rows), notices_(notices) {
     for (int id : {IDC_CONFIG_SYSTEM_NAME, IDC_CONFIG_LOCATION, IDC_CONFIG_PASSWORD}) {
         Get<QLineEdit>(id)->setMaxLength(int(kMaxFieldLength));
     }
     Get<QLineEdit>(IDC_CONFIG_GROUP_INTERVAL)->setMaxLength(int(kMaxGroupIntervalLength));
-    Show(OpenConfiguration(configuration_.TargetEntry(), configuration_.Settings()));
+    Show(OpenConfiguration(configuration_.EntryOf(target_), configuration_.Settings()));
     OnClicked(IDC_CONFIG_DHCP_ENABLE, [this] { OnDhcpChoice(true); });
     OnClicked(IDC_CONFIG_DHCP_DISABLE, [this] { OnDhcpChoice(false); });
     OnClicked(IDC_CONFIG_SET, [this] { OnSet(); });
@@ -90,12 +91,9 @@ ConfigurationForm CConfiguration_Set::Form() const {
 void CConfiguration_Set::OnSet() {
     // The group is re-joined first; the checks and the request follow half a second later.
     configuration_.RejoinThen(ResumeAfterWait([this] {
-        const ConfigurationForm form = Form();
-        if (auto refusal = configuration_.SetConfiguration(form)) {
-            notices_.Post(Notice{refusal->text, refusal->caption});
-            return;
+        if (DialogCloses(configuration_.SetConfiguration(target_, rows_, Form()), notices_)) {
+            accept();
         }
-        accept();
     }));
 }
 

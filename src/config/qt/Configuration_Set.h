@@ -11,7 +11,9 @@ namespace nelumo {
 // refused field keeps it open. Enter and Escape neither press a button nor close it.
 class CConfiguration_Set : public TemplateDialog {
 public:
-    CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
+    // target: the switch chosen; rows: what its launcher counted of each list.
+    CConfiguration_Set(QWidget* parent, DeviceConfiguration& configuration, TargetRef target,
+                       ScannedRows rows, Notices& notices);
 
     // What the fields hold now.
     ConfigurationForm Form() const;
@@ -22,6 +24,8 @@ private:
     void OnDhcpChoice(bool enable);
 
     DeviceConfiguration& configuration_;
+    const TargetRef target_;
+    const ScannedRows rows_;
     Notices& notices_;
     bool groupIntervalInUse_ = false;
 };

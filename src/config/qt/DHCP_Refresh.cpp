@@ -1,5 +1,6 @@
 #include "config/qt/DHCP_Refresh.h"
 
+#include "config/qt/DialogOutcome.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -10,9 +11,10 @@ namespace nelumo {
 
 using namespace ui;
 
-CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, Notices& notices)
+CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, TargetRef target,
+                             Notices& notices)
     : TemplateDialog(parent, DhcpRefreshTemplate(), false), configuration_(configuration),
-      notices_(notices) {
+      target_(std::move(target)), notices_(notices) {
     Get<QLineEdit>(IDC_DHCP_PASSWORD)->setMaxLength(int(kMaxFieldLength));
     Get<QPushButton>(IDC_DHCP_APPLY)->setDefault(true);
     OnClicked(IDC_DHCP_APPLY, [this] { OnApply(); });
@@ -21,12 +23,10 @@ CDHCP_Refresh::CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration
 
 void CDHCP_Refresh::OnApply() {
     configuration_.RejoinThen(ResumeAfterWait([this] {
-        if (auto refusal = configuration_.RefreshDhcp(
-                Get<QLineEdit>(IDC_DHCP_PASSWORD)->text().toStdString())) {
-            notices_.Post(Notice{refusal->text, refusal->caption});
-            return;
+        const std::string password = Get<QLineEdit>(IDC_DHCP_PASSWORD)->text().toStdString();
+        if (DialogCloses(configuration_.RefreshDhcp(target_, password), notices_)) {
+            accept();
         }
-        accept();
     }));
 }
 

@@ -11,11 +11,13 @@ namespace nelumo {
 // the switch has left its list meanwhile).
 class CDHCP_Refresh : public TemplateDialog {
 public:
-    CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, Notices& notices);
+    CDHCP_Refresh(QWidget* parent, DeviceConfiguration& configuration, TargetRef target,
+                  Notices& notices);
     void OnApply();
 
 private:
     DeviceConfiguration& configuration_;
+    const TargetRef target_;
     Notices& notices_;
 };
 

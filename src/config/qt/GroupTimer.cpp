@@ -1,6 +1,7 @@
 #include "config/qt/GroupTimer.h"
 
 #include "config/GroupInterval.h"
+#include "config/qt/DialogOutcome.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -25,12 +26,12 @@ CGroupTimer::CGroupTimer(QWidget* parent, DeviceConfiguration& configuration, No
 void CGroupTimer::OnOK() {
     configuration_.RejoinThen(ResumeAfterWait([this] {
         const std::string text = Get<QLineEdit>(IDC_GROUP_INTERVAL_VALUE)->text().toStdString();
-        std::vector<std::string> saveMessages;
-        if (auto refusal = configuration_.SetGroupInterval(text, saveMessages)) {
-            notices_.Post(Notice{refusal->text, refusal->caption});
+        const auto saved = configuration_.SetGroupInterval(text);
+        if (!saved) {
+            DialogCloses(saved.error(), notices_);
             return;
         }
-        for (const std::string& message : saveMessages) {
+        for (const std::string& message : EcfSaveMessages(*saved)) {
             notices_.Post(ApplicationNotice(message));
         }
         accept();
