@@ -428,8 +428,8 @@ Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMoni
             }
             const int monitorSlot = *lists.FindMonitorSlot(target.text, MatchBy::Mac);
             const SwitchRecord record = lists.MonitorRecord(monitorSlot).value_or(SwitchRecord{});
-            chosen = TargetRef{ListOrigin::Monitor, monitorSlot,
-                               std::string(FieldText(record.ipText))};
+            chosen =
+                TargetRef{ListOrigin::Monitor, monitorSlot, std::string(FieldText(record.ipText))};
         }
     } else {
         const uint32_t address = ParseAddress(target.text).value_or(0);
