@@ -1,6 +1,7 @@
 #include "settings/EcfFile.h"
 
 #include "ecftool/EcfTool.h"
+#include "support/Golden.h"
 #include "support/PrivateMount.h"
 #include "support/TempFolder.h"
 
@@ -154,7 +155,8 @@ TEST(SaveGroupInterval, WritesTheFileByteForByte) {
         const EcfSaveResult saved = SaveGroupInterval(folder.path(), c.value, c.flag);
         ASSERT_TRUE(saved.Saved());
         EXPECT_EQ(EcfSaveMessages(saved), c.messages);
-        EXPECT_EQ(ReadBytes(folder.file("define.ecf")), Golden(c.after));
+        EXPECT_TRUE(test::SameAsGolden(ReadBytes(folder.file("define.ecf")),
+                                       "settings/" + std::string(c.after)));
         // The next start reads what was stored.
         EcfSettings next;
         ASSERT_EQ(LoadSettings(folder.path(), next), 0);
