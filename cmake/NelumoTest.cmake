@@ -30,22 +30,26 @@ function(nelumo_add_test name)
 endfunction()
 
 # nelumo_add_lab_test(<test name> <executable> <scripts/lab options...> [FILTER <gtest filter>])
-# The test starts the test LAN with the given switches and runs the executable inside.
+# The test starts the test LAN with the given switches and runs the executable inside; with a
+# FILTER, the cases it names, through tests/support/run-filtered.sh: each pattern of the
+# filter must name a case, and a case that skips itself makes the test a skip.
 function(nelumo_add_lab_test name executable)
     cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
-    set(filter)
+    set(lab ${CMAKE_SOURCE_DIR}/scripts/lab ${ARG_UNPARSED_ARGUMENTS} --)
     if(ARG_FILTER)
-        set(filter --gtest_filter=${ARG_FILTER})
+        add_test(NAME ${name}
+            COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-filtered.sh
+                    $<TARGET_FILE:${executable}> ${ARG_FILTER} ${lab})
+    else()
+        add_test(NAME ${name} COMMAND ${lab} $<TARGET_FILE:${executable}>)
+        # A case skipped inside counts as skipped.
+        set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endif()
-    add_test(NAME ${name}
-        COMMAND ${CMAKE_SOURCE_DIR}/scripts/lab ${ARG_UNPARSED_ARGUMENTS} --
-                $<TARGET_FILE:${executable}> ${filter})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "NELUMO_BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen"
         # scripts/lab exits 77 when the machine grants it no network namespace, and a case
         # skipped inside counts as skipped too: ./scripts/test fails on either unless told.
         SKIP_RETURN_CODE 77
-        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
         # A filter that matches no case is a mistake, not a pass.
         FAIL_REGULAR_EXPRESSION "Running 0 tests"
         # Each lab has its own network and each test its own cfg folder, so they run side

@@ -5,32 +5,18 @@
 #include "SwitchPresets.h"
 
 #include "devices/DeviceColumns.h"
-#include "devices/DeviceLists.h"
-#include "devices/DeviceTable.h"
-#include "protocol/ProtocolState.h"
-#include "settings/EcfSettings.h"
-#include "support/FakeList.h"
-#include "support/FakeNotices.h"
+#include "support/CoreLists.h"
 
 #include <cstdint>
 
 namespace nelumo::fuzz {
 
-struct ListsCore {
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    test::FakeList discoveryList;
-    test::FakeList monitorList;
-    // Notices wait as they do in the program until the input's events let them close.
-    test::FakeNotices boxes;
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
-
-    ListsCore() {
+// The lists start with the Group Interval column off and the seed datagrams' tag; notices wait
+// as they do in the program until the input's events let them close.
+struct ListsCore : test::CoreLists {
+    ListsCore() : CoreLists(0) {
         settings.headerTag = kTag;
         boxes.hold = true;
-        discoveryList.Show(lists.DiscoveryRows());
-        monitorList.Show(lists.MonitorRows());
     }
 
     // Whether the lists show the Group Interval column, as the settings say.

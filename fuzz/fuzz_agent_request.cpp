@@ -42,7 +42,7 @@ using nelumo::ReadHeader;
 using nelumo::fuzz::FuzzInput;
 using nelumo::fuzz::Require;
 
-// The tag of the shipped settings ("NLMO").
+// The tag of the shipped settings ("NLMO"), which the seed datagrams carry.
 constexpr uint32_t kTag = 0x4E4C4D4F;
 constexpr uint32_t kWorkstation = 0xC6336401; // 198.51.100.1
 constexpr uint16_t kClientPorts[] = {64517, 64518, 1024, 69};

@@ -5,7 +5,7 @@
 # The poll thread against list editing and the failure box; the event log written from two
 # threads, while its failure box is open, and by its writer thread.
 nelumo_add_thread_test(monitoring_tests
-    "PollTest.*:EventLogTest.TheLockIsFree*:EventLogTest.TwoThreads*:EventLogTest.InTheBackground*")
+    "PollTest.*:EventLogTest.AFailureWaits*:EventLogTest.TwoThreads*:EventLogTest.InTheBackground*")
 # The IGMP membership keeper's thread, told of new settings.
 nelumo_add_thread_test(config_tests "MembershipKeeper.*")
 # Notices posted from other threads, shown on the window's.

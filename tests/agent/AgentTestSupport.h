@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Responder.h"
+#include "support/HeaderTag.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,7 +9,7 @@
 namespace nelumo::agent::test {
 
 // The tag of the shipped settings ("NLMO").
-inline constexpr uint32_t kTag = 0x4E4C4D4F;
+using nelumo::test::kTag;
 
 // What sw answers to request at nowMs, sent to its address or, shared, by broadcast or to the
 // group; a set request may move it to any address.

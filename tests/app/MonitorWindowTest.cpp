@@ -14,6 +14,7 @@
 
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
+#include "support/HeaderTag.h"
 #include "support/TempFolder.h"
 #include "ui/ControlIds.h"
 #include <QCoreApplication>
@@ -32,8 +33,7 @@ namespace nelumo {
 namespace {
 
 using test::FakeSocket;
-
-constexpr uint32_t kTag = 0x4e4c4d4f;
+using test::kTag;
 
 struct Window {
     test::TempFolder& cfg;

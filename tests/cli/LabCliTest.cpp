@@ -4,6 +4,7 @@
 #include "Sha256.h"
 #include "protocol/Commands.h"
 #include "protocol/DeviceEntry.h"
+#include "support/Golden.h"
 #include "support/Hex.h"
 #include "support/RequestText.h"
 #include "support/TempFolder.h"
@@ -98,26 +99,26 @@ struct LabCli : ::testing::Test {
 TEST_F(LabCli, DiscoverAndShowGiveTheGoldenTexts) {
     const Outcome json = Cli({"discover", "--json", "--timeout", "2"});
     EXPECT_EQ(json.exit, 0) << json.err;
-    EXPECT_EQ(json.out, ReadText(test::TestData("cli/discover.json")));
+    EXPECT_TRUE(test::SameAsGolden(json.out, "cli/discover.json"));
     EXPECT_EQ(json.err, "");
     const Outcome table = Cli({"discover", "--timeout", "2"});
     EXPECT_EQ(table.exit, 0);
-    EXPECT_EQ(table.out, ReadText(test::TestData("cli/discover.txt")));
+    EXPECT_TRUE(test::SameAsGolden(table.out, "cli/discover.txt"));
 
     // By address the switch is polled; by MAC it is discovered: the same texts either way.
     for (const char* target : {"198.51.100.61", "02:4E:4C:00:06:61", "024e4c000661"}) {
         SCOPED_TRACE(target);
         const Outcome shown = Cli({"show", target, "--json"});
         EXPECT_EQ(shown.exit, 0) << shown.err;
-        EXPECT_EQ(shown.out, ReadText(test::TestData("cli/show.json")));
+        EXPECT_TRUE(test::SameAsGolden(shown.out, "cli/show.json"));
     }
     const Outcome text = Cli({"show", "198.51.100.62"});
     EXPECT_EQ(text.exit, 0);
-    EXPECT_EQ(text.out, ReadText(test::TestData("cli/show.txt")));
+    EXPECT_TRUE(test::SameAsGolden(text.out, "cli/show.txt"));
 
     const Outcome backup = Cli({"backup", "--json", "--timeout", "2"});
     EXPECT_EQ(backup.exit, 0);
-    EXPECT_EQ(backup.out, ReadText(test::TestData("cli/backup.json")));
+    EXPECT_TRUE(test::SameAsGolden(backup.out, "cli/backup.json"));
 }
 
 // Each exit status, with the message that explains it.

@@ -11,6 +11,7 @@
 #include "devices/DeviceColumns.h"
 #include "ecftool/EcfTool.h"
 #include "protocol/FieldText.h"
+#include "support/CoreLists.h"
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakeSocket.h"
@@ -41,10 +42,7 @@ struct Refusal {
 
 namespace nelumo::test {
 
-inline constexpr uint32_t kTag = 0x4e4c4d4f;
-inline constexpr uint16_t kBasePort = 0x5a10;
 inline constexpr uint16_t kAgentPort = kBasePort + 2;
-inline constexpr const char* kGroup = "239.255.100.200";
 inline constexpr uint32_t kGroupAddress = 0xEFFF64C8;
 
 // The settings file installed with the program, as text.
@@ -89,17 +87,11 @@ inline DeviceEntry ReportedSwitch(const char* macText, const char* ipText) {
     return entry;
 }
 
-struct ConfigFixture {
+struct ConfigFixture : CoreLists {
     TempFolder cfg;
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    FakeList discoveryList, monitorList;
-    FakeNotices boxes;
     FakeTimers timers;
     FakeSocket::Shared shared;
     std::vector<SwitchableSocket*> created; // broadcast, group, unicast
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     Sockets sockets{[this] {
                         auto socket = std::make_unique<SwitchableSocket>(shared);
                         created.push_back(socket.get());
@@ -115,13 +107,8 @@ struct ConfigFixture {
     ConfigurationSetting setting{sender};
     PasswordChange password{sender};
 
-    explicit ConfigFixture(int groupFeature = 1) {
-        settings.headerTag = kTag;
-        settings.SetBasePort(kBasePort);
-        std::strcpy(settings.groupAddress, kGroup);
-        settings.multicast_interface_on_off = groupFeature;
-        discoveryList.Show(lists.DiscoveryRows());
-        monitorList.Show(lists.MonitorRows());
+    explicit ConfigFixture(int groupFeature = 1) : CoreLists(groupFeature) {
+        UseShippedAddresses();
         sockets.CreateBroadcastSocket();
         sockets.CreateGroupSocket();
         sockets.CreateUnicastSocket();

@@ -3,6 +3,7 @@
 #include "config/GroupInterval.h"
 
 #include "config/ConfigFixture.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,8 @@ TEST_F(StoreGroupInterval, StoresTheTypedIntervalInMemoryAndInTheFile) {
         EXPECT_EQ(settings.multicast_timer, c.interval);
         EXPECT_EQ(settings.multicast_timer_flag, c.flag);
         EXPECT_EQ(settings.multicast_interface_on_off, 1);
-        EXPECT_EQ(ReadBytes(cfg.file("define.ecf")), Golden(c.after));
+        EXPECT_TRUE(test::SameAsGolden(ReadBytes(cfg.file("define.ecf")),
+                                       std::string("settings/") + c.after));
     }
 }
 

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace nelumo {
@@ -69,17 +68,34 @@ TEST(MembershipCount, IntervalZeroWithTheFlagOnSendsNothing) {
     EXPECT_TRUE(clock.reports.empty());
 }
 
-// Counts the reports the keeper sends, from its thread.
+// Counts the reports the keeper sends, from its thread. The send of report number holdAt
+// waits until the test lets it go, so that the test can change the settings while the
+// keeper is in the middle of a pass.
 class CountingSender : public IgmpSender {
 public:
-    bool Open() override { return true; }
-    bool Send(const uint8_t*, size_t, uint32_t, int) override {
+    explicit CountingSender(int holdAt = 0) : holdAt_(holdAt) {}
+
+    bool Open() override {
         const std::lock_guard lock(lock_);
-        ++sent_;
+        opened_ = true;
         changed_.notify_all();
         return true;
     }
+    bool Send(const uint8_t*, size_t, uint32_t, int) override {
+        std::unique_lock lock(lock_);
+        ++sent_;
+        changed_.notify_all();
+        if (sent_ == holdAt_) {
+            changed_.wait_for(lock, kBound, [&] { return released_; });
+        }
+        return true;
+    }
     void Close() override {}
+    // True once the keeper's thread opened its socket, as it does first, within the time.
+    bool WaitForOpen(std::chrono::milliseconds within) {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, within, [&] { return opened_; });
+    }
     // True once `count` reports went out within the time.
     bool WaitFor(int count, std::chrono::milliseconds within) {
         std::unique_lock lock(lock_);
@@ -89,10 +105,22 @@ public:
         const std::lock_guard lock(lock_);
         return sent_;
     }
+    // Lets the held send return.
+    void Release() {
+        const std::lock_guard lock(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
 
 private:
+    // A held send returns by itself after this, so that a failed case cannot hang the keeper.
+    static constexpr std::chrono::seconds kBound{30};
+
+    const int holdAt_;
     std::mutex lock_;
     std::condition_variable changed_;
+    bool opened_ = false;
+    bool released_ = false;
     int sent_ = 0;
 };
 
@@ -101,11 +129,14 @@ private:
 TEST(MembershipKeeper, ReportsFromTheMomentItIsGivenAnInterval) {
     EcfSettings settings;
     std::snprintf(settings.groupAddress, sizeof settings.groupAddress, "239.255.100.200");
-    CountingSender sender;
+    // The second report is held until the flag is off: the keeper is then in the middle of
+    // a counting pass, and no pass under way can send a report after the test looks.
+    CountingSender sender(/*holdAt=*/2);
     MembershipKeeper keeper(settings, sender);
     keeper.Start();
-    // The keeper reads the settings as it starts; it has, and sleeps, well before this.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The keeper opens its socket as it starts, then reads the settings: no interval, so it
+    // sleeps until it is told.
+    ASSERT_TRUE(sender.WaitForOpen(std::chrono::seconds(10)));
 
     settings.multicast_timer = 1;
     settings.multicast_timer_flag = 1;
@@ -114,7 +145,7 @@ TEST(MembershipKeeper, ReportsFromTheMomentItIsGivenAnInterval) {
 
     settings.multicast_timer_flag = 0;
     keeper.SettingsChanged();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a pass under way ends
+    sender.Release();
     const int sent = sender.Sent();
     EXPECT_FALSE(sender.WaitFor(sent + 1, std::chrono::milliseconds(2500)));
     keeper.Stop();

@@ -5,6 +5,7 @@
 #include "config/qt/GroupTimer.h"
 
 #include "config/ConfigFixture.h"
+#include "support/Golden.h"
 #include "ui/ControlIds.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +177,8 @@ TEST_F(GroupIntervalDialog, OkStoresTheIntervalAfterTheRejoinAndCloses) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(settings.multicast_timer, 120);
     EXPECT_EQ(settings.multicast_timer_flag, 1);
-    EXPECT_EQ(test::ReadBytes(cfg.file("define.ecf")),
-              test::ReadBytes(test::TestData("settings/saved-120.ecf")));
+    EXPECT_TRUE(
+        test::SameAsGolden(test::ReadBytes(cfg.file("define.ecf")), "settings/saved-120.ecf"));
 }
 
 TEST_F(GroupIntervalDialog, AFailedSaveIsReportedByTheApplicationAndTheDialogCloses) {

@@ -5,8 +5,7 @@
 
 namespace nelumo::test {
 
-DeviceListsFixture::DeviceListsFixture(int multicastOnOff)
-    : DeviceListsParts(kTag, multicastOnOff) {}
+DeviceListsFixture::DeviceListsFixture(int multicastOnOff) : CoreLists(multicastOnOff) {}
 
 void DeviceListsFixture::Report(DeviceEntry record, const Bytes& attributes) {
     DecodeAttributes(attributes.data.data(), attributes.data.size(), record);

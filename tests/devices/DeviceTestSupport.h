@@ -11,6 +11,7 @@
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
+#include "support/CoreLists.h"
 #include "support/Datagrams.h"
 #include "support/FakeList.h"
 #include "support/ListHelpers.h"
@@ -23,12 +24,15 @@
 
 namespace nelumo::test {
 
-inline constexpr uint32_t kTag = 0x4E4C4D31;
-
 // Both lists with their columns, the tables and the handlers, Group Interval on.
-class DeviceListsFixture : public DeviceListsParts {
+class DeviceListsFixture : public CoreLists {
 public:
     explicit DeviceListsFixture(int multicastOnOff = 1);
+
+    // The names these tests give the lists and the request state.
+    FakeList& discovery = discoveryList;
+    FakeList& monitor = monitorList;
+    ProtocolState& protocol = protocolState;
 
     // Decodes the attributes into the record and hands it to the lists as a report.
     void Report(DeviceEntry record, const Bytes& attributes = {});

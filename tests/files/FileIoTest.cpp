@@ -67,7 +67,7 @@ TEST(ReadFiles, OnlyRegularFilesAreRead) {
 TEST(ReplaceFile, AFullDiskOrAReadOnlyFolderLeavesTheOldFileWhole) {
     TempFolder folder;
     const std::string target = folder.file("list");
-    const int full = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {
+    const test::PrivateRun full = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {
         const std::vector<char> old(4096, 'o');
         if (files::ReplaceFile(target, old.data(), old.size()) != files::ReplaceError::None)
             return 10;
@@ -86,20 +86,20 @@ TEST(ReplaceFile, AFullDiskOrAReadOnlyFolderLeavesTheOldFileWhole) {
                    ? 0
                    : 13;
     });
-    if (full == test::kNoPrivateMounts) {
-        GTEST_SKIP() << "this machine grants no mount namespace";
+    if (full.refused) {
+        GTEST_SKIP() << "this machine grants no mount namespace (" << full << ")";
     }
-    EXPECT_EQ(full, 0);
-    const int readOnly = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {
+    EXPECT_EQ(full.status, 0) << full;
+    const test::PrivateRun readOnly = test::InPrivateTmpfs(folder.path(), "size=16k", [&] {
         if (files::ReplaceFile(target, "old", 3) != files::ReplaceError::None)
             return 10;
         if (!test::RemountReadOnly(folder.path()))
-            return 77;
+            return test::kMountFailed;
         if (files::ReplaceFile(target, "new", 3) != files::ReplaceError::Create)
             return 11;
         return ReadBytes(target) == std::vector<uint8_t>{'o', 'l', 'd'} ? 0 : 12;
     });
-    EXPECT_EQ(readOnly, 0);
+    EXPECT_EQ(readOnly.status, 0) << readOnly;
 }
 
 } // namespace

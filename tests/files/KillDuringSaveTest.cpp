@@ -7,6 +7,7 @@
 #include "monitoring/MonitorListFile.h"
 #include "protocol/FieldText.h"
 #include "settings/EcfFile.h"
+#include "support/CoreLists.h"
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
@@ -56,19 +57,10 @@ std::vector<int> Delays() {
 }
 
 // The Monitor List with two switches, saved through the program's own file handling.
-struct MonitorListParts {
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    test::FakeList discoveryList, monitorList;
-    test::FakeNotices boxes;
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+struct MonitorListParts : test::CoreLists {
     MonitorListFile file;
 
     explicit MonitorListParts(const std::string& folder) : file(lists, boxes, folder) {
-        settings.multicast_interface_on_off = 1;
-        discoveryList.Show(lists.DiscoveryRows());
-        monitorList.Show(lists.MonitorRows());
         for (int slot = 0; slot < 2; ++slot) {
             lists.AppendMonitor(
                 RecordOf(test::AnsweredSwitch(slot == 0 ? "02005e000001" : "02005e000002",

@@ -96,12 +96,17 @@ public:
         incoming_.pop_front();
         return true;
     }
-    int Handle() const override { return open_ ? fd_ : -1; }
+    int Handle() const override {
+        ++handleReads;
+        return open_ ? fd_ : -1;
+    }
     void Close() override { open_ = false; }
 
     std::atomic<bool> silent{false};
     std::atomic<int> sends{0};
     std::atomic<uint16_t> lastData{0};
+    // The transfer's thread asks for the handle each time it goes to wait in poll.
+    mutable std::atomic<int> handleReads{0};
 
 private:
     int fd_;
@@ -159,7 +164,8 @@ TEST(TransferThread, StopWakesAThreadThatWaitsForTheSwitch) {
     rig.socket.silent = true;
     ASSERT_EQ(rig.engine.StartTransfer(), 0);
     rig.thread.Run();
-    std::this_thread::sleep_for(50ms); // waiting for the request timer or a datagram
+    // The thread goes to wait for the request timer or a datagram.
+    ASSERT_TRUE(ThreadRig::WaitFor([&] { return rig.socket.handleReads > 0; }));
     const auto before = std::chrono::steady_clock::now();
     rig.thread.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);

@@ -10,6 +10,7 @@
 #include "monitoring/EventLog.h"
 #include "net/ReceiveDispatcher.h"
 #include "protocol/FieldText.h"
+#include "support/CoreLists.h"
 #include "support/Datagrams.h"
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
@@ -28,10 +29,7 @@
 
 namespace nelumo::test {
 
-inline constexpr uint32_t kTag = 0x4e4c4d4f;
-inline constexpr uint16_t kBasePort = 0x5a10;
 inline constexpr uint16_t kAgentPort = kBasePort + 2;
-inline constexpr const char* kGroup = "239.255.100.200";
 inline constexpr uint32_t kGroupAddress = 0xEFFF64C8;
 
 // The switch being upgraded, and a neighbour on its LAN that is not monitored.
@@ -72,18 +70,12 @@ inline std::vector<LocalInterface> Workstation() {
             Interface("eth0", "198.51.100.1", "255.255.255.0")};
 }
 
-struct UpgradeFixture {
+struct UpgradeFixture : CoreLists {
     TempFolder cfg;
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    FakeList discoveryList, monitorList;
-    FakeNotices boxes;
     FakeTimers timers;
     FakeClock clock;
     FakeSocket::Shared shared;
     std::vector<UpgradeSocket*> created; // broadcast, group, unicast
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     Sockets sockets{[this] {
                         auto socket = std::make_unique<UpgradeSocket>(shared);
                         created.push_back(socket.get());
@@ -115,12 +107,7 @@ struct UpgradeFixture {
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes, Hooks()};
 
     UpgradeFixture() {
-        settings.headerTag = kTag;
-        settings.SetBasePort(kBasePort);
-        std::strcpy(settings.groupAddress, kGroup);
-        settings.multicast_interface_on_off = 1;
-        discoveryList.Show(lists.DiscoveryRows());
-        monitorList.Show(lists.MonitorRows());
+        UseShippedAddresses();
         sockets.CreateBroadcastSocket();
         sockets.CreateGroupSocket();
         sockets.CreateUnicastSocket();

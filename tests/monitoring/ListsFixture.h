@@ -9,6 +9,7 @@
 #include "protocol/PacketHeader.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
+#include "support/CoreLists.h"
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/ListHelpers.h"
@@ -25,9 +26,8 @@
 // Kept in its own namespace: other fixtures of this test program live in nelumo::test.
 namespace nelumo::listtest {
 
-inline constexpr uint32_t kTag = 0x4E4C4D31;
-
 using test::Ip;
+using test::kTag;
 
 // A switch as it stands in a table after it answered.
 inline DeviceEntry Switch(std::string_view macText, std::string_view ipText) {
@@ -60,9 +60,11 @@ inline std::vector<int> Images(const test::FakeList& list) {
 }
 
 // Both main lists with their columns (Group Interval on) and the tables behind them.
-class ListsFixture : public test::DeviceListsParts {
+class ListsFixture : public test::CoreLists {
 public:
-    ListsFixture() : DeviceListsParts(kTag, 1) {}
+    // The names these tests give the lists.
+    test::FakeList& discovery = discoveryList;
+    test::FakeList& monitor = monitorList;
 
     // Appends a switch to the Monitor List; returns its slot.
     int Monitor(DeviceEntry entry) {

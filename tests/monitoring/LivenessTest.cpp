@@ -201,7 +201,7 @@ TEST_F(LivenessTest, TheTickEndsAtTheFirstSlotWithoutAddressText) {
     AddByHand(Host(10, 0, 0, 7));
     // A record without an address (as a file may hold one), and a silent switch behind it.
     SwitchRecord empty{};
-    empty.headerTag = test::kMonitoringTag;
+    empty.headerTag = test::kTag;
     lists.AppendMonitor(empty);
     SwitchRecord beyond{};
     SetIpText(beyond.ipText, Host(10, 0, 0, 9));

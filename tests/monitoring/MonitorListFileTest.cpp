@@ -467,9 +467,9 @@ TEST(MonitorListFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
         } else if (c.failure == Failure::ReadOnlyFolder) {
             // A read-only view of the folder, in a mount namespace of the test's own: unlike
             // file modes it holds for root too. The save and what it leaves are looked at there.
-            const int status = test::InPrivateMounts([&] {
+            const test::PrivateRun run = test::InPrivateMounts([&] {
                 if (!test::BindReadOnly(outer.path()))
-                    return 77;
+                    return test::kMountFailed;
                 f->file.Save();
                 if (Shown(f->boxes) != std::vector<std::string>{kSaveFailedBox})
                     return 10;
@@ -477,9 +477,9 @@ TEST(MonitorListFileTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
                     return 11;
                 return ReadBytes(target) == old ? 0 : 12;
             });
-            if (status == test::kNoPrivateMounts)
-                GTEST_SKIP() << "this machine grants no mount namespace";
-            EXPECT_EQ(status, 0);
+            if (run.refused)
+                GTEST_SKIP() << "this machine grants no mount namespace (" << run << ")";
+            EXPECT_EQ(run.status, 0) << run;
             continue;
         } else {
             f->file.Save();

@@ -10,6 +10,7 @@
 #include "protocol/FieldText.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
+#include "support/CoreLists.h"
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/FakePlatform.h"
@@ -28,9 +29,6 @@
 
 namespace nelumo::test {
 
-inline constexpr uint32_t kMonitoringTag = 0x4E4C4D32;
-inline constexpr uint16_t kMonitoringBasePort = 0x5a10;
-
 // "caption|icon|text" of every box shown.
 inline std::vector<std::string> Boxes(const FakeNotices& boxes) {
     std::vector<std::string> out;
@@ -46,14 +44,8 @@ inline std::vector<std::string> Boxes(const FakeNotices& boxes) {
 // The Monitor List with its table, the event log in a fresh cfg folder, a fake clock, the
 // sockets with a fake unicast socket and a recorded trap indicator. Large: create it on the heap
 // (TEST_F fixtures are).
-struct MonitoringFixture {
-    MonitoringFixture() {
-        settings.headerTag = kMonitoringTag;
-        settings.SetBasePort(kMonitoringBasePort);
-        settings.multicast_interface_on_off = 1;
-        discoveryList.Show(lists.DiscoveryRows());
-        monitorList.Show(lists.MonitorRows());
-    }
+struct MonitoringFixture : CoreLists {
+    MonitoringFixture() { settings.SetBasePort(kBasePort); }
 
     // A switch in the next free monitor slot, as adding it by hand or loading it from a file puts
     // it there, with its row shown. Returns the slot.
@@ -66,7 +58,7 @@ struct MonitoringFixture {
         entry.ipAddress = address;
         SetIpText(entry.ipText, address);
         SetFieldText(entry.macText, mac);
-        entry.headerTag = kMonitoringTag;
+        entry.headerTag = kTag;
         entry.protocolVersion = kProtocolVersion;
         entry.minorVersion = kMinorVersion;
         entry.interfaceVersion = kInterfaceVersion;
@@ -100,12 +92,6 @@ struct MonitoringFixture {
     }
 
     TempFolder folder;
-    EcfSettings settings;
-    ProtocolState protocolState;
-    DeviceTables tables;
-    FakeList discoveryList, monitorList;
-    FakeNotices boxes;
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
     FakeClock clock;
     EventLog log{folder.path(), boxes, clock};
     FakeSocket::Shared socketShared;

@@ -50,7 +50,7 @@ TEST_F(PollTest, OneCycleSendsTheBarePollToEverySwitchAtTheAgentPort) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(socket.sent[i].address, expected[i]);
         EXPECT_EQ(socket.sent[i].port, settings.agentPort);
-        EXPECT_EQ(socket.sent[i].bytes, PollRequest(test::kMonitoringTag));
+        EXPECT_EQ(socket.sent[i].bytes, PollRequest(test::kTag));
     }
     // The accounting: hand-added switches count 1, the loaded one uses its grace.
     EXPECT_EQ(Entry(0).unansweredCount, 1);
@@ -66,7 +66,7 @@ TEST_F(PollTest, TheCycleEndsAtTheFirstSlotWithoutAddress) {
     AddByHand(Host(10, 0, 0, 1));
     // A record without an address (as a file may hold one), and a switch behind it.
     SwitchRecord empty{};
-    empty.headerTag = test::kMonitoringTag;
+    empty.headerTag = test::kTag;
     lists.AppendMonitor(empty);
     SwitchRecord beyond{};
     SetIpText(beyond.ipText, Host(10, 0, 0, 3));
@@ -138,7 +138,7 @@ TEST_F(PollTest, TheThreadPollsAtOnceAndStopEndsItsSleep) {
         waitable.arrived.wait(lock, [&] { return waitable.sent.size() >= 2; });
         EXPECT_EQ(waitable.sent[0].address, Host(10, 0, 0, 7));
         EXPECT_EQ(waitable.sent[1].address, Host(10, 0, 0, 8));
-        EXPECT_EQ(waitable.sent[0].bytes, PollRequest(test::kMonitoringTag));
+        EXPECT_EQ(waitable.sent[0].bytes, PollRequest(test::kTag));
     }
     thread.Stop();
     EXPECT_FALSE(thread.Running());

@@ -396,8 +396,7 @@ TEST_F(TrapTest, TheDispatcherHandsTrapsOverThroughTheHook) {
         store.OnTrap(payload, length, sender);
     };
     ReceiveDispatcher dispatcher(settings, protocolState, lists, boxes, hooks);
-    test::Bytes datagram =
-        test::ReplyHeader(CMD_TRAP, test::kMonitoringTag, {0, 0xc0, 0xff, 0, 0, 7});
+    test::Bytes datagram = test::ReplyHeader(CMD_TRAP, test::kTag, {0, 0xc0, 0xff, 0, 0, 7});
     datagram.u32(Host(10, 0, 0, 7));
     const std::string text = "Cold start";
     datagram.data.insert(datagram.data.end(), text.begin(), text.end());
@@ -410,7 +409,7 @@ TEST_F(TrapTest, TheDispatcherHandsTrapsOverThroughTheHook) {
     EXPECT_STREQ(store.trapTable[0].ipText, "10.0.0.7");
 
     // A trap datagram with a header only is dropped.
-    test::Bytes bare = test::ReplyHeader(CMD_TRAP, test::kMonitoringTag, {0, 0xc0, 0xff, 0, 0, 7});
+    test::Bytes bare = test::ReplyHeader(CMD_TRAP, test::kTag, {0, 0xc0, 0xff, 0, 0, 7});
     dispatcher.DispatchDatagram(bare.data.data(), bare.data.size(), Host(10, 0, 0, 7));
     EXPECT_EQ(store.trapCount, 1);
 }

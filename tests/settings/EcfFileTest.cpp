@@ -1,6 +1,7 @@
 #include "settings/EcfFile.h"
 
 #include "ecftool/EcfTool.h"
+#include "support/Golden.h"
 #include "support/PrivateMount.h"
 #include "support/TempFolder.h"
 
@@ -154,7 +155,8 @@ TEST(SaveGroupInterval, WritesTheFileByteForByte) {
         const EcfSaveResult saved = SaveGroupInterval(folder.path(), c.value, c.flag);
         ASSERT_TRUE(saved.Saved());
         EXPECT_EQ(EcfSaveMessages(saved), c.messages);
-        EXPECT_EQ(ReadBytes(folder.file("define.ecf")), Golden(c.after));
+        EXPECT_TRUE(test::SameAsGolden(ReadBytes(folder.file("define.ecf")),
+                                       "settings/" + std::string(c.after)));
         // The next start reads what was stored.
         EcfSettings next;
         ASSERT_EQ(LoadSettings(folder.path(), next), 0);
@@ -193,11 +195,11 @@ TEST(SaveGroupInterval, AReadOnlyFolderOrAFullDiskGivesAMessageAndKeepsTheFile) 
     TempFolder folder;
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only folder" : "full disk");
-        const int result = test::InPrivateTmpfs(folder.path(), "size=4k", [&] {
+        const test::PrivateRun result = test::InPrivateTmpfs(folder.path(), "size=4k", [&] {
             WriteBytes(folder.file("define.ecf"), ecftool::Encode(kPlain));
             const std::vector<uint8_t> before = ReadBytes(folder.file("define.ecf"));
             if (readOnly && !test::RemountReadOnly(folder.path()))
-                return 77;
+                return test::kMountFailed;
             if (!readOnly)
                 WriteBytes(folder.file("filler"), std::vector<uint8_t>(8192, 'f'));
             const EcfSaveResult saved = SaveGroupInterval(folder.path(), "300", '1');
@@ -207,9 +209,9 @@ TEST(SaveGroupInterval, AReadOnlyFolderOrAFullDiskGivesAMessageAndKeepsTheFile) 
                 return 11;
             return ReadBytes(folder.file("define.ecf")) == before ? 0 : 12;
         });
-        if (result == test::kNoPrivateMounts)
-            GTEST_SKIP() << "this machine grants no mount namespace";
-        EXPECT_EQ(result, 0);
+        if (result.refused)
+            GTEST_SKIP() << "this machine grants no mount namespace (" << result << ")";
+        EXPECT_EQ(result.status, 0) << result;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The two main lists and their tables without a window, and what tests read off them.
+// What tests read off the two main lists, and the selection they make there.
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
@@ -9,7 +9,6 @@
 #include "support/FakeList.h"
 #include "support/FakeNotices.h"
 #include "support/Switches.h"
-#include "texts/OutcomeNotices.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -53,27 +52,5 @@ inline void SelectOnly(FakeList& list, std::initializer_list<int> rows) {
     for (const int row : rows)
         list.SetSelected(row, true);
 }
-
-// The Discovery List and the Monitor List with their columns and the tables behind them.
-struct DeviceListsParts {
-    DeviceListsParts(uint32_t headerTag, int multicastOnOff) {
-        settings.headerTag = headerTag;
-        settings.multicast_interface_on_off = multicastOnOff;
-        discovery.Show(lists.DiscoveryRows());
-        monitor.Show(lists.MonitorRows());
-    }
-
-    DeviceTables tables;
-    FakeList discovery;
-    FakeList monitor;
-    FakeNotices boxes;
-    EcfSettings settings;
-    ProtocolState protocol;
-    // A confirmed set request is told as the station tells it.
-    DeviceLists lists{
-        tables, discovery, monitor, boxes, settings, protocol, [this](const DeviceEntry&) {
-            boxes.Post(SetConfirmedNotice());
-        }};
-};
 
 } // namespace nelumo::test

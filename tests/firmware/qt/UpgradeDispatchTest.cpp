@@ -9,6 +9,7 @@
 #include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
+#include "support/HeaderTag.h"
 #include "support/ListHelpers.h"
 #include "support/TempFolder.h"
 
@@ -20,9 +21,9 @@ namespace nelumo {
 namespace {
 
 using test::Ip;
+using test::kTag;
 using test::Shown;
 
-constexpr uint32_t kTag = 0x4e4c4d4f;
 const std::initializer_list<uint8_t> kTargetMac = {0x02, 0x00, 0x5e, 0x00, 0x00, 0x07};
 const std::initializer_list<uint8_t> kOtherMac = {0x02, 0x00, 0x5e, 0x00, 0x00, 0x08};
 

@@ -10,6 +10,7 @@
 #include "support/FakePlatform.h"
 #include "support/FakeSocket.h"
 #include "support/FakeTimers.h"
+#include "support/HeaderTag.h"
 #include "support/ModalDialogs.h"
 #include "support/TempFolder.h"
 #include "ui/ControlIds.h"
@@ -52,7 +53,7 @@ struct LaunchWindow {
             }});
         EXPECT_TRUE(dialog->OnInitDialog());
         DeviceEntry target = test::AnsweredSwitch("02005e000007", "198.51.100.7");
-        target.headerTag = 0x4e4c4d4f;
+        target.headerTag = test::kTag;
         dialog->station().lists().AppendMonitor(RecordOf(target));
         dialog->monitorList().SetSelected(0, true);
     }
