@@ -213,7 +213,14 @@ void CPelloraDlg::ConnectControls() {
         connect(controls_.Get<QPushButton>(id), &QPushButton::clicked, this, std::move(handler));
     };
     MainWindowParts& parts = *parts_;
-    onClick(IDC_DISCOVER, [&parts] { parts.station().discovery().OnDiscover(); });
+    onClick(IDC_DISCOVER, [&parts] {
+        Notices& notices = parts.station().notices();
+        parts.station().discovery().OnDiscover([&notices](const Outcome& sent) {
+            if (const std::optional<Notice> notice = NoticeOf(sent)) {
+                notices.Post(*notice);
+            }
+        });
+    });
     onClick(IDC_EXIT, [this] { OnExitButton(); });
     onClick(IDC_ADD_TO_MONITOR, [&parts] { parts.gestures().AddSelectedToMonitor(); });
     onClick(IDC_VIEW_TRAP, [this] { OnViewTrap(); });

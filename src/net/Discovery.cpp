@@ -5,30 +5,33 @@
 
 namespace nelumo {
 
-Discovery::Discovery(Sockets& sockets, DeviceLists& lists, Notices& notices,
-                     const EcfSettings& settings)
-    : sockets_(sockets), lists_(lists), notices_(notices), settings_(settings) {}
+Discovery::Discovery(Sockets& sockets, DeviceLists& lists, const EcfSettings& settings)
+    : sockets_(sockets), lists_(lists), settings_(settings) {}
 
-void Discovery::OnDiscover() {
+void Discovery::OnDiscover(std::function<void(const Outcome&)> sent) {
     lists_.NoteBroadcastSent();
     lists_.ClearDiscoveryList();
-    sockets_.RejoinGroup([this] { SendRequests(); });
+    sockets_.RejoinGroup([this, sent = std::move(sent)] {
+        const Outcome outcome = SendRequests();
+        if (sent) {
+            sent(outcome);
+        }
+    });
 }
 
-void Discovery::SendRequests() {
+Outcome Discovery::SendRequests() {
     if (!sockets_.broadcastSocket().SetBroadcast()) {
-        notices_.Error("Set socketopt error");
-        return;
+        return Outcome::Local(LocalFailure::BroadcastNotAllowed);
     }
     uint8_t request[kHeaderSize];
     BuildHeader(request, CMD_DISCOVER, settings_.headerTag);
     if (!sockets_.SendBroadcast(request, sizeof request)) {
-        notices_.Error("Please make sure your computer has an IP address.");
-        return;
+        return Outcome::Local(LocalFailure::DiscoveryBroadcastFailed);
     }
     if (!sockets_.SendToGroup(request, sizeof request)) {
-        notices_.Error("Discovery sento fail");
+        return Outcome::Local(LocalFailure::DiscoveryGroupFailed);
     }
+    return Outcome::Done();
 }
 
 } // namespace nelumo

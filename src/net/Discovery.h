@@ -2,8 +2,10 @@
 
 #include "devices/DeviceLists.h"
 #include "net/Sockets.h"
-#include "platform/Notices.h"
+#include "outcome/Outcome.h"
+
 #include "settings/EcfSettings.h"
+#include <functional>
 
 namespace nelumo {
 
@@ -16,16 +18,16 @@ namespace nelumo {
 // between is listed like any other.
 class Discovery {
 public:
-    Discovery(Sockets& sockets, DeviceLists& lists, Notices& notices, const EcfSettings& settings);
+    Discovery(Sockets& sockets, DeviceLists& lists, const EcfSettings& settings);
 
-    void OnDiscover();
+    // sent: once the requests went out (Done) or a send failed (a local error).
+    void OnDiscover(std::function<void(const Outcome&)> sent);
 
 private:
-    void SendRequests();
+    Outcome SendRequests();
 
     Sockets& sockets_;
     DeviceLists& lists_;
-    Notices& notices_;
     const EcfSettings& settings_;
 };
 

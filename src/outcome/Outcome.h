@@ -61,6 +61,9 @@ enum class LocalFailure : uint16_t {
     UnicastSetSendFailed,     // a set request to a switch of the Monitor List
     UnicastRefreshSendFailed, // a DHCP refresh request to a switch of the Monitor List
     BroadcastSetSendFailed,   // a set request by broadcast or to the group
+    BroadcastNotAllowed,      // the broadcast socket refused SO_BROADCAST (a discovery)
+    DiscoveryBroadcastFailed, // a discovery request by broadcast
+    DiscoveryGroupFailed,     // a discovery request to the group
 };
 
 struct Outcome {

@@ -15,7 +15,7 @@ Station::Station(const StationServices& services)
           lists_, eventLog_,
           services.setTrapIndicator ? services.setTrapIndicator : [](TrapIndicator) {}),
       dispatcher_(settings_, protocolState_, lists_, notices_, Hooks()),
-      discovery_(sockets_, lists_, notices_, settings_), editing_(lists_),
+      discovery_(sockets_, lists_, settings_), editing_(lists_),
       monitorFile_(lists_, notices_, services.logFolder),
       liveness_(tables_, lists_, sockets_, settings_, eventLog_, notices_,
                 services.logVolume == EventLogVolume::Bounded ? NotAliveLines::AtChange

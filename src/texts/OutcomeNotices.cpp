@@ -120,6 +120,12 @@ std::optional<Notice> NoticeOf(const Outcome& outcome) {
         notice.ownerless = true;
         return notice;
     }
+    case LocalFailure::BroadcastNotAllowed:
+        return ErrorNotice("Set socketopt error");
+    case LocalFailure::DiscoveryBroadcastFailed:
+        return ErrorNotice("Please make sure your computer has an IP address.");
+    case LocalFailure::DiscoveryGroupFailed:
+        return ErrorNotice("Discovery sento fail");
     case LocalFailure::BroadcastSetSendFailed: {
         Notice notice = ErrorNotice("UDP set send error");
         notice.ownerless = true;

@@ -62,7 +62,7 @@ struct LabConfig : test::LabWindow {
                 silenced.push_back(ip);
         for (const std::string& ip : silenced)
             ASSERT_EQ(Control({"silent", QString::fromStdString(ip)}), "ok");
-        dialog->station().discovery().OnDiscover();
+        dialog->station().discovery().OnDiscover({});
         EXPECT_TRUE(Settle([&] {
             return dialog->discoveryList().RowCount() == int(answering.size()) &&
                    std::all_of(answering.begin(), answering.end(),

@@ -1,4 +1,5 @@
 #include "net/Discovery.h"
+#include "texts/OutcomeNotices.h"
 
 #include "net/NetFixture.h"
 #include "protocol/FieldText.h"
@@ -27,7 +28,16 @@ struct DiscoveryTest : ::testing::Test, test::ListsFixture {
     FakeSocket::Shared shared;
     Sockets sockets{[this] { return std::make_unique<FakeSocket>(shared); }, boxes, settings,
                     timers};
-    Discovery discovery{sockets, lists, boxes, settings};
+    Discovery discovery{sockets, lists, settings};
+
+    // What the window does with how the requests went: a failed send in its box.
+    std::function<void(const Outcome&)> Told() {
+        return [this](const Outcome& sent) {
+            if (const std::optional<Notice> notice = NoticeOf(sent)) {
+                boxes.Post(*notice);
+            }
+        };
+    }
 
     DiscoveryTest() {
         sockets.CreateBroadcastSocket();
@@ -43,7 +53,7 @@ TEST_F(DiscoveryTest, RejoinsTheGroupThenBroadcastsAndSendsToTheGroup) {
     SwitchRecord old{};
     SetFieldText(old.macText, "x");
     lists.AppendDiscovery(old);
-    discovery.OnDiscover();
+    discovery.OnDiscover(Told());
     // The list and its table are emptied together, before the half second of the re-join.
     EXPECT_EQ(discoveryList.RowCount(), 0);
     EXPECT_TRUE(IsFree(tables.discoveryTable[0]));
@@ -79,7 +89,7 @@ TEST_F(DiscoveryTest, FailuresStopWhereTheySay) {
     for (const Case& c : cases) {
         boxes.shown.clear();
         shared.failures = {c.failing};
-        discovery.OnDiscover();
+        discovery.OnDiscover(Told());
         timers.RunAll();
         ASSERT_EQ(boxes.shown.size(), 1u) << c.failing;
         EXPECT_EQ(boxes.shown[0].text, c.message);
@@ -103,8 +113,8 @@ TEST_F(DiscoveryTest, AFailedGroupSendFollowsTheBroadcast) {
                     boxes, settings, timers};
     failing.CreateBroadcastSocket();
     failing.CreateGroupSocket();
-    Discovery d(failing, lists, boxes, settings);
-    d.OnDiscover();
+    Discovery d(failing, lists, settings);
+    d.OnDiscover(Told());
     timers.RunAll();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Discovery sento fail");
@@ -118,11 +128,11 @@ TEST_F(DiscoveryTest, ASecondDiscoverWhileRepliesArriveKeepsOneRowPerSwitch) {
         DeviceEntry record = test::AnsweredSwitch(mac, ip);
         lists.OnDeviceReport(record);
     };
-    discovery.OnDiscover();
+    discovery.OnDiscover(Told());
     timers.RunAll();
     reply("02005e00000a", "198.51.100.10");
     reply("02005e00000b", "198.51.100.11");
-    discovery.OnDiscover();
+    discovery.OnDiscover(Told());
     EXPECT_EQ(discoveryList.RowCount(), 0);
     EXPECT_TRUE(IsFree(tables.discoveryTable[0]));
     reply("02005e00000b", "198.51.100.11");
@@ -164,7 +174,7 @@ TEST_F(DiscoveryTest, EveryMonitoredSwitchIsExpectedToAnswer) {
     tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.answered = 1; });
     tables.monitorTable.Edit(0, [](SwitchRecord& held) { held.unansweredCount = 2; });
     tables.monitorTable.Edit(1, [](SwitchRecord& held) { held.unansweredCount = 2; });
-    discovery.OnDiscover();
+    discovery.OnDiscover(Told());
     EXPECT_EQ(tables.monitorTable[0].unansweredCount, 0);
     EXPECT_EQ(tables.monitorTable[0].answered, 0);
     EXPECT_EQ(tables.monitorTable[1].unansweredCount, 3);

@@ -263,7 +263,7 @@ ExitCode Session::Start() {
 }
 
 std::vector<int> Session::DiscoverRows() {
-    parts_.station().discovery().OnDiscover();
+    parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
     loop_.RunUntil([] { return false; }, Deadline());
     const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<int> order(size_t(rows.RowCount()));
@@ -408,7 +408,7 @@ Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMoni
     DeviceLists& lists = parts_.station().lists();
     TargetRef chosen;
     if (target.kind == Target::Kind::Mac) {
-        parts_.station().discovery().OnDiscover();
+        parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
         if (!loop_.RunUntil(
                 [&] { return lists.FindDiscoverySlot(target.text, MatchBy::Mac).has_value(); },
                 Deadline())) {
@@ -464,7 +464,7 @@ ExitCode Session::Show() {
     const Target& target = invocation_.target;
     DeviceLists& lists = parts_.station().lists();
     if (target.kind == Target::Kind::Mac) {
-        parts_.station().discovery().OnDiscover();
+        parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
         loop_.RunUntil([&] { return ChosenRecord().has_value(); }, Deadline());
     } else {
         const uint32_t address = ParseAddress(target.text).value_or(0);
