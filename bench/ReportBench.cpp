@@ -31,7 +31,7 @@ struct Program {
     QTreeView discoveryView, monitorView;
     QtContentList discoveryList{&discoveryView}, monitorList{&monitorView};
     test::FakeNotices boxes;
-    DeviceLists lists{tables, discoveryList, monitorList, boxes, settings, protocolState};
+    DeviceLists lists{tables, boxes, settings, protocolState};
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes};
 
     Program() {

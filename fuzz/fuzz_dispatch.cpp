@@ -73,7 +73,7 @@ const StartState& StartFor(uint8_t setup) {
         ProtocolState protocol;
         test::FakeNotices notices;
         test::FakeList discoveryList, monitorList;
-        DeviceLists lists(*tables, discoveryList, monitorList, notices, settings, protocol);
+        DeviceLists lists(*tables, notices, settings, protocol);
         fuzz::FillLists(lists, fuzz::kTag, setup & kDiscoveryFull, setup & kMonitorFull);
         made->discovered.assign(tables->discoveryTable.Used().begin(),
                                 tables->discoveryTable.Used().end());

@@ -4,17 +4,26 @@
 
 namespace nelumo {
 
+namespace {
+
+ListSelections Selections(const MainWindowControls& controls) {
+    return {controls.discoverySelection, controls.monitorSelection};
+}
+
+} // namespace
+
 MainWindowParts::MainWindowParts(const MainWindowServices& services,
                                  const MainWindowControls& controls)
-    : station_(StationServices{
-          controls.notices, controls.discoverySelection, controls.monitorSelection, services.timers,
-          services.clock, services.socketFactory, services.interfaces, services.cfgFolder,
-          services.cfgFolder, EventLog::Writing::Background, controls.setTrapIndicator}),
+    : station_(StationServices{controls.notices, services.timers, services.clock,
+                               services.socketFactory, services.interfaces, services.cfgFolder,
+                               services.cfgFolder, EventLog::Writing::Background,
+                               controls.setTrapIndicator}),
       sorting_(station_.lists().DiscoveryRows(), station_.lists().MonitorRows()),
-      selection_(station_.lists(), controls.setDhcpRefreshEnabled), launcher_(station_.lists()),
+      selection_(station_.lists(), Selections(controls), controls.setDhcpRefreshEnabled),
+      launcher_(station_.lists(), Selections(controls)),
       gestures_(station_.lists(), controls.discoverySelection, controls.monitorSelection,
                 controls.notices),
-      webAccess_(station_.lists(), station_.notices(), services.desktop) {}
+      webAccess_(station_.lists(), Selections(controls), station_.notices(), services.desktop) {}
 
 void MainWindowParts::LoadSettings() {
     if (!station_.LoadSettings()) {

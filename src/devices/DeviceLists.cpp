@@ -27,12 +27,10 @@ std::optional<int> Lookup(const DeviceTable& table, std::string_view text, Match
 
 } // namespace
 
-DeviceLists::DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
-                         RowSelection& monitorSelection, Notices& notices,
-                         const EcfSettings& settings, ProtocolState& protocolState,
+DeviceLists::DeviceLists(DeviceTables& tables, Notices& notices, const EcfSettings& settings,
+                         ProtocolState& protocolState,
                          std::function<void(const DeviceEntry& reply)> setConfirmed)
-    : tables_(tables), discoverySelection_(discoverySelection), monitorSelection_(monitorSelection),
-      notices_(notices), settings_(settings), protocolState_(protocolState),
+    : tables_(tables), notices_(notices), settings_(settings), protocolState_(protocolState),
       discoveryRows_(MainList::Discovery, tables.discoveryTable, settings),
       monitorRows_(MainList::Monitor, tables.monitorTable, settings),
       setConfirmed_(std::move(setConfirmed)) {}

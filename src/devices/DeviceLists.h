@@ -5,7 +5,6 @@
 #include "devices/SwitchRecord.h"
 #include "outcome/Outcome.h"
 #include "platform/Notices.h"
-#include "platform/RowSelection.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -39,8 +38,7 @@ enum class MatchBy { Ip, Mac };
 class DeviceLists {
 public:
     // setConfirmed: a reply confirmed the set request that waited for it (its record).
-    DeviceLists(DeviceTables& tables, RowSelection& discoverySelection,
-                RowSelection& monitorSelection, Notices& notices, const EcfSettings& settings,
+    DeviceLists(DeviceTables& tables, Notices& notices, const EcfSettings& settings,
                 ProtocolState& protocolState,
                 std::function<void(const DeviceEntry& reply)> setConfirmed = {});
 
@@ -50,10 +48,6 @@ public:
     DeviceRows& MonitorRows() { return monitorRows_; }
     const DeviceRows& DiscoveryRows() const { return discoveryRows_; }
     const DeviceRows& MonitorRows() const { return monitorRows_; }
-    RowSelection& DiscoverySelection() { return discoverySelection_; }
-    RowSelection& MonitorSelection() { return monitorSelection_; }
-    const RowSelection& DiscoverySelection() const { return discoverySelection_; }
-    const RowSelection& MonitorSelection() const { return monitorSelection_; }
 
     // The first used slot whose address text (or MAC text) is the text.
     std::optional<int> FindDiscoverySlot(std::string_view text, MatchBy by) const;
@@ -107,8 +101,6 @@ private:
     void RemoveDiscovery(std::span<const int> slots);
 
     DeviceTables& tables_;
-    RowSelection& discoverySelection_;
-    RowSelection& monitorSelection_;
     Notices& notices_;
     const EcfSettings& settings_;
     ProtocolState& protocolState_;

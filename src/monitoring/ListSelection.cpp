@@ -12,8 +12,10 @@ bool OffersDhcpRefresh(const SwitchRecord& record) {
     return record.dhcpState == kDhcpStateOn && record.interfaceVersion >= kInterfaceVersion;
 }
 
-ListSelection::ListSelection(DeviceLists& lists, EnableButton setDhcpRefreshEnabled)
-    : lists_(lists), setDhcpRefreshEnabled_(std::move(setDhcpRefreshEnabled)) {}
+ListSelection::ListSelection(DeviceLists& lists, ListSelections selections,
+                             EnableButton setDhcpRefreshEnabled)
+    : lists_(lists), selections_(selections),
+      setDhcpRefreshEnabled_(std::move(setDhcpRefreshEnabled)) {}
 
 void ListSelection::SetDhcpRefreshEnabled(bool enabled) {
     if (setDhcpRefreshEnabled_) {
@@ -22,7 +24,7 @@ void ListSelection::SetDhcpRefreshEnabled(bool enabled) {
 }
 
 void ListSelection::OnDiscoveryItemChanging() {
-    RowSelection& monitor = lists_.MonitorSelection();
+    RowSelection& monitor = selections_.monitor;
     const int row = monitor.FirstSelectedRow();
     if (row >= 0) {
         monitor.SetSelected(row, false);
@@ -30,14 +32,14 @@ void ListSelection::OnDiscoveryItemChanging() {
 }
 
 void ListSelection::OnMonitorItemChanging() {
-    RowSelection& discovery = lists_.DiscoverySelection();
+    RowSelection& discovery = selections_.discovery;
     for (const int row : discovery.SelectedRows()) {
         discovery.SetSelected(row, false);
     }
 }
 
 void ListSelection::OnDiscoveryClick() {
-    const std::vector<int> rows = lists_.DiscoverySelection().SelectedRows();
+    const std::vector<int> rows = selections_.discovery.SelectedRows();
     if (rows.size() != 1) {
         return;
     }
@@ -47,7 +49,7 @@ void ListSelection::OnDiscoveryClick() {
 }
 
 void ListSelection::OnMonitorClick() {
-    const std::vector<int> rows = lists_.MonitorSelection().SelectedRows();
+    const std::vector<int> rows = selections_.monitor.SelectedRows();
     if (rows.size() != 1) {
         return;
     }

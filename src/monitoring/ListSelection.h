@@ -2,6 +2,7 @@
 
 #include "devices/DeviceLists.h"
 #include "devices/DeviceTable.h"
+#include "platform/RowSelection.h"
 #include "protocol/DeviceEntry.h"
 
 #include <functional>
@@ -18,7 +19,8 @@ class ListSelection {
 public:
     using EnableButton = std::function<void(bool enabled)>;
 
-    ListSelection(DeviceLists& lists, EnableButton setDhcpRefreshEnabled);
+    ListSelection(DeviceLists& lists, ListSelections selections,
+                  EnableButton setDhcpRefreshEnabled);
 
     // A selection change is about to happen in the Discovery List: the first selected
     // Monitor List row loses its selection.
@@ -35,6 +37,7 @@ private:
     void SetDhcpRefreshEnabled(bool enabled);
 
     DeviceLists& lists_;
+    ListSelections selections_;
     EnableButton setDhcpRefreshEnabled_;
 };
 

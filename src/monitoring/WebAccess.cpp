@@ -43,11 +43,12 @@ bool IsDottedIpv4(std::string_view text) {
     }
 }
 
-WebAccess::WebAccess(DeviceLists& lists, Notices& notices, Desktop& desktop)
-    : lists_(lists), notices_(notices), desktop_(desktop) {}
+WebAccess::WebAccess(DeviceLists& lists, ListSelections selections, Notices& notices,
+                     Desktop& desktop)
+    : lists_(lists), selections_(selections), notices_(notices), desktop_(desktop) {}
 
 void WebAccess::OnAccessWeb() {
-    if (!lists_.DiscoverySelection().SelectedRows().empty()) {
+    if (!selections_.discovery.SelectedRows().empty()) {
         notices_.Error(kMustBeMonitoredMessage);
         return;
     }
@@ -59,7 +60,7 @@ void WebAccess::OnMonitorDoubleClick() {
 }
 
 void WebAccess::OpenSelected() {
-    const std::vector<int> rows = lists_.MonitorSelection().SelectedRows();
+    const std::vector<int> rows = selections_.monitor.SelectedRows();
     if (rows.size() >= 2) {
         notices_.Error(kOnlyOneDeviceMessage);
         return;

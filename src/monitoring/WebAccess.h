@@ -4,6 +4,7 @@
 #include "devices/DeviceTable.h"
 #include "platform/Desktop.h"
 #include "platform/Notices.h"
+#include "platform/RowSelection.h"
 
 #include <string_view>
 
@@ -25,7 +26,7 @@ bool IsDottedIpv4(std::string_view text);
 // browser, at "http://" and its address.
 class WebAccess {
 public:
-    WebAccess(DeviceLists& lists, Notices& notices, Desktop& desktop);
+    WebAccess(DeviceLists& lists, ListSelections selections, Notices& notices, Desktop& desktop);
 
     // "Access web" button (command 1015): refused while a Discovery List row is selected.
     void OnAccessWeb();
@@ -36,6 +37,7 @@ private:
     void OpenSelected();
 
     DeviceLists& lists_;
+    ListSelections selections_;
     Notices& notices_;
     Desktop& desktop_;
 };

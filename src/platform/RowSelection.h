@@ -19,4 +19,10 @@ public:
     }
 };
 
+// The operator's selections in the window's two main lists: only the window has them.
+struct ListSelections {
+    RowSelection& discovery;
+    RowSelection& monitor;
+};
+
 } // namespace nelumo

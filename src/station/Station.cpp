@@ -7,8 +7,8 @@ namespace nelumo {
 
 Station::Station(const StationServices& services)
     : notices_(services.notices),
-      lists_(tables_, services.discoverySelection, services.monitorSelection, notices_, settings_,
-             protocolState_, [this](const DeviceEntry& reply) { OnSetConfirmed(reply); }),
+      lists_(tables_, notices_, settings_, protocolState_,
+             [this](const DeviceEntry& reply) { OnSetConfirmed(reply); }),
       sockets_(services.socketFactory, notices_, settings_, services.timers, services.interfaces),
       eventLog_(services.logFolder, notices_, services.clock, services.logWriting),
       trapStore_(

@@ -17,7 +17,6 @@
 #include "outcome/Outcome.h"
 #include "platform/Clock.h"
 #include "platform/Notices.h"
-#include "platform/RowSelection.h"
 #include "platform/Timers.h"
 #include "protocol/ProtocolState.h"
 #include "settings/EcfSettings.h"
@@ -35,12 +34,10 @@ namespace nelumo {
 // it comes back, and each switch's trap lines within a budget (kTrapLineBurst).
 enum class EventLogVolume { EveryEvent, Bounded };
 
-// What a front end gives the station: where notices go, the operator's selection in the two
-// lists, timers and a clock, the sockets' maker and the workstation's interfaces, and folders.
+// What a front end gives the station: where notices go, timers and a clock, the sockets'
+// maker and the workstation's interfaces, and folders.
 struct StationServices {
     Notices& notices;
-    RowSelection& discoverySelection;
-    RowSelection& monitorSelection;
     Timers& timers;
     const Clock& clock;
     Sockets::Factory socketFactory;

@@ -17,16 +17,16 @@ int SelectionState(const RowSelection& discoverySelection, const RowSelection& m
     return discovery > 0 ? kSelectionDiscovery : kSelectionMonitor;
 }
 
-GateResult VersionGate(ListOrigin origin, const DeviceLists& lists) {
+GateResult VersionGate(ListOrigin origin, const DeviceLists& lists, ListSelections selections) {
     std::optional<SwitchRecord> record;
     int slot = -1;
     if (origin == ListOrigin::Discovery) {
-        slot = lists.DiscoveryRows().SlotOf(lists.DiscoverySelection().FirstSelectedRow());
+        slot = lists.DiscoveryRows().SlotOf(selections.discovery.FirstSelectedRow());
         if (const SwitchRecord* held = lists.Tables().discoveryTable.Find(slot)) {
             record = *held;
         }
     } else {
-        slot = lists.MonitorRows().SlotOf(lists.MonitorSelection().FirstSelectedRow());
+        slot = lists.MonitorRows().SlotOf(selections.monitor.FirstSelectedRow());
         record = lists.MonitorRecord(slot);
     }
     if (!record) {
@@ -37,7 +37,8 @@ GateResult VersionGate(ListOrigin origin, const DeviceLists& lists) {
     return GateResult{slot, VersionVerdict(*record), identity, record->firmwareState, record};
 }
 
-TargetSelection::TargetSelection(const DeviceLists& lists) : lists_(lists) {}
+TargetSelection::TargetSelection(const DeviceLists& lists, ListSelections selections)
+    : lists_(lists), selections_(selections) {}
 
 std::optional<int> TargetSelection::FindTarget() const {
     if (target_.identity.empty()) {
@@ -54,10 +55,10 @@ Expected<TargetRef, CheckId> TargetSelection::Launch(DeviceCommand command) {
         discoveryRows_ = lists_.DiscoveryRows().RowCount();
     }
     if (command == DeviceCommand::UpgradeFirmware &&
-        !lists_.DiscoverySelection().SelectedRows().empty()) {
+        !selections_.discovery.SelectedRows().empty()) {
         return Fail(CheckId::NotInMonitorList);
     }
-    const int state = SelectionState(lists_.DiscoverySelection(), lists_.MonitorSelection());
+    const int state = SelectionState(selections_.discovery, selections_.monitor);
     if (state == kSelectionSeveral) {
         return Fail(CheckId::SeveralSelected);
     }
@@ -67,7 +68,7 @@ Expected<TargetRef, CheckId> TargetSelection::Launch(DeviceCommand command) {
     }
     const ListOrigin origin =
         state == kSelectionDiscovery ? ListOrigin::Discovery : ListOrigin::Monitor;
-    const GateResult gate = VersionGate(origin, lists_);
+    const GateResult gate = VersionGate(origin, lists_, selections_);
     const std::optional<SwitchRecord> record = gate.record;
     if (!record) {
         return Fail(command == DeviceCommand::DhcpRefresh ? CheckId::ProtocolNotSupportedForRefresh

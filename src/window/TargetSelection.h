@@ -34,13 +34,13 @@ struct GateResult {
 // Takes the switch of the first selected row of one list, with its identity (its MAC in the
 // Discovery List, its address in the Monitor List), and judges its versions. No row is
 // judged as a switch of no known protocol.
-GateResult VersionGate(ListOrigin origin, const DeviceLists& lists);
+GateResult VersionGate(ListOrigin origin, const DeviceLists& lists, ListSelections selections);
 
 // The launchers of the four device commands in the window: they look at the selection, gate
 // the switch's versions, record the target and say whether the command's dialog opens.
 class TargetSelection {
 public:
-    explicit TargetSelection(const DeviceLists& lists);
+    TargetSelection(const DeviceLists& lists, ListSelections selections);
 
     // Runs the launcher of a command: the check that refused, or the target, recorded.
     Expected<TargetRef, CheckId> Launch(DeviceCommand command);
@@ -57,6 +57,7 @@ public:
 
 private:
     const DeviceLists& lists_;
+    ListSelections selections_;
     TargetRef target_;
     int monitorRows_ = 0;
     int discoveryRows_ = 0;

@@ -100,7 +100,7 @@ struct ConfigFixture : CoreLists {
                     boxes, settings, timers};
     DeviceConfiguration configuration{lists, sockets, protocolState, settings, cfg.path()};
     // The window's launchers; the target the last one recorded.
-    TargetSelection launcher{lists};
+    TargetSelection launcher{lists, selections};
     TargetRef target;
     // The dialogs' logic on its own, for what the tests look into.
     SetRequestSender sender{sockets, lists, protocolState, settings};

@@ -184,7 +184,7 @@ TEST(TargetSelection, TheVersionGateJudgesProtocolThenInterface) {
         test::ConfigFixture f;
         f.Monitor(Versioned("02005e000011", "198.51.100.31", c.protocol, c.interface));
         SelectOnly(f.monitorList, {0});
-        const GateResult gate = VersionGate(ListOrigin::Monitor, f.lists);
+        const GateResult gate = VersionGate(ListOrigin::Monitor, f.lists, f.selections);
         EXPECT_EQ(gate.verdict, c.verdict);
         EXPECT_EQ(gate.index, 0);
     }

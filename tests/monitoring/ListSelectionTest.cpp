@@ -16,7 +16,7 @@ using ::testing::IsEmpty;
 
 struct SelectionFixture : ListsFixture {
     std::vector<bool> button; // every state the "DHCP Refresh" button was set to
-    ListSelection selection{lists, [this](bool enabled) { button.push_back(enabled); }};
+    ListSelection selection{lists, selections, [this](bool enabled) { button.push_back(enabled); }};
 };
 
 DeviceEntry WithDhcp(DeviceEntry entry, uint16_t dhcpState, uint16_t interfaceVersion) {

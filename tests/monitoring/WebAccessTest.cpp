@@ -30,7 +30,7 @@ struct WebFixture : ListsFixture {
         SortListByColumn(lists.MonitorRows(), kMonitorIpColumn, SortKey::Text, true);
     }
     test::FakeDesktop desktop;
-    WebAccess web{lists, boxes, desktop};
+    WebAccess web{lists, selections, boxes, desktop};
 };
 
 TEST(WebAccessTest, OpensTheOneSelectedMonitoredSwitch) {

@@ -45,13 +45,10 @@ struct CoreLists {
     DeviceTables tables;
     FakeList discoveryList, monitorList;
     FakeNotices boxes;
+    // The operator's selections, held by the fake lists.
+    ListSelections selections{discoveryList, monitorList};
     // A confirmed set request is told as the station tells it.
-    DeviceLists lists{tables,
-                      discoveryList,
-                      monitorList,
-                      boxes,
-                      settings,
-                      protocolState,
+    DeviceLists lists{tables, boxes, settings, protocolState,
                       [this](const DeviceEntry&) { boxes.Post(SetConfirmedNotice()); }};
 };
 

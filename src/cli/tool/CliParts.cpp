@@ -5,8 +5,6 @@ namespace nelumo::cli {
 CliParts::CliParts(const CliServices& services)
     : loop_(services.loop), notices_(services.notices),
       station_(StationServices{notices_,
-                               discoverySelection_,
-                               monitorSelection_,
                                loop_,
                                clock_,
                                services.socketFactory,
@@ -44,11 +42,7 @@ void CliParts::StartLiveness(std::function<void()> afterTick) {
 }
 
 void CliParts::NextLivenessTick() {
-    loop_.SingleShot(kLivenessPeriodMs, [this, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.lock()) {
-            LivenessTick();
-        }
-    });
+    loop_.SingleShot(kLivenessPeriodMs, lifetime_.Guard([this] { LivenessTick(); }));
 }
 
 void CliParts::LivenessTick() {

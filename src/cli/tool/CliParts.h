@@ -3,34 +3,16 @@
 #include "cli/tool/CliNotices.h"
 #include "cli/tool/EventLoop.h"
 #include "net/Sockets.h"
+#include "outcome/Lifetime.h"
 #include "platform/Clock.h"
-#include "platform/RowSelection.h"
 #include "station/Station.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace nelumo::cli {
-
-// A list's selection without a list on screen: the rows the command chose.
-class PlainSelection : public RowSelection {
-public:
-    std::vector<int> SelectedRows() const override { return {rows_.begin(), rows_.end()}; }
-    void SetSelected(int row, bool selected) override {
-        if (selected) {
-            rows_.insert(row);
-        } else {
-            rows_.erase(row);
-        }
-    }
-    void Clear() { rows_.clear(); }
-
-private:
-    std::set<int> rows_;
-};
 
 // What the parts take from their surroundings.
 struct CliServices {
@@ -49,8 +31,7 @@ struct CliServices {
 };
 
 // The station without a window, over the command's poll() loop: the loop reads the sockets and
-// runs the liveness check, the lists' selections are the rows a command chose, and what goes
-// wrong is told on standard error.
+// runs the liveness check, and what goes wrong is told on standard error.
 class CliParts {
 public:
     explicit CliParts(const CliServices& services);
@@ -66,8 +47,6 @@ public:
     void StartLiveness(std::function<void()> afterTick = {});
 
     Station& station() { return station_; }
-    PlainSelection& discoverySelection() { return discoverySelection_; }
-    PlainSelection& monitorSelection() { return monitorSelection_; }
 
 private:
     void LivenessTick();
@@ -75,13 +54,11 @@ private:
 
     EventLoop& loop_;
     CliNotices& notices_;
-    PlainSelection discoverySelection_;
-    PlainSelection monitorSelection_;
     SystemClock clock_;
     Station station_;
     std::string cfgFolder_;
     std::function<void()> afterLivenessTick_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifetime lifetime_; // last: its guarded callbacks end first
 };
 
 } // namespace nelumo::cli
