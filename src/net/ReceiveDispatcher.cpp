@@ -22,7 +22,6 @@ void ReceiveDispatcher::ReadAndDispatch(DatagramSocket& socket) {
     // the window responsive under a flood.
     ReceivedDatagram datagram;
     for (int i = 0; i < kDatagramsPerWakeUp && socket.Receive(datagram); ++i) {
-        ++datagramsRead_;
         DispatchDatagram(datagram.bytes, static_cast<size_t>(std::max(datagram.length, 0)),
                          datagram.sender);
     }
