@@ -1,5 +1,7 @@
 #include "AgentControl.h"
 
+#include "files/FileIo.h"
+
 #include <cstring>
 #include <sstream>
 
@@ -21,17 +23,6 @@ struct Descriptor {
     }
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string AgentControl::Send(const std::string& command, int waitSeconds) const {
@@ -48,7 +39,7 @@ std::string AgentControl::Send(const std::string& command, int waitSeconds) cons
     timeval wait{};
     wait.tv_sec = waitSeconds;
     ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    if (!WriteAll(socket.fd, command + "\n"))
+    if (!files::WriteAll(socket.fd, command + "\n"))
         return {};
     std::string answer;
     char byte = 0;

@@ -39,9 +39,4 @@ void MainWindowParts::LoadMonitorList() {
     station_.monitorFile().LoadAtStartup();
 }
 
-void MainWindowParts::SetRefreshSeconds(int seconds) {
-    refreshSeconds_ = seconds;
-    station_.SetRefreshSeconds(seconds);
-}
-
 } // namespace nelumo

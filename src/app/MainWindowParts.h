@@ -43,13 +43,13 @@ public:
     // The broadcast, group and unicast sockets, in this order; false when the group socket
     // failed and the program must close.
     bool CreateSockets() { return station_.CreateSockets(); }
-    void StartPolling() { station_.StartPolling(refreshSeconds_); }
+    void StartPolling() { station_.StartPolling(); }
     // The IGMP membership keeper, the last step.
     void StartMembershipKeeper() { station_.StartMembershipKeeper(); }
 
-    // The refresh time chosen in the Option menu.
-    void SetRefreshSeconds(int seconds);
-    int RefreshSeconds() const { return refreshSeconds_; }
+    // The refresh time chosen in the Option menu; the station's poll thread keeps it.
+    void SetRefreshSeconds(int seconds) { station_.SetRefreshSeconds(seconds); }
+    int RefreshSeconds() const { return station_.RefreshSeconds(); }
 
     // Stops everything that runs on its own and closes the sockets; only the first call
     // does anything. Every exit comes through here.
@@ -71,7 +71,6 @@ private:
     TargetSelection launcher_;
     ListGestures gestures_;
     WebAccess webAccess_;
-    int refreshSeconds_ = kDefaultRefreshSeconds;
 };
 
 } // namespace nelumo

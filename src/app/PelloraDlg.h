@@ -47,8 +47,9 @@ public:
     // Runs a menu command as if the operator chose it.
     void RunCommand(int commandId);
 
+    // The liveness check's 5-second timer, for whoever stops it to tick by hand (the lab's
+    // monitoring tests, the monitoring benchmark).
     QTimer* livenessTimer() const { return livenessTimer_; }
-    int trapIndicator() const { return trapIndicator_; }
 
     // Stops the timer and the poll thread and closes the sockets, once; every exit comes
     // through here.

@@ -138,6 +138,10 @@ bool WriteAll(int fd, const void* bytes, size_t n) {
     return true;
 }
 
+bool WriteAll(int fd, std::string_view text) {
+    return WriteAll(fd, text.data(), text.size());
+}
+
 ReplaceError ReplaceFile(const std::string& path, const void* bytes, size_t n) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct stat;
 
@@ -43,8 +44,11 @@ FileIdentity IdentityOf(const struct stat& status);
 // path names no regular file that opens.
 bool IdentifyRegularFile(const std::string& path, FileIdentity& identity);
 
-// Writes all n bytes to a descriptor; false on any error.
+// Writes all n bytes to a descriptor, going on after short writes and interruptions; false on
+// any error.
 bool WriteAll(int fd, const void* bytes, size_t n);
+// The same for a text.
+bool WriteAll(int fd, std::string_view text);
 
 // How ReplaceFile failed.
 enum class ReplaceError {

@@ -45,8 +45,6 @@ public:
     virtual int Handle() const = 0;
 };
 
-using SocketFactory = std::unique_ptr<DatagramSocket> (*)();
-
 // A dotted IPv4 text in host order, read the way the C library reads addresses;
 // false when the text is no address.
 bool ParseIpv4(const char* text, uint32_t& address);

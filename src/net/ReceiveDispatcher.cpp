@@ -22,7 +22,6 @@ void ReceiveDispatcher::ReadAndDispatch(DatagramSocket& socket) {
     // the window responsive under a flood.
     ReceivedDatagram datagram;
     for (int i = 0; i < kDatagramsPerWakeUp && socket.Receive(datagram); ++i) {
-        ++datagramsRead_;
         DispatchDatagram(datagram.bytes, static_cast<size_t>(std::max(datagram.length, 0)),
                          datagram.sender);
     }
@@ -52,6 +51,9 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     length = std::min(length, static_cast<size_t>(kReceiveBufferSize));
     PacketHeader header;
     ReadHeader(datagram, length, header);
+    if (!IsAcceptedHeader(header, settings_.headerTag)) {
+        return;
+    }
     const std::span<const uint8_t> payload =
         length > kHeaderSize
             ? std::span<const uint8_t>(datagram + kHeaderSize, length - kHeaderSize)
@@ -61,16 +63,10 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     record.dhcpState = kDhcpStateNotReported;
     record.groupInterval = kGroupIntervalNotReported;
     FormatMacText(header.mac, record.macText);
-    if (header.headerTag != settings_.headerTag) {
-        return;
-    }
     record.protocolVersion = header.protocolVersion;
     record.interfaceVersion = header.interfaceVersion;
     SetDefaultCapabilities(record, header.interfaceVersion);
     record.minorVersion = header.minorVersion;
-    if (header.minorVersion != kMinorVersion) {
-        return;
-    }
     FormatIpText(sender, record.ipText);
     record.ipAddress = sender;
 

@@ -43,9 +43,6 @@ public:
     // cut to it) from sender (host order).
     void DispatchDatagram(const uint8_t* datagram, size_t length, uint32_t sender);
 
-    // Datagrams read from the sockets so far, whatever became of them.
-    uint64_t DatagramsRead() const { return datagramsRead_; }
-
 private:
     bool IsUpgradeTarget(const DeviceEntry& record) const;
     void ShowStatus(uint16_t status, DeviceEntry& record);
@@ -55,7 +52,6 @@ private:
     DeviceLists& lists_;
     Notices& notices_;
     DispatchHooks hooks_;
-    uint64_t datagramsRead_ = 0;
 };
 
 } // namespace nelumo

@@ -39,6 +39,10 @@ bool ReadHeader(const uint8_t* data, size_t length, PacketHeader& out) {
     return length >= kHeaderSize;
 }
 
+bool IsAcceptedHeader(const PacketHeader& header, uint32_t headerTag) {
+    return header.headerTag == headerTag && header.minorVersion == kMinorVersion;
+}
+
 void WriteHeader(const PacketHeader& header, uint8_t out[kHeaderSize]) {
     std::memset(out, 0, kHeaderSize);
     StoreBe16(out + kProtocolVersionAt, header.protocolVersion);

@@ -36,6 +36,11 @@ struct PacketHeader {
 // present (length >= kHeaderSize).
 bool ReadHeader(const uint8_t* data, size_t length, PacketHeader& out);
 
+// Whether a received header is one this program reads on: it carries the settings' tag and
+// kMinorVersion. The window's receive path drops any other datagram unread, and the watcher
+// counts it as malformed.
+bool IsAcceptedHeader(const PacketHeader& header, uint32_t headerTag);
+
 // Writes the 40 header bytes, reserved bytes zero.
 void WriteHeader(const PacketHeader& header, uint8_t out[kHeaderSize]);
 

@@ -90,21 +90,25 @@ PollThread& Station::Poller() {
     if (!pollThread_) {
         pollThread_ =
             std::make_unique<PollThread>(tables_, sockets_.unicastSocket(), settings_, notices_);
-        pollThread_->SetRefreshSeconds(refreshSeconds_);
+        pollThread_->SetRefreshSeconds(refreshSecondsBeforePolling_);
     }
     return *pollThread_;
 }
 
-void Station::StartPolling(int refreshSeconds) {
-    SetRefreshSeconds(refreshSeconds);
+void Station::StartPolling() {
     Poller().Start();
 }
 
 void Station::SetRefreshSeconds(int seconds) {
-    refreshSeconds_ = seconds;
     if (pollThread_) {
         pollThread_->SetRefreshSeconds(seconds);
+    } else {
+        refreshSecondsBeforePolling_ = seconds;
     }
+}
+
+int Station::RefreshSeconds() const {
+    return pollThread_ ? pollThread_->RefreshSeconds() : refreshSecondsBeforePolling_;
 }
 
 void Station::StopPolling() {

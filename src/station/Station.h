@@ -81,13 +81,15 @@ public:
     bool CreateSockets();
     // Forgets the sequence counter and any upgrade's progress: a new session with the switches.
     void BeginSession();
-    // The poll thread, sending at once and then every refreshSeconds.
-    void StartPolling(int refreshSeconds);
+    // The poll thread, sending at once and then every RefreshSeconds().
+    void StartPolling();
     // The IGMP membership keeper.
     void StartMembershipKeeper();
 
-    // The refresh period of the poll thread, from now on.
+    // The refresh period of the poll thread, from its next sleep on (a sleep under way keeps
+    // its length). The poll thread keeps it; until the thread is made, the station does.
     void SetRefreshSeconds(int seconds);
+    int RefreshSeconds() const;
     // Ends the poll thread's cycles until polling starts again.
     void StopPolling();
     // One poll cycle on the calling thread, for a front end that waits for one switch; the
@@ -148,7 +150,8 @@ private:
     std::string cfgFolder_;
     std::function<void(const TrapReceipt&)> onTrap_;
     std::function<void(const Outcome&, const DeviceEntry&)> onAnswer_;
-    int refreshSeconds_ = kDefaultRefreshSeconds;
+    // The refresh period chosen before the poll thread was made, handed to it when it is.
+    int refreshSecondsBeforePolling_ = kDefaultRefreshSeconds;
 };
 
 } // namespace nelumo

@@ -4,6 +4,8 @@
 // run only inside the private test LAN (scripts/lab), which CTest starts for them.
 #include "app/PelloraDlg.h"
 
+#include "ReadCountingSocket.h"
+
 #include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
 #include "platform/qt/QtTimers.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -38,6 +41,8 @@ struct LabWindow : ::testing::Test {
     FakeDesktop desktop;
     FakeClock clock;
     FakeAddressPrompt prompt;
+    // Datagrams the window read from its sockets, whatever became of them.
+    std::atomic<long> datagramsRead{0};
     std::unique_ptr<CPelloraDlg> dialog;
 
     // What the simulated switches had sent before this test's window opened.
@@ -50,10 +55,14 @@ struct LabWindow : ::testing::Test {
         // Each test has a cfg folder of its own, with the shipped settings and no log or
         // saved list yet, so that tests in other labs run beside it.
         test::WriteBytes(cfg.file("define.ecf"), test::ReadBytes(GetCfgFolder() + "/define.ecf"));
-        // The program's own sockets and the lab's interfaces, as the program runs.
+        // The program's own sockets, each datagram read counted, and the lab's interfaces, as
+        // the program runs.
+        const Sockets::Factory sockets = [this] {
+            return std::make_unique<ReadCountingSocket>(UdpSocket::Create(), datagramsRead);
+        };
         dialog = std::make_unique<CPelloraDlg>(
-            MainWindowServices{boxes, timers, &UdpSocket::Create, cfg.path(), fileDialogs, desktop,
-                               clock, &prompt, ListLocalInterfaces});
+            MainWindowServices{boxes, timers, sockets, cfg.path(), fileDialogs, desktop, clock,
+                               &prompt, ListLocalInterfaces});
         timers.SetContext(dialog.get());
         ASSERT_TRUE(dialog->OnInitDialog());
         dialog->show();
@@ -81,7 +90,7 @@ struct LabWindow : ::testing::Test {
     bool CaughtUp(int timeoutMs = 10000) {
         for (;;) {
             const long sent = SwitchDatagramsSent() - sentBefore;
-            const auto read = [&] { return long(dialog->station().dispatcher().DatagramsRead()); };
+            const auto read = [&] { return datagramsRead.load(); };
             if (!QTest::qWaitFor([&] { return read() >= sent; }, timeoutMs)) {
                 ADD_FAILURE() << "the window read " << read() << " of the " << sent
                               << " datagrams the switches sent";

@@ -1,5 +1,6 @@
 // Liveness and traps with the real main window against simulated switches in the test LAN.
 #include "LabFixture.h"
+#include "TrapPicture.h"
 
 #include "monitoring/qt/Trap_Info.h"
 #include "protocol/Commands.h"
@@ -82,7 +83,7 @@ TEST_F(LabMonitor, TrapsOfMonitoredSwitchesAreLoggedAndStored) {
     ASSERT_TRUE(Settle([&] { return dialog->station().trapStore().trapCount >= 1; }));
     EXPECT_EQ(dialog->station().trapStore().trapCount, 1);
     EXPECT_EQ(Log(), "07/04/2006 18:05:09 198.51.100.11 Trap :port 1 down\r\n");
-    EXPECT_EQ(dialog->trapIndicator(), 131);
+    EXPECT_EQ(test::TrapPicture(*dialog), 131);
     EXPECT_EQ(FieldText(dialog->station().trapStore().trapTable[0].eventText), "port 1 down");
 }
 
@@ -116,14 +117,14 @@ TEST_F(LabMonitor, AHostileTrapTextCannotForgeLogLines) {
 TEST_F(LabMonitor, ATrapFromAnotherHostDoesNotReviveASilentSwitch) {
     SilenceTillNotAlive();
     const std::string notAlive = Log();
-    const uint64_t read = dialog->station().dispatcher().DatagramsRead();
+    const long read = datagramsRead;
     ASSERT_EQ(
         Control({"trap-about", "198.51.100.12", "198.51.100.11", "link", "up"}).rfind("ok", 0), 0u);
-    ASSERT_TRUE(Settle([&] { return dialog->station().dispatcher().DatagramsRead() > read; }));
+    ASSERT_TRUE(Settle([&] { return datagramsRead > read; }));
     EXPECT_EQ(Image(0), 1);
     EXPECT_EQ(dialog->station().tables().monitorTable[0].rowState, 2);
     EXPECT_EQ(dialog->station().trapStore().trapCount, 0);
-    EXPECT_EQ(dialog->trapIndicator(), 130);
+    EXPECT_EQ(test::TrapPicture(*dialog), 130);
     Tick();
     EXPECT_EQ(Log(), notAlive + notAlive);
 }

@@ -2,6 +2,8 @@
 // file dialogs, a fixed clock.
 #include "app/PelloraDlg.h"
 
+#include "TrapPicture.h"
+
 #include "ecftool/EcfTool.h"
 #include "monitoring/TrapInfoList.h"
 #include "monitoring/qt/Trap_Info.h"
@@ -171,13 +173,13 @@ TEST(MonitorWindow, AFileOfTheWrongSizeGivesAnEmptyList) {
 TEST(MonitorWindow, TrapsFromMonitoredSwitchesAreLoggedStoredAndLightTheIndicator) {
     test::TempFolder cfg;
     Window w(cfg);
-    EXPECT_EQ(w.dialog->trapIndicator(), 130);
+    EXPECT_EQ(test::TrapPicture(*w.dialog), 130);
     w.AddByHand("198.51.100.11");
     w.Receive(Trap(12, "not monitored"), 0xC633640C);
-    EXPECT_EQ(w.dialog->trapIndicator(), 130);
+    EXPECT_EQ(test::TrapPicture(*w.dialog), 130);
     EXPECT_EQ(w.dialog->station().trapStore().trapCount, 0);
     w.Receive(Trap(11, "link 3 down"), 0xC633640B);
-    EXPECT_EQ(w.dialog->trapIndicator(), 131);
+    EXPECT_EQ(test::TrapPicture(*w.dialog), 131);
     EXPECT_EQ(w.dialog->station().trapStore().trapCount, 1);
     w.dialog->station().eventLog().Flush();
     const auto log = test::ReadBytes(cfg.file("syslog.log"));
@@ -191,7 +193,7 @@ TEST(MonitorWindow, TrapsFromMonitoredSwitchesAreLoggedStoredAndLightTheIndicato
     EXPECT_EQ(window.list().Text(0, 2), "198.51.100.11");
     EXPECT_EQ(window.list().Text(0, 3), "link 3 down");
     EXPECT_EQ(window.list().Image(0), 0);
-    EXPECT_EQ(w.dialog->trapIndicator(), 130);
+    EXPECT_EQ(test::TrapPicture(*w.dialog), 130);
 }
 
 TEST(MonitorWindow, ViewLogHandsTheLogToTheDesktopAndClearLogEmptiesIt) {

@@ -1,9 +1,13 @@
 #include "cli/tool/WatchTraffic.h"
 
+#include "protocol/Commands.h"
+#include "support/Datagrams.h"
 #include "support/FakeSocket.h"
+#include "support/HeaderTag.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -50,6 +54,48 @@ TEST(CountingSocket, CountsWhatTheKernelDroppedOnce) {
     while (socket.Receive(datagram)) {
     }
     EXPECT_EQ(Dropped(metrics, kDropReceiveBuffer), 9.0 + double(0xFFFFFFFEu - 9) + 5);
+}
+
+// A datagram is a reply when its header carries the settings' tag and this program's minor
+// version, as the window's receive path decides; anything else is dropped as malformed and
+// notes no reply time.
+TEST(CountingSocket, OnlyTheSettingsTagAndMinorVersionMakeAReply) {
+    constexpr uint32_t kSwitch = 0xC633640B;
+    const std::initializer_list<uint8_t> mac = {0x02, 0x00, 0x5e, 0x00, 0x00, 0x0b};
+    std::vector<uint8_t> cut = test::ReplyHeader(CMD_DISCOVER_REPLY, test::kTag, mac).data;
+    cut.pop_back();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool reply;
+    } kCases[] = {
+        {"a reply", test::ReplyHeader(CMD_DISCOVER_REPLY, test::kTag, mac).data, true},
+        {"another protocol version",
+         test::ReplyHeader(CMD_DISCOVER_REPLY, test::kTag, mac, 0, 0, 1, 1).data, true},
+        {"another tag", test::ReplyHeader(CMD_DISCOVER_REPLY, test::kTag + 1, mac).data, false},
+        {"minor version 0", test::ReplyHeader(CMD_DISCOVER_REPLY, test::kTag, mac, 0, 0, 2, 0).data,
+         false},
+        {"minor version 2", test::ReplyHeader(CMD_DISCOVER_REPLY, test::kTag, mac, 0, 0, 2, 2).data,
+         false},
+        {"a header cut short", cut, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        exporter::WatchMetrics metrics("2.05", {kDropMalformed});
+        Traffic traffic{metrics, test::kTag, {}, {}, {}, Clock::now};
+        traffic.replies.Keep({kSwitch});
+        test::FakeSocket::Shared shared;
+        auto fake = std::make_unique<test::FakeSocket>(shared);
+        ReceivedDatagram datagram{};
+        std::copy(c.bytes.begin(), c.bytes.end(), datagram.bytes);
+        datagram.length = int(c.bytes.size());
+        datagram.sender = kSwitch;
+        fake->incoming.push_back(datagram);
+        CountingSocket socket(std::move(fake), traffic);
+        ASSERT_TRUE(socket.Receive(datagram));
+        EXPECT_EQ(Dropped(metrics, kDropMalformed), c.reply ? 0 : 1);
+        EXPECT_EQ(traffic.replies.Last(kSwitch).has_value(), c.reply);
+    }
 }
 
 // Only listed switches have a reply time: a million senders that are not listed leave it as

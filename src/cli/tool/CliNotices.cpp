@@ -1,8 +1,7 @@
 #include "cli/tool/CliNotices.h"
 
+#include "files/FileIo.h"
 #include "text/Utf8.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -24,14 +23,7 @@ void WriteMessage(int fd, const std::string& text) {
         }
         start = end + 1;
     }
-    size_t written = 0;
-    while (written < out.size()) {
-        const ssize_t n = write(fd, out.data() + written, out.size() - written);
-        if (n <= 0) {
-            return;
-        }
-        written += size_t(n);
-    }
+    files::WriteAll(fd, out);
 }
 
 CliNotices::CliNotices(EventLoop& loop, int fd) : loop_(loop), fd_(fd) {}

@@ -10,6 +10,7 @@
 #include "config/LaunchChecks.h"
 #include "config/SettingMisfit.h"
 #include "devices/DeviceColumns.h"
+#include "files/FileIo.h"
 #include "monitoring/MonitorListEditing.h"
 #include "net/LocalInterfaces.h"
 #include "net/UdpSocket.h"
@@ -41,16 +42,7 @@ constexpr auto kAnswerWait = 5s;
 // How often a switch named by its address is polled until it answers.
 constexpr int kTargetPollMs = 1000;
 
-void WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            return;
-        }
-        written += size_t(n);
-    }
-}
+using files::WriteAll;
 
 // "MAC Address" -> "mac_address": a caption as a JSON key.
 std::string KeyOf(std::string_view caption) {

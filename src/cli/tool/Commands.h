@@ -2,22 +2,9 @@
 
 #include "cli/ExitCode.h"
 #include "cli/Invocation.h"
-
-#include <chrono>
-#include <string>
+#include "cli/tool/CommandContext.h"
 
 namespace nelumo::cli {
-
-// Where a command reads and writes: standard input, output and error unless told, and the
-// cfg folder whose define.ecf it reads.
-struct CommandContext {
-    int in = 0;
-    int out = 1;
-    int err = 2;
-    std::string cfgFolder;
-    // When the program started: a timeout counts from here.
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
 
 // Runs one command of nelumo-cli to its end: the results on out, the messages on err.
 ExitCode RunCommand(const Invocation& invocation, const CommandContext& context);

@@ -237,7 +237,7 @@ ExitCode Watcher::Run() {
     }
     WriteMessage(context_.err, "Serving /metrics on port " + std::to_string(served.port) + ".");
     parts_.station().BeginSession();
-    parts_.station().StartPolling(kDefaultRefreshSeconds);
+    parts_.station().StartPolling();
     parts_.StartLiveness([this] { AfterLivenessTick(); });
     parts_.station().StartMembershipKeeper();
     loop_.RunUntil([this] { return stopping_; });

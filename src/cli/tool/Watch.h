@@ -2,7 +2,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/Invocation.h"
-#include "cli/tool/Commands.h"
+#include "cli/tool/CommandContext.h"
 #include "cli/tool/WatchTraffic.h"
 
 namespace nelumo::cli {

@@ -97,8 +97,8 @@ bool CountingSocket::Receive(ReceivedDatagram& datagram) {
     }
     PacketHeader header;
     const size_t length = size_t(std::max(datagram.length, 0));
-    if (!ReadHeader(datagram.bytes, length, header) || header.headerTag != traffic_.headerTag ||
-        header.minorVersion != kMinorVersion) {
+    if (!ReadHeader(datagram.bytes, length, header) ||
+        !IsAcceptedHeader(header, traffic_.headerTag)) {
         traffic_.metrics.CountDatagramDropped(kDropMalformed);
     } else {
         {

@@ -1,24 +1,12 @@
 #include "cli/CommandLine.h"
 #include "cli/tool/Commands.h"
+#include "files/FileIo.h"
 #include "settings/CfgFolder.h"
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 namespace {
-
-void WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            return;
-        }
-        written += size_t(n);
-    }
-}
 
 // The cfg folder whose define.ecf the commands read: the window's. An installed watcher
 // that runs as a user of its own has no such folder: it takes the installed define.ecf.
@@ -46,7 +34,7 @@ int main(int argc, char** argv) {
     CommandContext context;
     const ParseOutcome parsed = ParseCommandLine(argc, argv);
     if (!parsed.invocation) {
-        WriteAll(parsed.exitCode == ExitCode::Done ? 1 : 2, parsed.text);
+        nelumo::files::WriteAll(parsed.exitCode == ExitCode::Done ? 1 : 2, parsed.text);
         return ToInt(parsed.exitCode);
     }
     context.cfgFolder = SettingsFolder(parsed.invocation->command);
