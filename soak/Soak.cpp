@@ -181,8 +181,9 @@ NoisySwitch Soak::NoisyOf(uint32_t address) const {
     NoisySwitch noisy;
     noisy.address = address;
     const std::string ipText = DottedText(address);
-    const std::lock_guard hold(window_->parts().tables.monitorLock);
-    for (const DeviceEntry& slot : window_->parts().tables.monitorTable.slots) {
+    const DeviceTables& tables = window_->station().tables();
+    const std::lock_guard hold(tables.monitorLock);
+    for (const SwitchRecord& slot : tables.monitorTable.Used()) {
         if (FieldText(slot.ipText) == ipText) {
             ParseHexText(FieldText(slot.macText), noisy.mac);
             noisy.interfaceVersion = slot.interfaceVersion;
@@ -195,7 +196,7 @@ NoisySwitch Soak::NoisyOf(uint32_t address) const {
 // The load: flood, storms, silences and the operator, all at once.
 
 bool Soak::StartLoad() {
-    const EcfSettings& settings = Parts().settings;
+    const EcfSettings& settings = window_->station().settings();
     FloodPlan plan;
     plan.headerTag = settings.headerTag;
     plan.ports = {settings.basePort, settings.unicastPort, settings.groupPort, 64517};
@@ -209,7 +210,7 @@ bool Soak::StartLoad() {
     plan.strayAbout = options_.unknownSenders;
     plan.ratePerSecond = options_.floodRate;
     plan.seed = options_.seed;
-    flooder_ = std::make_unique<Flooder>(plan, Parts().protocolState);
+    flooder_ = std::make_unique<Flooder>(plan, window_->station().protocolState());
     storms_ = std::make_unique<StormRunner>(agent_, options_.stormRate, options_.stormSeconds,
                                             options_.stormPauseSeconds);
 
@@ -406,10 +407,10 @@ bool Soak::WindDown() {
     const bool refreshed =
         WaitUntil([&] { return AgentStat("discover") >= expectedReplies; }, 30000, 200);
     const long traps = AgentStat("traps");
-    WaitUntil([&] { return Parts().trapStore.trapCount >= traps; }, 60000, 50);
+    WaitUntil([&] { return window_->station().trapStore().trapCount >= traps; }, 60000, 50);
     WaitUntil([] { return false; }, 2000);
     operator_->Save();
-    Parts().eventLog.Flush();
+    window_->station().eventLog().Flush();
     Say("wound down");
     return refreshed;
 }

@@ -71,7 +71,6 @@ private:
 
     double Elapsed() const;
     void Say(const std::string& text) const { Note(Elapsed(), text); }
-    MainWindowParts& Parts() { return window_->parts(); }
 
     bool SetUp();
     bool OpenWindow();

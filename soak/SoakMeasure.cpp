@@ -37,8 +37,8 @@ struct SlotUse {
 SlotUse UseOf(const DeviceTable& table) {
     SlotUse use;
     bool freeSeen = false;
-    for (const DeviceEntry& slot : table.slots) {
-        if (IsFreeSlot(slot)) {
+    for (int i = 0; i < kMaxDevices; ++i) {
+        if (IsFree(table[i])) {
             freeSeen = true;
         } else {
             ++use.used;
@@ -49,7 +49,7 @@ SlotUse UseOf(const DeviceTable& table) {
 }
 
 // What a reloaded record may differ in: the bookkeeping that loading sets afresh.
-DeviceEntry WithoutBookkeeping(DeviceEntry entry) {
+SwitchRecord WithoutBookkeeping(SwitchRecord entry) {
     entry.rowState = 0;
     entry.unansweredCount = 0;
     entry.statusIcon = 0;
@@ -69,9 +69,10 @@ void Soak::NoteTableFacts() {
     DeviceTable monitorTable;
     DeviceTable discoveryTable;
     {
-        const std::lock_guard hold(Parts().tables.monitorLock);
-        monitorTable = Parts().tables.monitorTable;
-        discoveryTable = Parts().tables.discoveryTable;
+        const DeviceTables& tables = window_->station().tables();
+        const std::lock_guard hold(tables.monitorLock);
+        monitorTable = tables.monitorTable;
+        discoveryTable = tables.discoveryTable;
     }
     QtContentList& monitor = window_->monitorList();
     QtContentList& discovery = window_->discoveryList();
@@ -96,7 +97,7 @@ void Soak::NoteTableFacts() {
     for (const Listing& listing : {Listing{monitorTable, monitorUse.used, monitor, 1, 2},
                                    Listing{discoveryTable, discoveryUse.used, discovery, 1, 0}}) {
         for (long i = 0; i < listing.used; ++i) {
-            const DeviceEntry& slot = listing.table.slots[size_t(i)];
+            const SwitchRecord& slot = listing.table[int(i)];
             const std::string ip(FieldText(slot.ipText));
             if (!IsAgentSwitch(ip)) {
                 ++foreign;
@@ -192,7 +193,7 @@ void Soak::NoteLogFacts() {
     facts_.Add("log_lines", lines);
     facts_.Add("trap_lines", trapLines);
     facts_.Add("storm_trap_lines", stormTrapLines);
-    facts_.Add("trap_count", long(Parts().trapStore.trapCount));
+    facts_.Add("trap_count", long(window_->station().trapStore().trapCount));
     facts_.Add("agent_traps", AgentStat("traps"));
     facts_.Add("storm_traps", storms_->TrapsSent());
     facts_.Add("storms", long(storms_->Storms()));
@@ -326,13 +327,14 @@ bool Soak::NoteReloadFacts() {
     for (size_t i = 0; i < records && i < size_t(kMaxDevices); ++i) {
         DeviceEntry record;
         std::memcpy(&record, saved.data() + i * kDeviceEntrySize, kDeviceEntrySize);
-        DeviceEntry loaded;
+        SwitchRecord loaded;
         {
-            const std::lock_guard hold(fresh.parts().tables.monitorLock);
-            loaded = fresh.parts().tables.monitorTable[i];
+            const DeviceTables& tables = fresh.station().tables();
+            const std::lock_guard hold(tables.monitorLock);
+            loaded = tables.monitorTable[int(i)];
         }
-        const DeviceEntry a = WithoutBookkeeping(record);
-        const DeviceEntry b = WithoutBookkeeping(loaded);
+        const SwitchRecord a = WithoutBookkeeping(RecordOf(record));
+        const SwitchRecord b = WithoutBookkeeping(loaded);
         equalRecords += std::memcmp(&a, &b, sizeof a) == 0 ? 1 : 0;
     }
     facts_.Add("reload_rows", long(freshRows.size()));
