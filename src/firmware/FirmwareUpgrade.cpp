@@ -45,8 +45,7 @@ MessageBoxRequest NoSubnetQuestion() {
 }
 
 UpgradeRun& FirmwareUpgrade::BeginUpgrade(const TargetRef& target, OtherRuns others) {
-    const SwitchRecord entry =
-        services_.lists.MonitorRecord(target.index).value_or(SwitchRecord{});
+    const SwitchRecord entry = services_.lists.MonitorRecord(target.index).value_or(SwitchRecord{});
     auto run = std::make_unique<UpgradeRun>(services_, entry, LatestRun());
     const std::string_view mac = run->TargetMacText();
     // One run per switch; the window's single upgrade ends the others too.

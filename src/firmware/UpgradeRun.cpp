@@ -1,9 +1,9 @@
 #include "firmware/UpgradeRun.h"
 
 #include "files/FileIo.h"
-#include "outcome/Expected.h"
 #include "firmware/TftpConstants.h"
 #include "firmware/TftpPackets.h"
+#include "outcome/Expected.h"
 #include "protocol/AttributeCodec.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldLimits.h"
@@ -48,7 +48,7 @@ Outcome OutcomeOf(TransferEnd end) {
 
 // The checks of Start, before anything is sent; the file's identity when they pass.
 Expected<files::FileIdentity, CheckId> CheckStart(const std::string& password,
-                                                   const std::string& path) {
+                                                  const std::string& path) {
     if (password.empty() || password.size() > kMaxFieldLength) {
         return Fail(CheckId::PasswordLength);
     }
@@ -71,10 +71,10 @@ Expected<files::FileIdentity, CheckId> CheckStart(const std::string& password,
 
 UpgradeRun::UpgradeRun(const UpgradeServices& services, const SwitchRecord& target,
                        const UpgradeRun* previous)
-    : sockets_(services.sockets), lists_(services.lists),
-      protocolState_(services.protocolState), settings_(services.settings),
-      notices_(services.notices), timers_(services.timers), logLine_(services.logLine),
-      targetCapabilityWord3_(target.capabilities[3]), socket_(MakeSocket(services)),
+    : sockets_(services.sockets), lists_(services.lists), protocolState_(services.protocolState),
+      settings_(services.settings), notices_(services.notices), timers_(services.timers),
+      logLine_(services.logLine), targetCapabilityWord3_(target.capabilities[3]),
+      socket_(MakeSocket(services)),
       engine_(context_, transfer_, *socket_, threadTimers_, reader_, *this),
       thread_(engine_, *socket_, threadTimers_, [this] { Later([this] { OnTransferEnded(); }); }),
       resultCheck_(context_, sockets_, lists_, settings_, notices_, timers_,
@@ -131,8 +131,8 @@ void UpgradeRun::SendTrigger(const std::string& password) {
     const size_t length = kHeaderSize + EncodePasswordAttribute(datagram + kHeaderSize,
                                                                 password.data(), password.size());
     context_.SetTriggerAcknowledged(0);
-    const bool sent = sockets_.unicastSocket().SendTo(context_.TargetAddress(),
-                                                      settings_.agentPort, datagram, length);
+    const bool sent = sockets_.unicastSocket().SendTo(context_.TargetAddress(), settings_.agentPort,
+                                                      datagram, length);
     explicit_bzero(datagram, sizeof datagram);
     if (!sent) {
         EndStart(Outcome::Local(LocalFailure::TriggerSendFailed));
@@ -145,7 +145,8 @@ void UpgradeRun::SendTrigger(const std::string& password) {
 void UpgradeRun::AfterTriggerWait() {
     if (context_.TriggerAcknowledged() != UpgradeContext::kSet) {
         Show(kTriggerFailedText);
-        EndStart(triggerRefusal_ ? Outcome::RefusedBySwitch(*triggerRefusal_) : Outcome::NoAnswer());
+        EndStart(triggerRefusal_ ? Outcome::RefusedBySwitch(*triggerRefusal_)
+                                 : Outcome::NoAnswer());
         return;
     }
     if (StartTransfer() != 0) {

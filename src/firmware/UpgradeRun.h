@@ -90,7 +90,7 @@ public:
     // A signal stopped the command line: as Cancel, but a transfer under way is ended with a
     // TFTP ERROR to the switch, so that it drops what it took. What was interrupted:
     struct Interruption {
-        UpgradeStage stage;   // where the run stood
+        UpgradeStage stage;    // where the run stood
         bool complete = false; // the switch had the whole image already
         uint32_t sent = 0;     // bytes it had taken
         uint64_t total = 0;    // the file's size

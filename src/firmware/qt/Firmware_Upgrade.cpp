@@ -2,9 +2,9 @@
 
 #include "firmware/TftpConstants.h"
 #include "firmware/TftpPackets.h"
-#include "texts/OutcomeNotices.h"
 #include "protocol/FieldLimits.h"
 #include "protocol/IpText.h"
+#include "texts/OutcomeNotices.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 

@@ -22,8 +22,7 @@ namespace nelumo {
 // Escape neither press a button nor close it. Cancel and the close box end a running transfer.
 class CFirmware_Upgrade : public TemplateDialog, private UpgradeFeedback {
 public:
-    CFirmware_Upgrade(QWidget* parent, UpgradeRun& run, Notices& notices,
-                      FileDialogs& fileDialogs);
+    CFirmware_Upgrade(QWidget* parent, UpgradeRun& run, Notices& notices, FileDialogs& fileDialogs);
     ~CFirmware_Upgrade() override;
 
     void OnBrowse();
