@@ -33,9 +33,9 @@ enum class TransferEnd {
 //
 // The engine is a state machine driven by its timers' ticks (OnTimer) and the datagrams of
 // its socket (OnTransferReadable), on one thread at a time: the transfer's own thread while
-// it runs (TransferThread), the window's before and after. It never waits: what the window
-// must show or tell goes to its TransferEvents. Everything it starts (socket, timers, the pause
-// before finishing) is stopped by Cancel, when it gives up and when it finishes.
+// it runs (TransferThread), its owner's (the upgrade run) before and after. It never waits:
+// what the front end must show or tell goes to its TransferEvents. Everything it starts (socket,
+// timers, the pause before finishing) is stopped by Cancel, when it gives up and when it finishes.
 class TftpEngine {
 public:
     TftpEngine(UpgradeContext& context, TftpTransfer& transfer, TransferSocket& socket,
@@ -48,9 +48,6 @@ public:
     // Opens the socket, starts the request timer and sends the write request. Returns 0
     // when the request went out, -1 otherwise. A transfer still running is ended first.
     int StartTransfer();
-    // Sends the write request to the switch. Returns 0, or -1 after "Write request send
-    // error".
-    int SendWriteRequest();
 
     // A tick of the data timer (kDataTimerId) or the request timer (kRequestTimerId).
     void OnTimer(int id);
@@ -58,17 +55,10 @@ public:
     // bytes) and its sender's address in host order. Only the target switch is heard.
     void OnTransferReadable(const uint8_t* bytes, size_t n, uint32_t senderAddress);
 
-    // Reads and sends block acknowledged + 1.
-    void SendBlock(uint16_t acknowledged);
-    // Frames and sends one DATA packet.
-    void SendDataPacket(const uint8_t* data, size_t length, uint16_t block);
-
-    // Ends a complete transfer: the window starts the result check and ends with 0.
-    void FinishTransfer();
     // Clears the block state (not the socket, the timers or the write-request counters).
     void ResetTransfer();
     // What Cancel and the close box do: close the socket, clear bytesSent and stop the
-    // timers. The owner ends the window. Nothing is sent to the switch. True when the switch
+    // timers. Nothing is sent to the switch. True when the switch
     // already acknowledged the last block (the pause after it was running): it has the whole
     // image, and the owner starts the result check as the end of the pause would have.
     bool Cancel();
@@ -89,6 +79,16 @@ public:
     bool Finishing() const { return finishing_; }
 
 private:
+    // Sends the write request to the switch. Returns 0, or -1 after "Write request send
+    // error".
+    int SendWriteRequest();
+    // Reads and sends block acknowledged + 1.
+    void SendBlock(uint16_t acknowledged);
+    // Frames and sends one DATA packet.
+    void SendDataPacket(const uint8_t* data, size_t length, uint16_t block);
+    // Ends a complete transfer: the owner starts the result check.
+    void FinishTransfer();
+
     void OnDataTick();
     void OnRequestTick();
     void OnAck(uint16_t block);

@@ -21,7 +21,7 @@ struct TransferProgress {
 // "Complete...%ld/%ld bytes" for the final block.
 std::string ProgressText(const TransferProgress& progress);
 
-// What the transfer engine reports to the Firmware Upgrade window. The engine runs on a thread
+// What the transfer engine reports to the upgrade run that owns it. The engine runs on a thread
 // of its own: each call hands its news over and returns at once; none waits for the window or
 // the operator.
 class TransferEvents {
