@@ -65,7 +65,6 @@ inline constexpr char kFileChangedFormat[] =
     "Firmware file changed on disk, upgrade stopped at %ld/%ld bytes";
 
 // Message boxes.
-inline constexpr char kErrorCaption[] = "Error";
 inline constexpr char kCreateSocketErrorText[] = "Create tftp socket error.";
 inline constexpr char kBindSocketErrorText[] = "Bind tftps socket error";
 inline constexpr char kWriteRequestErrorText[] = "Write request send error";
@@ -74,8 +73,6 @@ inline constexpr char kUpgradeFailedText[] = "Firmware upgrade failed.";
 inline constexpr char kFileChangedText[] =
     "The firmware file changed on disk during the upgrade.\nThe upgrade was stopped, so that "
     "the switch is sent no mixture of two files.";
-// An ERROR packet's text is shown under this caption.
-inline constexpr char kSwitchErrorCaption[] = "Firmware upgrade failed.";
 // Appended to a switch's error text when its capabilities say it reboots by itself.
 inline constexpr char kRebootHint[] = "\nThe device will reboot. Please wait";
 // Bits 29 to 31 of the fourth capability word: all clear means the switch reboots.
