@@ -449,8 +449,9 @@ TEST_F(CommandsInProcess, ASignalStopsACommand) {
 }
 
 // The watcher of a Monitor List file: it serves the listed switches' series once they
-// answered, counts a trap for its switch, and ends with status 0 on SIGTERM.
-TEST_F(CommandsInProcess, TheWatcherServesItsListUntilSigterm) {
+// answered, counts a trap for its switch, reads the file again on SIGHUP, and ends with status
+// 0 on SIGTERM.
+TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
     const std::string list = folder.file("monitor.cfg");
     test::WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
     cli::Invocation invocation;
@@ -471,6 +472,7 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilSigterm) {
     const pthread_t watcher = pthread_self();
     std::string written;
     std::string metrics;
+    std::string traps;
     std::thread scraper([&] {
         // What the watcher writes, line by line, until it closes its end.
         char c = 0;
@@ -493,6 +495,16 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilSigterm) {
                     metrics = test::Scrape(port);
                     return test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61") == "1";
                 });
+                traps = test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61");
+                // SIGHUP: the list is the file's again, and the switch left out loses its
+                // series.
+                test::WriteMonitorFile(list, {"198.51.100.61"});
+                pthread_kill(watcher, SIGHUP);
+                Eventually([&] {
+                    metrics = test::Scrape(port);
+                    return !metrics.empty() &&
+                           test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.64").empty();
+                });
                 pthread_kill(watcher, SIGTERM);
             }
         }
@@ -509,12 +521,15 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilSigterm) {
     close(context.out);
 
     EXPECT_EQ(exit, 0) << written;
+    EXPECT_EQ(traps, "1") << metrics;
     EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.61"), "1") << metrics;
-    EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.64"), "1");
     EXPECT_EQ(test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61"), "1");
-    EXPECT_EQ(test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.64"), "0");
+    EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.64"), "");
     EXPECT_TRUE(written.starts_with("nelumo-cli: Watching the 2 switches of " + list +
                                     ".\nnelumo-cli: Serving /metrics on port "))
+        << written;
+    EXPECT_TRUE(written.ends_with("\nnelumo-cli: Reloaded " + list +
+                                  ": 1 switch (1 kept, 0 added, 1 removed).\n"))
         << written;
     EXPECT_NE(ReadText(folder.file("syslog.log")).find("port 3 link down"), std::string::npos);
 }
