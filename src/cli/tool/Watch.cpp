@@ -78,9 +78,9 @@ public:
           traffic_{metrics_, 0, {}, {}, [this] { SampleSoon(); }, Traffic::Clock::now},
           parts_(CliServices{
               loop_, notices_,
-              [this, &context] {
+              [this] {
                   return std::unique_ptr<DatagramSocket>(
-                      std::make_unique<CountingSocket>(context.socketFactory(), traffic_));
+                      std::make_unique<CountingSocket>(context_.socketFactory(), traffic_));
               },
               context.interfaces, settingsFolder, FolderOf(invocation.monitorFile),
               [this](const TrapReceipt& receipt) { OnTrap(receipt); }, EventLogVolume::Bounded}) {
