@@ -424,26 +424,45 @@ TEST_F(CommandsInProcess, RefusedValuesSendNothing) {
 
 // SIGINT or SIGTERM before the answers came: what was done, and the signal's exit status.
 TEST_F(CommandsInProcess, ASignalStopsACommand) {
+    const std::string admin = PasswordFile("admin\n");
     const struct {
         int signal;
         int exit;
         const char* name;
-    } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"discover"},
-              std::vector<std::string>{"show", "198.51.100.61"}}) {
+    } signals[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+    const struct {
+        std::vector<std::string> args;
+        bool atRequest; // the signal comes as the set request goes out, whose answer is lost
+        std::string done;
+    } cases[] = {
+        {{"discover"}, false, "nothing was sent to change a switch."},
+        {{"show", "198.51.100.61"}, false, "nothing was sent to change a switch."},
+        {{"--password-file", admin, "set", "198.51.100.61", "--location", "x"},
+         true,
+         "the request went to the switch 198.51.100.61; its answer was not awaited."},
+    };
+    const pthread_t self = pthread_self();
+    for (const auto& s : signals) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(s.name) + " " + c.args[c.atRequest ? 2 : 0]);
             sigset_t one;
             sigemptyset(&one);
-            sigaddset(&one, c.signal);
+            sigaddset(&one, s.signal);
             ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
-            ASSERT_EQ(pthread_kill(pthread_self(), c.signal), 0);
-            const Ran ran = Cli(args);
-            EXPECT_EQ(ran.exit, c.exit);
-            EXPECT_EQ(ran.err, std::string("nelumo-cli: Stopped by ") + c.name +
-                                   ": nothing was sent to change a switch.\n");
+            if (c.atRequest) {
+                lan.LoseAnswersTo(CMD_SET_UNICAST);
+                lan.WhenSent(CMD_SET_UNICAST, [self, &s] { pthread_kill(self, s.signal); });
+            } else {
+                ASSERT_EQ(pthread_kill(self, s.signal), 0);
+            }
+            const int before = lan.Sent(CMD_SET_UNICAST);
+            const Ran ran = Cli(c.args);
+            lan.WhenSent(0, {});
+            EXPECT_EQ(ran.exit, s.exit);
+            EXPECT_EQ(ran.err,
+                      std::string("nelumo-cli: Stopped by ") + s.name + ": " + c.done + "\n");
             EXPECT_EQ(ran.out, "");
+            EXPECT_EQ(lan.Sent(CMD_SET_UNICAST), before + (c.atRequest ? 1 : 0));
         }
     }
 }

@@ -78,6 +78,9 @@ void FakeLan::Carry(FakeLanSocket& from, uint32_t address, uint16_t port, const 
     if (n >= kHeaderSize) {
         sent_.push_back(command);
     }
+    if (watched_ != 0 && command == watched_ && whenSent_) {
+        whenSent_();
+    }
     const bool everyone = address == kLimitedBroadcast || address == ports_.group;
     for (agent::SwitchConfig& sw : switches_) {
         const bool directed = sw.subnetMask != 0xFFFFFFFF && address == (sw.ip | ~sw.subnetMask);
@@ -136,6 +139,12 @@ std::vector<uint8_t> FakeLan::LastRequest(uint32_t address, uint16_t command) {
 void FakeLan::LoseAnswersTo(uint16_t command) {
     const std::lock_guard guard(lock_);
     lost_ = command;
+}
+
+void FakeLan::WhenSent(uint16_t command, std::function<void()> step) {
+    const std::lock_guard guard(lock_);
+    watched_ = command;
+    whenSent_ = std::move(step);
 }
 
 int FakeLan::Sent(uint16_t command) {

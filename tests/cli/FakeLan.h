@@ -45,6 +45,9 @@ public:
     // From now on the switches' answers to requests of that command are lost on their way
     // back; 0: none is.
     void LoseAnswersTo(uint16_t command);
+    // From now on step runs each time a request of that command goes out, on the sending
+    // thread, before the switches hear it; command 0: nothing runs.
+    void WhenSent(uint16_t command, std::function<void()> step);
     // Requests of that command the workstation sent to the management port.
     int Sent(uint16_t command);
 
@@ -61,6 +64,8 @@ private:
     FakeLanPorts ports_;
     std::vector<FakeLanSocket*> sockets_;
     uint16_t lost_ = 0;
+    uint16_t watched_ = 0;
+    std::function<void()> whenSent_;
     std::vector<uint16_t> sent_; // the command of every request sent to the switches
 };
 
