@@ -207,9 +207,9 @@ double MegabytesPerSecond(double seconds) {
 // request out) and when the final block went out (on the transfer's thread).
 class TimedUpgradeWindow final : public CFirmware_Upgrade {
 public:
-    TimedUpgradeWindow(QWidget* parent, FirmwareUpgrade& upgrade, Notices& notices,
-                       FileDialogs& fileDialogs, const QElapsedTimer& clock)
-        : CFirmware_Upgrade(parent, upgrade, notices, fileDialogs), clock_(clock) {}
+    TimedUpgradeWindow(QWidget* parent, UpgradeRun& run, Notices& notices, FileDialogs& fileDialogs,
+                       const QElapsedTimer& clock)
+        : CFirmware_Upgrade(parent, run, notices, fileDialogs), clock_(clock) {}
 
     void TransferStarted() override {
         startNs = clock_.nsecsElapsed();
@@ -339,11 +339,11 @@ int main(int argc, char** argv) {
         // timed.
         boxes.shown.clear();
         const TargetRef target{ListOrigin::Monitor, 0, {}};
-        if (firmware.CheckUpgrade(target) != UpgradeCheck::Ready)
+        const Expected<UpgradeCheck, Outcome> checked = firmware.CheckUpgrade(target);
+        if (!checked || *checked != UpgradeCheck::Ready)
             return 1;
-        firmware.BeginUpgrade(target);
-        TimedUpgradeWindow window(&dialog, firmware, dialog.station().notices(), fileDialogs,
-                                  runClock);
+        TimedUpgradeWindow window(&dialog, firmware.BeginUpgrade(target),
+                                  dialog.station().notices(), fileDialogs, runClock);
         QTimer::singleShot(0, &window, [&] {
             window.Get<QLineEdit>(ui::IDC_FIRMWARE_PASSWORD)->setText(QStringLiteral("admin"));
             window.Get<QLineEdit>(ui::IDC_FIRMWARE_PATH)->setText(QString::fromStdString(image));

@@ -108,9 +108,11 @@ struct Window : fuzz::ListsCore {
         hooks.onTrap = [this](const uint8_t* payload, size_t length, uint32_t sender) {
             trapStore.OnTrap(payload, length, sender);
         };
-        hooks.upgradeTargetMac = [] { return std::string(fuzz::kUpgradeTarget.macText); };
-        hooks.onRediscovered = [this] { ++rediscovered; };
-        hooks.onTriggerAcknowledged = [this] { ++triggerAcknowledged; };
+        hooks.isUpgradeTarget = [](std::string_view mac) {
+            return mac == std::string_view(fuzz::kUpgradeTarget.macText);
+        };
+        hooks.onRediscovered = [this](std::string_view) { ++rediscovered; };
+        hooks.onTriggerAcknowledged = [this](std::string_view) { ++triggerAcknowledged; };
         return hooks;
     }
 

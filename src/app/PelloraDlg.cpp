@@ -324,21 +324,20 @@ void CPelloraDlg::OnDeviceCommand(DeviceCommand command) {
 void CPelloraDlg::OnUpgradeFirmware() {
     FirmwareUpgrade& firmware = parts_->station().firmware();
     const TargetRef& target = parts_->launcher().Target();
-    switch (firmware.CheckUpgrade(target)) {
-    case UpgradeCheck::Refused:
-    case UpgradeCheck::AddressesUnreadable:
-        return;
-    case UpgradeCheck::NoLocalSubnet:
-        if (presenter_->Ask(NoSubnetQuestion()) != MessageResult::Yes) {
-            return;
+    const Expected<UpgradeCheck, Outcome> checked = firmware.CheckUpgrade(target);
+    if (!checked) {
+        if (const std::optional<Notice> box = NoticeOf(checked.error())) {
+            parts_->station().notices().Post(*box);
         }
-        break;
-    case UpgradeCheck::Ready:
-        break;
+        return;
     }
-    firmware.BeginUpgrade(target);
+    if (*checked == UpgradeCheck::NoLocalSubnet &&
+        presenter_->Ask(NoSubnetQuestion()) != MessageResult::Yes) {
+        return;
+    }
     // Modal to the main window, which keeps receiving, polling and ticking.
-    CFirmware_Upgrade dialog(this, firmware, *presenter_, services_.fileDialogs);
+    CFirmware_Upgrade dialog(this, firmware.BeginUpgrade(target), *presenter_,
+                             services_.fileDialogs);
     dialog.exec();
 }
 

@@ -1,43 +1,19 @@
 #include "firmware/FirmwareUpgrade.h"
 
-#include "files/FileIo.h"
-#include "firmware/TftpConstants.h"
-#include "protocol/AttributeCodec.h"
-#include "protocol/Commands.h"
-#include "protocol/FieldLimits.h"
-#include "protocol/FieldText.h"
-#include "protocol/IpText.h"
-#include "protocol/PacketHeader.h"
 #include "settings/AddressChecks.h"
 
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 
 namespace nelumo {
 
-namespace {
-
-template <typename Step>
-std::function<void()> Guarded(const std::shared_ptr<int>& alive, Step step) {
-    return [weak = std::weak_ptr<int>(alive), step] {
-        if (weak.lock()) {
-            step();
-        }
-    };
-}
-
-} // namespace
-
-FirmwareUpgrade::FirmwareUpgrade(DeviceTables& tables, Sockets& sockets, DeviceLists& lists,
-                                 ProtocolState& protocolState, const EcfSettings& settings,
-                                 LogLine logLine, Notices& notices, Timers& timers,
+FirmwareUpgrade::FirmwareUpgrade(const UpgradeServices& services, DeviceTables& tables,
                                  InterfaceList listInterfaces)
-    : resultCheck(context, sockets, lists, settings, notices, timers), tables_(tables),
-      lists_(lists), sockets_(sockets), protocolState_(protocolState), settings_(settings),
-      logLine_(std::move(logLine)), notices_(notices), timers_(timers),
-      listInterfaces_(std::move(listInterfaces)) {}
+    : services_(services), tables_(tables), listInterfaces_(std::move(listInterfaces)) {}
 
-UpgradeCheck FirmwareUpgrade::CheckUpgrade(const TargetRef& target) {
+FirmwareUpgrade::~FirmwareUpgrade() = default;
+
+Expected<UpgradeCheck, Outcome> FirmwareUpgrade::CheckUpgrade(const TargetRef& target) {
     SwitchRecord entry{};
     int sharing = 0;
     {
@@ -48,14 +24,12 @@ UpgradeCheck FirmwareUpgrade::CheckUpgrade(const TargetRef& target) {
         sharing = tables_.monitorTable.CountWithAddress(entry.ipAddress);
     }
     if (sharing >= 2) {
-        notices_.Error(kDuplicateIpMessage);
-        return UpgradeCheck::Refused;
+        return Fail(Outcome::Refused(CheckId::UpgradeAddressShared));
     }
     std::vector<LocalInterface> interfaces;
     int errorCode = 0;
     if (!listInterfaces_(interfaces, errorCode)) {
-        notices_.Post(ApplicationNotice("Error " + std::to_string(errorCode)));
-        return UpgradeCheck::AddressesUnreadable;
+        return Fail(Outcome::Local(LocalFailure::InterfacesUnreadable, {}, errorCode));
     }
     // The transfer leaves by the route to the switch; without an address in its subnet
     // the switch will most likely not hear it.
@@ -70,100 +44,52 @@ MessageBoxRequest NoSubnetQuestion() {
                              MessageButtons::YesNo};
 }
 
-void FirmwareUpgrade::BeginUpgrade(const TargetRef& target) {
-    const SwitchRecord entry = lists_.MonitorRecord(target.index).value_or(SwitchRecord{});
-    targetCapabilityWord3_ = entry.capabilities[3];
-    context.SetTargetMacText(FieldText(entry.macText));
-    context.SetTargetAddress(entry.ipAddress);
+UpgradeRun& FirmwareUpgrade::BeginUpgrade(const TargetRef& target, OtherRuns others) {
+    const SwitchRecord entry = services_.lists.MonitorRecord(target.index).value_or(SwitchRecord{});
+    auto run = std::make_unique<UpgradeRun>(services_, entry, LatestRun());
+    const std::string_view mac = run->TargetMacText();
+    // One run per switch; the window's single upgrade ends the others too.
+    std::erase_if(runs_, [&](const std::unique_ptr<UpgradeRun>& other) {
+        return others == OtherRuns::End || (!mac.empty() && other->TargetMacText() == mac);
+    });
+    runs_.push_back(std::move(run));
+    return *runs_.back();
 }
 
-void FirmwareUpgrade::OnStart(const std::string& password, const std::string& path,
-                              StartSteps steps) {
-    steps.setState(kWaitText);
-    sockets_.RejoinGroup(Guarded(alive_, [this, password, path, steps] {
-        if (password.empty() || password.size() > kMaxFieldLength) {
-            notices_.Error(kPasswordLengthMessage);
-            steps.finished(false);
-            return;
-        }
-        if (path.size() >= UpgradeContext::kPathSize) {
-            notices_.Error(kFirmwarePathTooLongMessage);
-            steps.finished(false);
-            return;
-        }
-        // The file as it is now is the one the transfer sends.
-        files::FileIdentity file;
-        if (!files::IdentifyRegularFile(path, file)) {
-            notices_.Error(kFirmwareNotFoundMessage);
-            steps.finished(false);
-            return;
-        }
-        // Block numbers are 16-bit: a larger file would wrap them.
-        if (file.size >= kFirmwareSizeLimit) {
-            notices_.Error(kFirmwareTooLargeMessage);
-            steps.finished(false);
-            return;
-        }
-        context.SetFirmwarePath(path);
-        context.SetFirmwareFile(file);
-        SendTrigger(password, steps);
-    }));
-}
-
-void FirmwareUpgrade::CancelStart() {
-    // Pending steps hold the old token only weakly.
-    alive_ = std::make_shared<int>(0);
-}
-
-void FirmwareUpgrade::SendTrigger(const std::string& password, StartSteps steps) {
-    PacketHeader header = RequestHeader(CMD_UPGRADE_TRIGGER, settings_.headerTag);
-    ParseHexText(context.TargetMacText().substr(0, 2 * sizeof header.mac), header.mac);
-    header.sequence = protocolState_.SequenceCounter();
-    uint8_t datagram[kHeaderSize + kAttributeHeaderSize + kMaxFieldLength] = {};
-    WriteHeader(header, datagram);
-    const size_t length = kHeaderSize + EncodePasswordAttribute(datagram + kHeaderSize,
-                                                                password.data(), password.size());
-    context.SetTriggerAcknowledged(0);
-    const bool sent = sockets_.unicastSocket().SendTo(context.TargetAddress(), settings_.agentPort,
-                                                      datagram, length);
-    explicit_bzero(datagram, sizeof datagram);
-    if (!sent) {
-        notices_.Error("Upgrade trigger send error");
-        steps.finished(false);
-        return;
+UpgradeRun* FirmwareUpgrade::RunOf(std::string_view macText) const {
+    if (macText.empty()) {
+        return nullptr;
     }
-    // The answer arrives on the window's thread meanwhile.
-    timers_.SingleShot(kTriggerWaitMs, Guarded(alive_, [this, steps] { AfterTriggerWait(steps); }));
+    const auto found = std::find_if(runs_.begin(), runs_.end(), [&](const auto& run) {
+        return run->TargetMacText() == macText;
+    });
+    return found == runs_.end() ? nullptr : found->get();
 }
 
-void FirmwareUpgrade::AfterTriggerWait(StartSteps steps) {
-    if (context.TriggerAcknowledged() != UpgradeContext::kSet) {
-        steps.setState(kTriggerFailedText);
-        steps.finished(false);
-        return;
+bool FirmwareUpgrade::IsTarget(std::string_view macText) const {
+    return RunOf(macText) != nullptr;
+}
+
+void FirmwareUpgrade::OnTriggerAcknowledged(std::string_view macText) {
+    if (UpgradeRun* run = RunOf(macText)) {
+        run->OnTriggerAcknowledged();
     }
-    const bool started = steps.startTransfer() == 0;
-    if (!started) {
-        context.SetTriggerAcknowledged(0);
+}
+
+void FirmwareUpgrade::OnStatusReply(std::string_view macText, uint16_t status) {
+    if (UpgradeRun* run = RunOf(macText)) {
+        run->OnStatusReply(status);
     }
-    steps.setState(kWaitText);
-    steps.finished(started);
 }
 
-void FirmwareUpgrade::LogUpgradeEvent(std::string_view text) {
-    char address[kDottedTextSize];
-    FormatIpText(context.TargetAddress(), address);
-    logLine_(address, text);
+void FirmwareUpgrade::OnRediscovered(std::string_view macText) {
+    if (UpgradeRun* run = RunOf(macText)) {
+        run->OnRediscovered();
+    }
 }
 
-uint32_t FirmwareUpgrade::TargetCapabilityWord3() {
-    // The switch is found by its address: the Monitor List may have changed since the window
-    // opened. One that has left it is judged by what it reported when the upgrade began.
-    char ipText[kDottedTextSize];
-    FormatIpText(context.TargetAddress(), ipText);
-    const std::optional<int> slot = lists_.FindMonitorSlot(ipText, MatchBy::Ip);
-    const std::optional<SwitchRecord> record = slot ? lists_.MonitorRecord(*slot) : std::nullopt;
-    return record ? record->capabilities[3] : targetCapabilityWord3_;
+void FirmwareUpgrade::Clear() {
+    runs_.clear();
 }
 
 } // namespace nelumo

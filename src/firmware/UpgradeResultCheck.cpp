@@ -5,41 +5,27 @@
 
 namespace nelumo {
 
-namespace {
-
-// A step that runs only while its owner lives.
-template <typename Step>
-std::function<void()> Guarded(const std::shared_ptr<int>& alive, Step step) {
-    return [weak = std::weak_ptr<int>(alive), step] {
-        if (weak.lock()) {
-            step();
-        }
-    };
-}
-
-} // namespace
-
 UpgradeResultCheck::UpgradeResultCheck(UpgradeContext& context, Sockets& sockets,
                                        DeviceLists& lists, const EcfSettings& settings,
-                                       Notices& notices, Timers& timers)
+                                       Notices& notices, Timers& timers, Ended onEnded)
     : context_(context), sockets_(sockets), lists_(lists), settings_(settings), notices_(notices),
-      timers_(timers) {}
+      timers_(timers), onEnded_(std::move(onEnded)) {}
 
 void UpgradeResultCheck::Start() {
     // A check still running for an earlier upgrade gives way: its steps lose their owner.
-    alive_ = std::make_shared<int>(0);
+    lifetime_.End();
     running_ = true;
-    timers_.SingleShot(kRestartWaitMs, Guarded(alive_, [this] { SendPasses(); }));
+    timers_.SingleShot(kRestartWaitMs, lifetime_.Guard([this] { SendPasses(); }));
 }
 
 void UpgradeResultCheck::SendPasses() {
     if (sockets_.Closed()) {
-        running_ = false;
+        End(Outcome::Cancelled());
         return;
     }
     if (!sockets_.broadcastSocket().SetBroadcast()) {
-        running_ = false;
         notices_.Error("Set socketopt error");
+        End(Outcome::Local(LocalFailure::BroadcastNotAllowed));
         return;
     }
     context_.SetResultPassCount(0);
@@ -48,7 +34,7 @@ void UpgradeResultCheck::SendPasses() {
 
 void UpgradeResultCheck::Pass() {
     if (sockets_.Closed()) {
-        running_ = false;
+        End(Outcome::Cancelled());
         return;
     }
     context_.SetResultPassCount(context_.ResultPassCount() + 1);
@@ -58,11 +44,11 @@ void UpgradeResultCheck::Pass() {
     BuildHeader(request, CMD_DISCOVER, settings_.headerTag);
     if (!sockets_.SendBroadcast(request, sizeof request) ||
         !sockets_.SendToGroup(request, sizeof request)) {
-        running_ = false;
         notices_.Error("Please make sure your computer has an IP address.");
+        End(Outcome::Local(LocalFailure::DiscoveryBroadcastFailed));
         return;
     }
-    timers_.SingleShot(kResultPassMs, Guarded(alive_, [this] { AfterPass(); }));
+    timers_.SingleShot(kResultPassMs, lifetime_.Guard([this] { AfterPass(); }));
 }
 
 void UpgradeResultCheck::AfterPass() {
@@ -76,11 +62,18 @@ void UpgradeResultCheck::AfterPass() {
 }
 
 void UpgradeResultCheck::Finish(bool succeeded) {
-    running_ = false;
     if (succeeded) {
         notices_.Post(Notice{kUpgradeSucceededMessage, "Information", MessageIcon::Information});
     } else {
         notices_.Post(Notice{kUpgradeFailedMessage, "Information", MessageIcon::Warning});
+    }
+    End(succeeded ? Outcome::Done() : Outcome::NoAnswer());
+}
+
+void UpgradeResultCheck::End(const Outcome& outcome) {
+    running_ = false;
+    if (onEnded_) {
+        onEnded_(outcome);
     }
 }
 

@@ -3,11 +3,13 @@
 #include "devices/DeviceLists.h"
 #include "firmware/UpgradeContext.h"
 #include "net/Sockets.h"
+#include "outcome/Lifetime.h"
+#include "outcome/Outcome.h"
 #include "platform/Notices.h"
 #include "platform/Timers.h"
 #include "settings/EcfSettings.h"
 
-#include <memory>
+#include <functional>
 
 namespace nelumo {
 
@@ -21,11 +23,15 @@ inline constexpr const char* kUpgradeFailedMessage = "Firmware upgrade failed.";
 // switch to answer, once a second, until the upgraded switch has answered or 110 passes went
 // by, and says which. Each pass empties the Discovery List and its table together, so that
 // the replies of the pass fill it. Runs on the window's thread with its timers; the window
-// keeps receiving all the while.
+// keeps receiving all the while. Its boxes are posted as it ends; onEnded then hears how: Done
+// (the switch answered), NoAnswer, LocalError (the request could not be sent), Cancelled (the
+// sockets closed).
 class UpgradeResultCheck {
 public:
+    using Ended = std::function<void(const Outcome&)>;
     UpgradeResultCheck(UpgradeContext& context, Sockets& sockets, DeviceLists& lists,
-                       const EcfSettings& settings, Notices& notices, Timers& timers);
+                       const EcfSettings& settings, Notices& notices, Timers& timers,
+                       Ended onEnded = {});
 
     void Start();
     bool Running() const { return running_; }
@@ -35,6 +41,7 @@ private:
     void Pass();
     void AfterPass();
     void Finish(bool succeeded);
+    void End(const Outcome& outcome);
 
     UpgradeContext& context_;
     Sockets& sockets_;
@@ -42,9 +49,10 @@ private:
     const EcfSettings& settings_;
     Notices& notices_;
     Timers& timers_;
-    // Steps that fall due after this object is gone do nothing.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Ended onEnded_;
     bool running_ = false;
+    // Steps that fall due after this object is gone, or after a new Start, do nothing.
+    Lifetime lifetime_;
 };
 
 } // namespace nelumo

@@ -28,11 +28,8 @@ void ReceiveDispatcher::ReadAndDispatch(DatagramSocket& socket) {
 }
 
 bool ReceiveDispatcher::IsUpgradeTarget(const DeviceEntry& record) const {
-    if (!hooks_.upgradeTargetMac) {
-        return false;
-    }
-    const std::string target = hooks_.upgradeTargetMac();
-    return !target.empty() && target == FieldText(record.macText);
+    const std::string_view mac = FieldText(record.macText);
+    return hooks_.isUpgradeTarget && !mac.empty() && hooks_.isUpgradeTarget(mac);
 }
 
 void ReceiveDispatcher::ShowStatus(uint16_t status, DeviceEntry& record) {
@@ -79,7 +76,7 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
         return;
     }
     if (header.command == CMD_DISCOVER_REPLY && IsUpgradeTarget(record) && hooks_.onRediscovered) {
-        hooks_.onRediscovered();
+        hooks_.onRediscovered(FieldText(record.macText));
     }
     if (!protocolState_.AcceptReplySequence(header.command, header.sequence)) {
         return;
@@ -95,7 +92,7 @@ void ReceiveDispatcher::DispatchDatagram(const uint8_t* datagram, size_t length,
     }
     if (header.command == CMD_UPGRADE_TRIGGER_REPLY && IsUpgradeTarget(record)) {
         if (hooks_.onTriggerAcknowledged) {
-            hooks_.onTriggerAcknowledged();
+            hooks_.onTriggerAcknowledged(FieldText(record.macText));
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace nelumo {
 
@@ -18,10 +19,10 @@ namespace nelumo {
 struct DispatchHooks {
     // A trap: the bytes after the header, and the address it came from (host order).
     std::function<void(const uint8_t* payload, size_t length, uint32_t sender)> onTrap;
-    // The MAC text of the switch being upgraded; empty when none.
-    std::function<std::string()> upgradeTargetMac;
-    std::function<void()> onRediscovered;
-    std::function<void()> onTriggerAcknowledged;
+    // Whether a switch, by its MAC text, is being upgraded; then what it answered.
+    std::function<bool(std::string_view mac)> isUpgradeTarget;
+    std::function<void(std::string_view mac)> onRediscovered;
+    std::function<void(std::string_view mac)> onTriggerAcknowledged;
     // A reply with an error status, after its box was posted: the status and the record.
     std::function<void(uint16_t status, const DeviceEntry& record)> onStatusReply;
 };

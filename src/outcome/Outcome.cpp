@@ -18,9 +18,10 @@ Outcome Outcome::Done() {
     return WithReason(OutcomeReason::Done);
 }
 
-Outcome Outcome::RefusedBySwitch(uint16_t status) {
+Outcome Outcome::RefusedBySwitch(uint16_t status, std::string said) {
     Outcome outcome = WithReason(OutcomeReason::RefusedBySwitch);
     outcome.status = status;
+    outcome.said = std::move(said);
     return outcome;
 }
 

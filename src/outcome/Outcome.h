@@ -53,6 +53,11 @@ enum class CheckId : uint16_t {
     // A discovered switch moved to the Monitor List.
     MoveDuplicateAddress,
     MoveMonitorFull,
+    // The firmware upgrade: the switch's address is listed twice, and the file Start names.
+    UpgradeAddressShared,
+    FirmwarePathTooLong,
+    FirmwareNotFound,
+    FirmwareTooLarge,
 };
 
 // What failed on this host.
@@ -64,6 +69,11 @@ enum class LocalFailure : uint16_t {
     BroadcastNotAllowed,      // the broadcast socket refused SO_BROADCAST (a discovery)
     DiscoveryBroadcastFailed, // a discovery request by broadcast
     DiscoveryGroupFailed,     // a discovery request to the group
+    InterfacesUnreadable,     // the workstation's addresses could not be read (error: the code)
+    TriggerSendFailed,        // the upgrade trigger could not be sent
+    TransferSocketFailed,     // the transfer's socket could not be made or bound
+    FirmwareFileChanged,      // the firmware file changed on disk during its transfer
+    FirmwareFileUnreadable,   // a block of the firmware file could not be read
 };
 
 struct Outcome {
@@ -73,12 +83,13 @@ struct Outcome {
     LocalFailure local = LocalFailure::None; // LocalError
     std::string file;                        // LocalError: the file concerned, if any
     int error = 0;                           // LocalError: errno, if any
+    std::string said; // RefusedBySwitch: the switch's own words, where it gave any (TFTP ERROR)
 
     bool done() const { return reason == OutcomeReason::Done; }
     bool operator==(const Outcome&) const = default;
 
     static Outcome Done();
-    static Outcome RefusedBySwitch(uint16_t status);
+    static Outcome RefusedBySwitch(uint16_t status, std::string said = {});
     static Outcome NoAnswer();
     static Outcome Refused(CheckId check);
     static Outcome Local(LocalFailure local, std::string file = {}, int error = 0);

@@ -1,5 +1,6 @@
 #include "station/Station.h"
 
+#include "protocol/FieldText.h"
 #include "settings/EcfFile.h"
 #include "texts/OutcomeNotices.h"
 
@@ -22,14 +23,15 @@ Station::Station(const StationServices& services)
                                                               : NotAliveLines::AtEveryTick),
       configuration_(lists_, sockets_, protocolState_, settings_, services.cfgFolder,
                      [this] { membershipKeeper_.SettingsChanged(); }),
-      firmware_(
-          tables_, sockets_, lists_, protocolState_, settings_,
-          [this](std::string_view ipText, std::string_view text) {
-              eventLog_.AppendFirmwareLine(ipText, text);
-          },
-          notices_, services.timers,
-          services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
-                              : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
+      firmware_(UpgradeServices{sockets_, lists_, protocolState_, settings_, notices_,
+                                services.timers,
+                                [this](std::string_view ipText, std::string_view text) {
+                                    eventLog_.AppendFirmwareLine(ipText, text);
+                                },
+                                services.transferSocket},
+                tables_,
+                services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
+                                    : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
       membershipKeeper_(settings_, igmpSender_, services.interfaces),
       cfgFolder_(services.cfgFolder), onTrap_(services.onTrap), onAnswer_(services.onAnswer) {
     if (services.logVolume == EventLogVolume::Bounded) {
@@ -49,12 +51,13 @@ DispatchHooks Station::Hooks() {
             onTrap_(receipt);
         }
     };
-    hooks.upgradeTargetMac = [this] { return firmware_.TargetMacText(); };
-    hooks.onRediscovered = [this] { firmware_.context.SetRediscovered(UpgradeContext::kSet); };
-    hooks.onTriggerAcknowledged = [this] {
-        firmware_.context.SetTriggerAcknowledged(UpgradeContext::kSet);
+    hooks.isUpgradeTarget = [this](std::string_view mac) { return firmware_.IsTarget(mac); };
+    hooks.onRediscovered = [this](std::string_view mac) { firmware_.OnRediscovered(mac); };
+    hooks.onTriggerAcknowledged = [this](std::string_view mac) {
+        firmware_.OnTriggerAcknowledged(mac);
     };
     hooks.onStatusReply = [this](uint16_t status, const DeviceEntry& record) {
+        firmware_.OnStatusReply(FieldText(record.macText), status);
         if (onAnswer_) {
             onAnswer_(Outcome::RefusedBySwitch(status), record);
         }
@@ -82,7 +85,7 @@ bool Station::CreateSockets() {
 
 void Station::BeginSession() {
     protocolState_.Clear();
-    firmware_.context.Clear();
+    firmware_.Clear();
 }
 
 PollThread& Station::Poller() {

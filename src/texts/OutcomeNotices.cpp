@@ -2,6 +2,8 @@
 
 #include "protocol/Commands.h"
 
+#include <string>
+
 namespace nelumo {
 
 namespace {
@@ -72,6 +74,15 @@ CheckWords WordsOf(CheckId check) {
         return {"Duplicate IP address.", "Add fail"};
     case CheckId::MoveMonitorFull:
         return {"Cannot add device.\nMaximum of 256 devices reached."};
+    case CheckId::UpgradeAddressShared:
+        return {"Duplicate IP address."};
+    case CheckId::FirmwarePathTooLong:
+        return {"The firmware path is too long.\nChoose a file whose path has at most 127 "
+                "characters."};
+    case CheckId::FirmwareNotFound:
+        return {"Firmware file not found"};
+    case CheckId::FirmwareTooLarge:
+        return {"The firmware file is too large.\nA file must be smaller than 33553920 bytes."};
     }
     return {"Refused."};
 }
@@ -98,6 +109,10 @@ std::optional<Notice> NoticeOf(const Outcome& outcome) {
     case OutcomeReason::Cancelled:
         return std::nullopt;
     case OutcomeReason::RefusedBySwitch: {
+        // A switch that refused a firmware image said why in its own words.
+        if (!outcome.said.empty()) {
+            return Notice{outcome.said, "Firmware upgrade failed.", MessageIcon::Error};
+        }
         const char* text = StatusMessage(outcome.status);
         return ErrorNotice(text != nullptr ? text : StatusMessage(0xFFFF));
     }
@@ -126,6 +141,15 @@ std::optional<Notice> NoticeOf(const Outcome& outcome) {
         return ErrorNotice("Please make sure your computer has an IP address.");
     case LocalFailure::DiscoveryGroupFailed:
         return ErrorNotice("Discovery sento fail");
+    case LocalFailure::InterfacesUnreadable:
+        return ApplicationNotice("Error " + std::to_string(outcome.error));
+    case LocalFailure::TriggerSendFailed:
+        return ErrorNotice("Upgrade trigger send error");
+    case LocalFailure::TransferSocketFailed:
+    case LocalFailure::FirmwareFileChanged:
+    case LocalFailure::FirmwareFileUnreadable:
+        // The transfer told these as they happened, in boxes of their own.
+        return std::nullopt;
     case LocalFailure::BroadcastSetSendFailed: {
         Notice notice = ErrorNotice("UDP set send error");
         notice.ownerless = true;

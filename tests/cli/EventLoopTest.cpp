@@ -126,8 +126,6 @@ TEST(CliNotices, EachLineIsWrittenPrintableAndStepsRunOnTheLoop) {
                        "nelumo-cli: name \xEF\xBF\xBD[2J\xEF\xBF\xBD\n"
                        "nelumo-cli: Dhcp refresh fail\n");
     EXPECT_EQ(notices.Count(), 3u);
-    EXPECT_TRUE(notices.SawSince(2, "Dhcp refresh fail"));
-    EXPECT_FALSE(notices.SawSince(2, "name"));
 }
 
 // The watcher's sink: a text told less than a minute ago is counted, not written again.

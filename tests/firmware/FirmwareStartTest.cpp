@@ -16,35 +16,32 @@ using test::Hex;
 using test::Ip;
 using test::Shown;
 
-// The window's side of Start, recorded.
-struct Window {
-    std::vector<std::string> states;
-    int transferStarts = 0;
-    int transferResult = 0;
-    std::vector<bool> finished;
-
-    FirmwareUpgrade::StartSteps Steps() {
-        return {[this](std::string_view text) { states.emplace_back(text); },
-                [this] {
-                    ++transferStarts;
-                    return transferResult;
-                },
-                [this](bool transferring) { finished.push_back(transferring); }};
-    }
-};
-
 struct FirmwareStartTest : ::testing::Test, test::UpgradeFixture {
-    Window window;
+    std::unique_ptr<test::RecordingFeedback> window;
     std::string firmware = cfg.file("switch-2.10.hex");
     std::vector<int64_t> boxTimes;
 
     FirmwareStartTest() {
         PrepareTarget();
+        NewWindow();
         test::WriteBytes(firmware, std::vector<uint8_t>(1000, 0x5a));
         boxes.whileOpen = [this](const Notice&) { boxTimes.push_back(timers.now); };
     }
+    void NewWindow() {
+        window = std::make_unique<test::RecordingFeedback>(boxes);
+        run->Attach(window.get());
+    }
     void Start(const std::string& password = "admin", const std::string& path = {}) {
-        upgrade.OnStart(password, path.empty() ? firmware : path, window.Steps());
+        run->Start(password, path.empty() ? firmware : path);
+    }
+    // Write requests sent: transfers started.
+    size_t TransferStarts() const { return transferSockets.back()->sent.size(); }
+    std::vector<OutcomeReason> StartEnds() const {
+        std::vector<OutcomeReason> reasons;
+        for (const Outcome& outcome : window->startEnds) {
+            reasons.push_back(outcome.reason);
+        }
+        return reasons;
     }
     // A path of exactly n characters to a file that exists.
     std::string PathOfLength(size_t n) {
@@ -65,7 +62,7 @@ struct FirmwareStartTest : ::testing::Test, test::UpgradeFixture {
 
 TEST_F(FirmwareStartTest, WaitShowsAtOnceAndTheGroupIsRejoinedBeforeAnyCheck) {
     Start("");
-    EXPECT_EQ(window.states, std::vector<std::string>{"Wait...."});
+    EXPECT_EQ(window->states, std::vector<std::string>{"Wait...."});
     EXPECT_EQ(shared.log, std::vector<std::string>{"drop 239.255.100.200"});
     AdvanceTo(199);
     EXPECT_EQ(shared.log.size(), 1u);
@@ -99,18 +96,18 @@ TEST_F(FirmwareStartTest, RefusalsShowTheirBoxAndSendNothing) {
         {"file of 65535 blocks", "admin", FileOfSize(33553920),
          "The firmware file is too large.\nA file must be smaller than 33553920 bytes."},
     };
-    upgrade.context.SetFirmwarePath("/srv/firmware/last.hex");
+    run->SetFirmwarePath("/srv/firmware/last.hex");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window = Window();
+        NewWindow();
         boxes.shown.clear();
         Start(c.password, c.path);
         timers.RunAll();
         EXPECT_EQ(Shown(boxes), std::vector<std::string>{std::string("Error [error] ") + c.box});
-        EXPECT_EQ(window.states, std::vector<std::string>{"Wait...."});
-        EXPECT_EQ(window.finished, std::vector<bool>{false});
+        EXPECT_EQ(window->states, std::vector<std::string>{"Wait...."});
+        EXPECT_EQ(StartEnds(), std::vector<OutcomeReason>{OutcomeReason::RefusedByCheck});
         EXPECT_TRUE(Triggers().empty());
-        EXPECT_EQ(upgrade.context.FirmwarePath(), "/srv/firmware/last.hex");
+        EXPECT_EQ(run->FirmwarePath(), "/srv/firmware/last.hex");
     }
 }
 
@@ -120,7 +117,7 @@ TEST_F(FirmwareStartTest, TheLargestFileAndTheLongestPathAreTaken) {
         Start("admin", path);
         AdvanceTo(timers.now + 500);
         EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(upgrade.context.FirmwarePath(), path);
+        EXPECT_EQ(run->FirmwarePath(), path);
         timers.RunAll();
     }
     EXPECT_EQ(Triggers().size(), 2u);
@@ -154,18 +151,18 @@ TEST_F(FirmwareStartTest, TheTriggerByteForByte) {
     }
     EXPECT_TRUE(Broadcast().sent.empty());
     EXPECT_TRUE(Group().sent.empty());
-    EXPECT_EQ(upgrade.context.FirmwarePath(), firmware);
+    EXPECT_EQ(run->FirmwarePath(), firmware);
 }
 
 TEST_F(FirmwareStartTest, TheAcknowledgementOfAnEarlierTriggerIsForgottenBeforeTheSend) {
-    upgrade.context.SetTriggerAcknowledged(1);
+    run->OnTriggerAcknowledged();
     std::vector<uint16_t> atSend;
-    Unicast().onSend = [&] { atSend.push_back(upgrade.context.TriggerAcknowledged()); };
+    Unicast().onSend = [&] { atSend.push_back(run->TriggerAcknowledged()); };
     Start();
     timers.RunAll();
     EXPECT_EQ(atSend, std::vector<uint16_t>{0});
-    EXPECT_EQ(window.states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
-    EXPECT_EQ(window.transferStarts, 0);
+    EXPECT_EQ(window->states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
+    EXPECT_EQ(TransferStarts(), 0u);
 }
 
 TEST_F(FirmwareStartTest, ATriggerThatCannotBeSentEndsTheStart) {
@@ -174,22 +171,22 @@ TEST_F(FirmwareStartTest, ATriggerThatCannotBeSentEndsTheStart) {
     timers.RunAll();
     EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Error [error] Upgrade trigger send error"});
     EXPECT_EQ(boxTimes, std::vector<int64_t>{500});
-    EXPECT_EQ(window.states, std::vector<std::string>{"Wait...."});
-    EXPECT_EQ(window.finished, std::vector<bool>{false});
-    EXPECT_EQ(window.transferStarts, 0);
+    EXPECT_EQ(window->states, std::vector<std::string>{"Wait...."});
+    EXPECT_EQ(StartEnds(), std::vector<OutcomeReason>{OutcomeReason::LocalError});
+    EXPECT_EQ(TransferStarts(), 0u);
 }
 
 TEST_F(FirmwareStartTest, WithoutAnAcknowledgementWithinTwoSecondsTheTriggerFailed) {
     Start();
     At(2600, [this] { TargetAnswersTrigger(); }); // too late
     AdvanceTo(2499);
-    EXPECT_EQ(window.states, std::vector<std::string>{"Wait...."});
-    EXPECT_TRUE(window.finished.empty());
+    EXPECT_EQ(window->states, std::vector<std::string>{"Wait...."});
+    EXPECT_TRUE(window->startEnds.empty());
     AdvanceTo(2500);
-    EXPECT_EQ(window.states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
-    EXPECT_EQ(window.finished, std::vector<bool>{false});
+    EXPECT_EQ(window->states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
+    EXPECT_EQ(StartEnds(), std::vector<OutcomeReason>{OutcomeReason::NoAnswer});
     timers.RunAll();
-    EXPECT_EQ(window.transferStarts, 0);
+    EXPECT_EQ(TransferStarts(), 0u);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -197,40 +194,46 @@ TEST_F(FirmwareStartTest, AnAcknowledgementStartsTheTransferAfterTheWait) {
     Start();
     At(600, [this] { TargetAnswersTrigger(); });
     AdvanceTo(2499);
-    EXPECT_EQ(upgrade.context.TriggerAcknowledged(), 1);
-    EXPECT_EQ(window.transferStarts, 0);
+    EXPECT_EQ(run->TriggerAcknowledged(), 1);
+    EXPECT_EQ(TransferStarts(), 0u);
     AdvanceTo(2500);
-    EXPECT_EQ(window.transferStarts, 1);
-    EXPECT_EQ(window.states, (std::vector<std::string>{"Wait....", "Wait...."}));
-    EXPECT_EQ(window.finished, std::vector<bool>{true});
+    EXPECT_EQ(TransferStarts(), 1u);
+    EXPECT_EQ(window->states, (std::vector<std::string>{"Wait....", "Wait...."}));
+    EXPECT_EQ(StartEnds(), std::vector<OutcomeReason>{OutcomeReason::Done});
+    EXPECT_EQ(run->Stage(), UpgradeStage::Transferring);
     EXPECT_EQ(timers.Pending(), 0u);
-    // The transfer sends the file as it was when Start looked at it.
-    files::FileIdentity file;
-    ASSERT_TRUE(files::IdentifyRegularFile(firmware, file));
-    EXPECT_EQ(upgrade.context.FirmwareFile(), file);
-    EXPECT_EQ(upgrade.context.FirmwarePath(), firmware);
+    // The write request names the file as it was when Start looked at it.
+    EXPECT_NE(std::string(transferSockets.back()->sent[0].bytes.begin(),
+                          transferSockets.back()->sent[0].bytes.end())
+                  .find(firmware),
+              std::string::npos);
+    EXPECT_EQ(run->FirmwarePath(), firmware);
 }
 
 TEST_F(FirmwareStartTest, ATransferThatCannotStartForgetsTheAcknowledgement) {
-    window.transferResult = -1;
+    transferSockets.back()->openResult = TransferSocket::OpenResult::BindFailed;
     Start();
     At(600, [this] { TargetAnswersTrigger(); });
     timers.RunAll();
-    EXPECT_EQ(window.transferStarts, 1);
-    EXPECT_EQ(upgrade.context.TriggerAcknowledged(), 0);
-    EXPECT_EQ(window.states, (std::vector<std::string>{"Wait....", "Wait...."}));
-    EXPECT_EQ(window.finished, std::vector<bool>{false});
+    EXPECT_EQ(transferSockets.back()->openedPorts, std::vector<uint16_t>{64517});
+    EXPECT_EQ(run->TriggerAcknowledged(), 0);
+    EXPECT_EQ(window->states, (std::vector<std::string>{"Wait....", "Wait...."}));
+    // The engine told it in its own box.
+    EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Error [error] Bind tftps socket error"});
+    EXPECT_EQ(StartEnds(), std::vector<OutcomeReason>{OutcomeReason::LocalError});
+    EXPECT_EQ(run->Stage(), UpgradeStage::Ready);
 }
 
 TEST_F(FirmwareStartTest, ASecondStartNeedsItsOwnAcknowledgementAndCarriesTheNextSequence) {
     Start();
     At(600, [this] { TargetAnswersTrigger(); });
     timers.RunAll();
-    ASSERT_EQ(window.transferStarts, 1);
+    ASSERT_EQ(TransferStarts(), 1u);
+    run->Cancel();
     Start(); // the switch stays silent this time
     timers.RunAll();
-    EXPECT_EQ(window.transferStarts, 1);
-    EXPECT_EQ(window.states.back(), "Trigger failed");
+    EXPECT_EQ(TransferStarts(), 1u);
+    EXPECT_EQ(window->states.back(), "Trigger failed");
     ASSERT_EQ(Triggers().size(), 2u);
     EXPECT_EQ(Triggers()[0].bytes[27], 0x00);
     EXPECT_EQ(Triggers()[1].bytes[27], 0x01);
@@ -241,10 +244,14 @@ TEST_F(FirmwareStartTest, AWrongPasswordShowsTheSwitchsVerdictThenTheTriggerFail
     At(600, [this] { TargetAnswersTrigger(STATUS_PASSWORD); });
     AdvanceTo(600);
     EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Error [error] Password error."});
-    EXPECT_EQ(upgrade.context.TriggerAcknowledged(), 0);
+    EXPECT_EQ(run->TriggerAcknowledged(), 0);
     timers.RunAll();
-    EXPECT_EQ(window.states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
-    EXPECT_EQ(window.transferStarts, 0);
+    EXPECT_EQ(window->states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
+    EXPECT_EQ(TransferStarts(), 0u);
+    // The run ends refused by the switch, with its status: the box was the reply's own.
+    ASSERT_EQ(window->startEnds.size(), 1u);
+    EXPECT_EQ(window->startEnds[0], Outcome::RefusedBySwitch(STATUS_PASSWORD));
+    EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Error [error] Password error."});
     // The verdict carried the current sequence: the next trigger carries the one after it.
     Start("admin");
     timers.RunAll();

@@ -5,8 +5,10 @@
 // message boxes shown one at a time as the window shows them, an event log in a folder of
 // its own, the workstation's interfaces as the test sets them, and a receive dispatcher
 // wired to the upgrade as the main window wires it.
+#include "TftpFakes.h"
 #include "devices/DeviceColumns.h"
 #include "firmware/FirmwareUpgrade.h"
+#include "firmware/UpgradeFeedback.h"
 #include "monitoring/EventLog.h"
 #include "net/ReceiveDispatcher.h"
 #include "protocol/FieldText.h"
@@ -20,6 +22,7 @@
 #include "support/ListHelpers.h"
 #include "support/Switches.h"
 #include "support/TempFolder.h"
+#include "texts/OutcomeNotices.h"
 
 #include <cstring>
 #include <functional>
@@ -88,23 +91,34 @@ struct UpgradeFixture : CoreLists {
     std::vector<LocalInterface> interfaces = Workstation();
     int interfaceError = 0;
     int interfaceReads = 0;
-    FirmwareUpgrade upgrade{tables,
-                            sockets,
-                            lists,
-                            protocolState,
-                            settings,
-                            [this](std::string_view ipText, std::string_view text) {
-                                eventLog.AppendFirmwareLine(ipText, text);
-                            },
-                            boxes,
-                            timers,
-                            [this](std::vector<LocalInterface>& out, int& errorCode) {
-                                ++interfaceReads;
-                                out = interfaces;
-                                errorCode = interfaceError;
-                                return interfaceError == 0;
-                            }};
+    // The transfer sockets the runs made, the newest last; or real UDP sockets.
+    std::vector<test::FakeTransferSocket*> transferSockets;
+    bool realTransferSocket = false;
+    FirmwareUpgrade upgrade{
+        UpgradeServices{sockets, lists, protocolState, settings, boxes, timers,
+                        [this](std::string_view ipText, std::string_view text) {
+                            eventLog.AppendFirmwareLine(ipText, text);
+                        },
+                        [this]() -> std::unique_ptr<TransferSocket> {
+                            if (realTransferSocket) {
+                                return std::make_unique<UdpTransferSocket>();
+                            }
+                            auto socket = std::make_unique<test::FakeTransferSocket>(timers.now);
+                            transferSockets.push_back(socket.get());
+                            return socket;
+                        }},
+        tables, [this](std::vector<LocalInterface>& out, int& errorCode) {
+            ++interfaceReads;
+            out = interfaces;
+            errorCode = interfaceError;
+            return interfaceError == 0;
+        }};
     ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes, Hooks()};
+    // The run begun last.
+    UpgradeRun* run = nullptr;
+    // The record of a result check a test runs on its own, told of rediscoveries too.
+    UpgradeContext* checkContext = nullptr;
+    int targetSlot = -1;
 
     UpgradeFixture() {
         UseShippedAddresses();
@@ -116,9 +130,19 @@ struct UpgradeFixture : CoreLists {
 
     DispatchHooks Hooks() {
         DispatchHooks hooks;
-        hooks.upgradeTargetMac = [this] { return upgrade.TargetMacText(); };
-        hooks.onRediscovered = [this] { upgrade.context.SetRediscovered(1); };
-        hooks.onTriggerAcknowledged = [this] { upgrade.context.SetTriggerAcknowledged(1); };
+        hooks.isUpgradeTarget = [this](std::string_view mac) { return upgrade.IsTarget(mac); };
+        hooks.onRediscovered = [this](std::string_view mac) {
+            if (checkContext != nullptr && mac == checkContext->TargetMacText()) {
+                checkContext->SetRediscovered(UpgradeContext::kSet);
+            }
+            upgrade.OnRediscovered(mac);
+        };
+        hooks.onTriggerAcknowledged = [this](std::string_view mac) {
+            upgrade.OnTriggerAcknowledged(mac);
+        };
+        hooks.onStatusReply = [this](uint16_t status, const DeviceEntry& record) {
+            upgrade.OnStatusReply(FieldText(record.macText), status);
+        };
         return hooks;
     }
 
@@ -136,8 +160,8 @@ struct UpgradeFixture : CoreLists {
     // Two monitored switches, the second chosen for the upgrade.
     void PrepareTarget() {
         Monitor("02005e000006", "198.51.100.6");
-        const int slot = Monitor(kTargetMac, kTargetIp);
-        upgrade.BeginUpgrade(TargetRef{ListOrigin::Monitor, slot, kTargetIp});
+        targetSlot = Monitor(kTargetMac, kTargetIp);
+        run = &upgrade.BeginUpgrade(TargetRef{ListOrigin::Monitor, targetSlot, kTargetIp});
     }
 
     // A reply from a switch, as it arrives at the window.
@@ -162,6 +186,31 @@ struct UpgradeFixture : CoreLists {
         timers.SingleShot(int(ms - timers.now), std::move(step));
     }
     void AdvanceTo(int64_t ms) { timers.Advance(ms - timers.now); }
+};
+
+// A front end that records what a run tells it and posts the boxes the window posts.
+struct RecordingFeedback : UpgradeFeedback {
+    explicit RecordingFeedback(Notices& boxes) : boxes_(boxes) {}
+
+    std::vector<std::string> states;
+    std::vector<Outcome> startEnds, transferEnds, results;
+
+    void Later(std::function<void()> step) override { step(); }
+    void ShowState(std::string_view text) override { states.emplace_back(text); }
+    void ShowProgress(const TransferProgress&) override {}
+    void StartEnded(const Outcome& outcome) override {
+        startEnds.push_back(outcome);
+        if (outcome.reason != OutcomeReason::RefusedBySwitch) {
+            if (const std::optional<Notice> box = NoticeOf(outcome)) {
+                boxes_.Post(*box);
+            }
+        }
+    }
+    void TransferEnded(const Outcome& outcome) override { transferEnds.push_back(outcome); }
+    void ResultKnown(const Outcome& outcome) override { results.push_back(outcome); }
+
+private:
+    Notices& boxes_;
 };
 
 } // namespace nelumo::test

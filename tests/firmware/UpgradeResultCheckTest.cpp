@@ -16,13 +16,28 @@ const std::vector<uint8_t> kDiscoveryRequest =
     test::Hex("00 02 00 00 00 00 00 00 00 00 00 00 00 01 00 00 4e 4c 4d 4f "
               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 
+// A result check of its own over the fixture's sockets and lists, and how it ended.
+struct CheckOfItsOwn {
+    explicit CheckOfItsOwn(test::UpgradeFixture& f)
+        : check(context, f.sockets, f.lists, f.settings, f.boxes, f.timers,
+                [this](const Outcome& outcome) { ends.push_back(outcome); }) {
+        f.PrepareTarget();
+        context.SetTargetMacText(test::kTargetMac);
+        f.checkContext = &context;
+    }
+    UpgradeContext context;
+    std::vector<Outcome> ends;
+    UpgradeResultCheck check;
+};
+
 struct UpgradeResultCheckTest : ::testing::Test, test::UpgradeFixture {
-    UpgradeResultCheck& check = upgrade.resultCheck;
+    CheckOfItsOwn own{*this};
+    UpgradeResultCheck& check = own.check;
+    UpgradeContext& context = own.context;
     // The fake clock's time whenever a box opens.
     std::vector<int64_t> boxTimes;
 
     UpgradeResultCheckTest() {
-        PrepareTarget();
         boxes.whileOpen = [this](const Notice&) { boxTimes.push_back(timers.now); };
     }
     size_t Passes() const { return created.at(0)->sent.size(); }
@@ -41,8 +56,9 @@ TEST_F(UpgradeResultCheckTest, ASwitchBackInTheFirstPassIsASuccessAtThirteenSeco
     EXPECT_EQ(Shown(boxes),
               std::vector<std::string>{"Information [information] Firmware upgrade successful."});
     EXPECT_EQ(boxTimes, std::vector<int64_t>{13000});
+    EXPECT_EQ(own.ends, std::vector<Outcome>{Outcome::Done()});
     EXPECT_EQ(Passes(), 1u);
-    EXPECT_EQ(upgrade.context.ResultPassCount(), 0u);
+    EXPECT_EQ(context.ResultPassCount(), 0u);
     EXPECT_FALSE(check.Running());
     EXPECT_EQ(timers.Pending(), 0u);
 }
@@ -61,7 +77,7 @@ TEST_F(UpgradeResultCheckTest, EachPassSendsTheBareRequestToEverySwitchAndToTheG
         EXPECT_EQ(Group().sent[pass].bytes, kDiscoveryRequest);
     }
     EXPECT_TRUE(Unicast().sent.empty());
-    EXPECT_EQ(upgrade.context.ResultPassCount(), 3u);
+    EXPECT_EQ(context.ResultPassCount(), 3u);
     // Broadcast is turned on once, before the first pass.
     EXPECT_EQ(std::count(shared.log.begin(), shared.log.end(), "broadcast"), 1);
 }
@@ -71,12 +87,12 @@ TEST_F(UpgradeResultCheckTest, ASilentSwitchIsAFailureAfter110Passes) {
     AdvanceTo(121999);
     EXPECT_EQ(Passes(), 110u);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(upgrade.context.ResultPassCount(), 110u);
+    EXPECT_EQ(context.ResultPassCount(), 110u);
     AdvanceTo(122000);
     EXPECT_EQ(Shown(boxes),
               std::vector<std::string>{"Information [warning] Firmware upgrade failed."});
     EXPECT_EQ(boxTimes, std::vector<int64_t>{122000});
-    EXPECT_EQ(upgrade.context.ResultPassCount(), 0u);
+    EXPECT_EQ(context.ResultPassCount(), 0u);
     EXPECT_FALSE(check.Running());
     EXPECT_EQ(timers.Pending(), 0u);
     EXPECT_EQ(Passes(), 110u);
@@ -93,13 +109,13 @@ TEST_F(UpgradeResultCheckTest, ASwitchBackInTheLastPassStillCounts) {
 
 TEST_F(UpgradeResultCheckTest, EachPassEmptiesTheDiscoveryListAndItsTableAndForgetsOldAnswers) {
     // An answer from before the restart does not count: the first pass forgets it.
-    upgrade.context.SetRediscovered(1);
+    context.SetRediscovered(1);
     check.Start();
     At(12500, [this] { OtherAnswersDiscovery(); });
     AdvanceTo(12999);
     ASSERT_EQ(discoveryList.RowCount(), 1);
     EXPECT_EQ(discoveryList.Text(0, 1), test::kOtherIp);
-    EXPECT_EQ(upgrade.context.Rediscovered(), 0);
+    EXPECT_EQ(context.Rediscovered(), 0);
     AdvanceTo(13000);
     EXPECT_EQ(discoveryList.RowCount(), 0);
     EXPECT_TRUE(IsFree(tables.discoveryTable[0]));
@@ -123,6 +139,7 @@ TEST_F(UpgradeResultCheckTest, OnlyTheUpgradedSwitchCounts) {
     timers.RunAll();
     EXPECT_EQ(Shown(boxes),
               std::vector<std::string>{"Information [warning] Firmware upgrade failed."});
+    EXPECT_EQ(own.ends, std::vector<Outcome>{Outcome::NoAnswer()});
 }
 
 TEST_F(UpgradeResultCheckTest, SocketFailuresEndItWithoutAVerdict) {
@@ -146,7 +163,7 @@ TEST_F(UpgradeResultCheckTest, SocketFailuresEndItWithoutAVerdict) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::UpgradeFixture f;
-        f.PrepareTarget();
+        CheckOfItsOwn its(f);
         if (c.broadcastRefused)
             f.shared.failures = {"broadcast"};
         f.At(c.failFrom, [&] {
@@ -155,14 +172,16 @@ TEST_F(UpgradeResultCheckTest, SocketFailuresEndItWithoutAVerdict) {
         });
         std::vector<int64_t> times;
         f.boxes.whileOpen = [&](const Notice&) { times.push_back(f.timers.now); };
-        f.upgrade.resultCheck.Start();
+        its.check.Start();
         f.timers.RunAll();
         EXPECT_EQ(Shown(f.boxes), std::vector<std::string>{c.box});
         EXPECT_EQ(times, std::vector<int64_t>{12000 + int64_t(c.passes ? c.passes - 1 : 0) * 1000});
         // Each pass tries the broadcast before the group.
         EXPECT_EQ(f.Broadcast().sent.size(), c.broadcastSendFails ? 0 : c.passes);
         EXPECT_EQ(f.Group().sent.size(), c.passes ? c.passes - 1 : 0);
-        EXPECT_FALSE(f.upgrade.resultCheck.Running());
+        EXPECT_FALSE(its.check.Running());
+        ASSERT_EQ(its.ends.size(), 1u);
+        EXPECT_EQ(its.ends[0].reason, OutcomeReason::LocalError);
     }
 }
 
@@ -175,6 +194,7 @@ TEST_F(UpgradeResultCheckTest, AWindowThatClosedEndsItSilently) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(shared.log.empty());
     EXPECT_FALSE(check.Running());
+    EXPECT_EQ(own.ends, std::vector<Outcome>{Outcome::Cancelled()});
 }
 
 } // namespace

@@ -30,17 +30,23 @@ struct DispatcherTest : ::testing::Test, test::ListsFixture {
     int rediscovered = 0, acknowledged = 0, traps = 0;
     uint32_t trapSender = 0;
     std::vector<uint16_t> statusesHandedOn; // of the error replies
-    ReceiveDispatcher dispatcher{settings, protocolState, lists, boxes,
-                                 DispatchHooks{[this](const uint8_t*, size_t, uint32_t sender) {
-                                                   ++traps;
-                                                   trapSender = sender;
-                                               },
-                                               [this] { return upgradeTarget; },
-                                               [this] { ++rediscovered; },
-                                               [this] { ++acknowledged; },
-                                               [this](uint16_t status, const DeviceEntry&) {
-                                                   statusesHandedOn.push_back(status);
-                                               }}};
+    ReceiveDispatcher dispatcher{
+        settings, protocolState, lists, boxes,
+        DispatchHooks{
+            [this](const uint8_t*, size_t, uint32_t sender) {
+                ++traps;
+                trapSender = sender;
+            },
+            [this](std::string_view mac) { return mac == upgradeTarget; },
+            [this](std::string_view mac) {
+                EXPECT_EQ(mac, upgradeTarget);
+                ++rediscovered;
+            },
+            [this](std::string_view mac) {
+                EXPECT_EQ(mac, upgradeTarget);
+                ++acknowledged;
+            },
+            [this](uint16_t status, const DeviceEntry&) { statusesHandedOn.push_back(status); }}};
 
     void Dispatch(const Bytes& b, uint32_t sender = kSwitchA) {
         dispatcher.DispatchDatagram(b.data.data(), b.data.size(), sender);

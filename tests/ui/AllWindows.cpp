@@ -31,8 +31,8 @@ AllWindows::AllWindows(CPelloraDlg& main, FileDialogs& fileDialogs, const Target
                        {PictureIcon(IDI_STATUS_WARNING), PictureIcon(IDI_STATUS_DOWN)}));
     add(IDD_ABOUT, new CAboutDlg(&main));
     add(IDD_PASSWORD, new CChange_Password(&main, configuration, target, station.notices()));
-    add(IDD_FIRMWARE,
-        new CFirmware_Upgrade(&main, station.firmware(), station.notices(), fileDialogs));
+    add(IDD_FIRMWARE, new CFirmware_Upgrade(&main, station.firmware().BeginUpgrade(target),
+                                            station.notices(), fileDialogs));
     add(IDD_DHCP_REFRESH, new CDHCP_Refresh(&main, configuration, target, station.notices()));
     add(IDD_GROUP_INTERVAL, new CGroupTimer(&main, configuration, station.notices()));
 }

@@ -32,7 +32,7 @@ void CliNotices::Take(Notice notice) {
     const std::lock_guard lock(lock_);
     if (keeping_) {
         WriteMessage(fd_, notice.text);
-        notices_.push_back(std::move(notice));
+        ++told_;
         return;
     }
     const EventLoop::Clock::time_point now = loop_.Now();
@@ -70,21 +70,7 @@ void CliNotices::PostThen(Notice notice, std::string, std::function<void()> afte
 
 size_t CliNotices::Count() const {
     const std::lock_guard lock(lock_);
-    return notices_.size();
-}
-
-std::vector<Notice> CliNotices::Since(size_t from) const {
-    const std::lock_guard lock(lock_);
-    if (from >= notices_.size()) {
-        return {};
-    }
-    return {notices_.begin() + long(from), notices_.end()};
-}
-
-bool CliNotices::SawSince(size_t from, const std::string& text) const {
-    const std::vector<Notice> seen = Since(from);
-    return std::any_of(seen.begin(), seen.end(),
-                       [&](const Notice& notice) { return notice.text == text; });
+    return told_;
 }
 
 void CliNotices::SetKeeping(bool keeping) {

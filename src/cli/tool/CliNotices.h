@@ -14,7 +14,7 @@ namespace nelumo::cli {
 
 // Where the core's notices go on the command line: each line of a notice's text is written
 // to standard error at once ("nelumo-cli: " and the line, made printable, since texts may
-// come from a switch), and the notices are kept for the command to judge its outcome. A
+// come from a switch), and counted. A
 // notice's step (PostThen) runs on the loop's thread as if its box had been closed at once.
 class CliNotices : public Notices {
 public:
@@ -24,11 +24,8 @@ public:
     void PostSeparately(Notice notice) override;
     void PostThen(Notice notice, std::string key, std::function<void()> afterClosed) override;
 
-    // How many notices came so far, and those that came after the first `from`.
+    // How many notices came so far (while keeping).
     size_t Count() const;
-    std::vector<Notice> Since(size_t from) const;
-    // Whether one of those carries this text.
-    bool SawSince(size_t from, const std::string& text) const;
 
     // Not keeping: each notice is written and forgotten, as the watcher, which runs for
     // months, needs. A text written less than a minute ago is then only counted, so that a
@@ -46,7 +43,7 @@ private:
     EventLoop& loop_;
     int fd_;
     mutable std::mutex lock_;
-    std::vector<Notice> notices_;
+    size_t told_ = 0;
     bool keeping_ = true;
     struct Repeat {
         EventLoop::Clock::time_point written;

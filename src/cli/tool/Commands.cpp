@@ -4,6 +4,7 @@
 #include "cli/SettingsBackup.h"
 #include "cli/TableOutput.h"
 #include "cli/tool/CliParts.h"
+#include "cli/tool/OutcomeExitCode.h"
 #include "cli/tool/SignalWatch.h"
 #include "cli/tool/Upgrade.h"
 #include "cli/tool/Watch.h"
@@ -112,43 +113,6 @@ std::string MisfitText(const SettingMisfit& misfit) {
     }
     }
     return "";
-}
-
-// The exit status of how an operation ended, from its reason (and, for a check, which one):
-// the launchers' refusals are the switch's (1), as a refusal by the switch is; a switch that
-// went missing from the lists or could not be moved is a local error (4).
-ExitCode ExitCodeOf(const Outcome& outcome) {
-    switch (outcome.reason) {
-    case OutcomeReason::Done:
-        return ExitCode::Done;
-    case OutcomeReason::RefusedBySwitch:
-        return ExitCode::Refused;
-    case OutcomeReason::NoAnswer:
-        return ExitCode::NoAnswer;
-    case OutcomeReason::LocalError:
-    case OutcomeReason::Cancelled:
-        return ExitCode::LocalError;
-    case OutcomeReason::RefusedByCheck:
-        break;
-    }
-    switch (outcome.check) {
-    case CheckId::ProtocolNotSupported:
-    case CheckId::ProtocolNotSupportedForRefresh:
-    case CheckId::InterfaceNotSupported:
-    case CheckId::InterfaceNotSupportedForRefresh:
-    case CheckId::NotConfigurableDiscovered:
-    case CheckId::NotConfigurableMonitored:
-        return ExitCode::Refused;
-    case CheckId::TargetLeftDiscoveryList:
-    case CheckId::TargetLeftMonitorList:
-    case CheckId::MoveDuplicateAddress:
-    case CheckId::MoveMonitorFull:
-    case CheckId::AddressAlreadyListed:
-    case CheckId::MonitorListFull:
-        return ExitCode::LocalError;
-    default:
-        return ExitCode::Usage;
-    }
 }
 
 // One run of a command: the core's parts over the loop, and the command's streams.
@@ -773,10 +737,11 @@ ExitCode Session::RunUpgrade() {
     if (const auto exit = ReadPassword(password, "Password: ")) {
         return *exit;
     }
-    const ExitCode exit = UpgradeFirmware(
-        UpgradeRun{loop_, notices_, parts_.station().firmware(), *chosen, context_.in, context_.err,
-                   signals_.Handle(), [this](const std::string& done) { return Stopped(done); }},
-        password, invocation_.imageFile);
+    const ExitCode exit =
+        UpgradeFirmware(UpgradeCommand{loop_, notices_, parts_.station().firmware(), *chosen,
+                                       context_.in, context_.err, signals_.Handle(),
+                                       [this](const std::string& done) { return Stopped(done); }},
+                        password, invocation_.imageFile);
     WipePassword(password);
     return exit;
 }

@@ -4,6 +4,7 @@
 #include "firmware/TftpPackets.h"
 #include "protocol/FieldLimits.h"
 #include "protocol/IpText.h"
+#include "texts/OutcomeNotices.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogTemplate.h"
 
@@ -18,27 +19,18 @@ namespace nelumo {
 
 using namespace ui;
 
-CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, Notices& notices,
+CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, UpgradeRun& run, Notices& notices,
                                      FileDialogs& fileDialogs)
-    : TemplateDialog(parent, FirmwareTemplate(), true), upgrade_(upgrade), notices_(notices),
-      fileDialogs_(fileDialogs),
-      engine_(upgrade.context, upgrade.transfer, socket_, timers_, reader_, *this),
-      thread_(engine_, socket_, timers_, [this] {
-          // The transfer ended by itself: the window takes it back.
-          Later([this] {
-              thread_.Stop();
-              UpdateStart();
-          });
-      }) {
+    : TemplateDialog(parent, FirmwareTemplate(), true), run_(run), notices_(notices),
+      fileDialogs_(fileDialogs) {
     char address[kDottedTextSize];
-    FormatIpText(upgrade_.context.TargetAddress(), address);
+    FormatIpText(run_.TargetAddress(), address);
     Get<QLineEdit>(IDC_FIRMWARE_IP)->setText(QString::fromLatin1(address));
     Get<QLineEdit>(IDC_FIRMWARE_MAC)
-        ->setText(QString::fromStdString(std::string(upgrade_.context.TargetMacText())));
+        ->setText(QString::fromStdString(std::string(run_.TargetMacText())));
     Get<QLineEdit>(IDC_FIRMWARE_PATH)
-        ->setText(QString::fromStdString(std::string(upgrade_.context.FirmwarePath())));
+        ->setText(QString::fromStdString(std::string(run_.FirmwarePath())));
     Get<QLineEdit>(IDC_FIRMWARE_PASSWORD)->setMaxLength(int(kMaxFieldLength));
-    engine_.ResetTransfer();
     progressTimer_ = new QTimer(this);
     progressTimer_->setSingleShot(true);
     progressTimer_->setTimerType(Qt::PreciseTimer);
@@ -46,11 +38,12 @@ CFirmware_Upgrade::CFirmware_Upgrade(QWidget* parent, FirmwareUpgrade& upgrade, 
     OnClicked(IDC_FIRMWARE_BROWSE, [this] { OnBrowse(); });
     OnClicked(IDC_FIRMWARE_START, [this] { OnStart(); });
     OnClicked(IDCANCEL, [this] { reject(); });
+    run_.Attach(this);
 }
 
 CFirmware_Upgrade::~CFirmware_Upgrade() {
-    upgrade_.CancelStart();
-    EndTransfer();
+    EndRun();
+    run_.Attach(nullptr);
 }
 
 void CFirmware_Upgrade::Later(std::function<void()> step) {
@@ -63,49 +56,63 @@ void CFirmware_Upgrade::OnBrowse() {
         fileDialogs_.OpenFile(FileFilter{"hex File (*.hex)", "*.hex"}, "*.hex");
     // Cancelling the file dialog empties the path.
     const std::string path = chosen.value_or(std::string());
-    upgrade_.context.SetFirmwarePath(path);
+    run_.SetFirmwarePath(path);
     Get<QLineEdit>(IDC_FIRMWARE_PATH)->setText(QString::fromStdString(path));
 }
 
 void CFirmware_Upgrade::OnStart() {
-    starting_ = true;
-    UpdateStart();
     const std::string password = Get<QLineEdit>(IDC_FIRMWARE_PASSWORD)->text().toStdString();
     const std::string path = Get<QLineEdit>(IDC_FIRMWARE_PATH)->text().toStdString();
-    upgrade_.OnStart(password, path,
-                     FirmwareUpgrade::StartSteps{[this](std::string_view text) {
-                                                     ShowState(QString::fromUtf8(
-                                                         text.data(), qsizetype(text.size())));
-                                                 },
-                                                 [this] { return StartTransfer(); },
-                                                 [this](bool) {
-                                                     starting_ = false;
-                                                     UpdateStart();
-                                                 }});
+    run_.Start(password, path);
+    UpdateStart();
 }
 
-int CFirmware_Upgrade::StartTransfer() {
-    // A transfer that ended by itself may not have been taken back yet.
-    thread_.Stop();
-    const int result = engine_.StartTransfer();
-    // A write request that could not be sent is resent by the request timer: the transfer
-    // runs whenever its socket opened.
-    if (engine_.Running()) {
-        thread_.Run();
+void CFirmware_Upgrade::StartEnded(const Outcome& outcome) {
+    if (outcome.done()) {
         TransferStarted();
+    } else if (const std::optional<Notice> box = NoticeOf(outcome);
+               box && outcome.reason != OutcomeReason::RefusedBySwitch) {
+        // A switch's error reply to the trigger was told as it came.
+        notices_.Post(*box);
     }
-    return result;
+    UpdateStart();
 }
 
-void CFirmware_Upgrade::EndTransfer() {
-    thread_.Stop();
-    if (engine_.Cancel()) {
-        upgrade_.resultCheck.Start();
+void CFirmware_Upgrade::TransferEnded(const Outcome& outcome) {
+    switch (outcome.reason) {
+    case OutcomeReason::Done:
+        // The switch has the whole image: its result check runs after the window.
+        done(0);
+        return;
+    case OutcomeReason::RefusedBySwitch: {
+        QPointer<CFirmware_Upgrade> self(this);
+        notices_.PostThen(NoticeOf(outcome).value_or(ErrorNotice(outcome.said)), {}, [self] {
+            if (!self) {
+                return;
+            }
+            self->SetStateText(QString::fromLatin1(kAfterErrorText));
+            self->run_.EndRefused();
+            self->done(0);
+        });
+        return;
     }
+    case OutcomeReason::NoAnswer:
+    case OutcomeReason::RefusedByCheck:
+    case OutcomeReason::LocalError:
+    case OutcomeReason::Cancelled:
+        // Given up or stopped by the file, as the state text and the boxes told: Start may
+        // be pressed again.
+        UpdateStart();
+        return;
+    }
+}
+
+void CFirmware_Upgrade::EndRun() {
+    run_.Cancel();
 }
 
 void CFirmware_Upgrade::UpdateStart() {
-    const bool busy = starting_ || thread_.Running();
+    const bool busy = run_.Busy();
     if (busy != startBusy_) {
         startBusy_ = busy;
         // What Start took stays as it was until the transfer ends: the file it names, the
@@ -120,19 +127,24 @@ void CFirmware_Upgrade::UpdateStart() {
 void CFirmware_Upgrade::reject() {
     // Cancel and the close box: the transfer stops; nothing is sent, not even the trigger of
     // a Start still under way.
-    upgrade_.CancelStart();
-    EndTransfer();
+    EndRun();
     TemplateDialog::reject();
 }
 
 void CFirmware_Upgrade::closeEvent(QCloseEvent* event) {
-    upgrade_.CancelStart();
-    EndTransfer();
+    EndRun();
     TemplateDialog::closeEvent(event);
 }
 
-void CFirmware_Upgrade::ShowState(const QString& text) {
+void CFirmware_Upgrade::SetStateText(const QString& text) {
     Get<QLineEdit>(IDC_FIRMWARE_STATE)->setText(text);
+}
+
+void CFirmware_Upgrade::ShowState(std::string_view text) {
+    // What the transfer reported before comes first.
+    ShowPendingProgress();
+    progressTimer_->stop();
+    SetStateText(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 void CFirmware_Upgrade::ShowPendingProgress() {
@@ -144,7 +156,7 @@ void CFirmware_Upgrade::ShowPendingProgress() {
     if (!progress) {
         return;
     }
-    ShowState(QString::fromStdString(ProgressText(*progress)));
+    SetStateText(QString::fromStdString(ProgressText(*progress)));
     // The final block is shown at once; the others at the pace of the eye.
     if (!progress->complete) {
         progressTimer_->start(kProgressIntervalMs);
@@ -166,49 +178,6 @@ void CFirmware_Upgrade::ShowProgress(const TransferProgress& progress) {
             }
         });
     }
-}
-
-void CFirmware_Upgrade::SetUpgradeState(std::string_view text) {
-    Later([this, text = std::string(text)] {
-        // What the transfer reported before comes first.
-        ShowPendingProgress();
-        progressTimer_->stop();
-        ShowState(QString::fromStdString(text));
-    });
-}
-
-void CFirmware_Upgrade::Tell(Notice notice) {
-    notices_.Post(std::move(notice));
-}
-
-void CFirmware_Upgrade::LogUpgradeEvent(std::string_view text) {
-    upgrade_.LogUpgradeEvent(text);
-}
-
-void CFirmware_Upgrade::SwitchRefused(std::string text) {
-    Later([this, text = std::move(text)] {
-        const Notice box{RefusalText(text, upgrade_.TargetCapabilityWord3()), kSwitchErrorCaption,
-                         MessageIcon::Error};
-        QPointer<CFirmware_Upgrade> self(this);
-        notices_.PostThen(box, {}, [self] {
-            if (!self) {
-                return;
-            }
-            self->ShowState(QString::fromLatin1(kAfterErrorText));
-            self->thread_.Stop();
-            self->engine_.Cancel();
-            self->engine_.ResetTransfer();
-            self->done(0);
-        });
-    });
-}
-
-void CFirmware_Upgrade::Finished() {
-    Later([this] {
-        thread_.Stop();
-        upgrade_.resultCheck.Start();
-        done(0);
-    });
 }
 
 } // namespace nelumo

@@ -60,11 +60,12 @@ struct FirmwareWindowTest : ::testing::Test, PortTurn, test::UpgradeFixture {
     std::string firmware = cfg.file("switch-2.10.hex");
 
     FirmwareWindowTest() {
+        realTransferSocket = true;
         PrepareTarget();
         test::WriteBytes(firmware, std::vector<uint8_t>(1000, 0x5a));
     }
     void Open() {
-        window = std::make_unique<CFirmware_Upgrade>(nullptr, upgrade, boxes, fileDialogs);
+        window = std::make_unique<CFirmware_Upgrade>(nullptr, *run, boxes, fileDialogs);
         window->show();
     }
     QLineEdit* Field(int id) { return window->Get<QLineEdit>(id); }
@@ -77,11 +78,15 @@ struct FirmwareWindowTest : ::testing::Test, PortTurn, test::UpgradeFixture {
         Button(IDC_FIRMWARE_START)->click();
     }
     // The transfer's write request goes to the switch: here only to this machine's loopback.
-    void TargetOnLoopback() { upgrade.context.SetTargetAddress(test::Ip("127.0.0.1")); }
+    void TargetOnLoopback() {
+        tables.monitorTable.Edit(
+            targetSlot, [](SwitchRecord& held) { held.ipAddress = test::Ip("127.0.0.1"); });
+        run = &upgrade.BeginUpgrade(TargetRef{ListOrigin::Monitor, targetSlot, "127.0.0.1"});
+    }
 };
 
 TEST_F(FirmwareWindowTest, OpensWithTheSwitchAndTheLastFirmwarePath) {
-    upgrade.context.SetFirmwarePath("/srv/firmware/last.hex");
+    run->SetFirmwarePath("/srv/firmware/last.hex");
     Open();
     EXPECT_EQ(Text(IDC_FIRMWARE_IP), "198.51.100.7");
     EXPECT_EQ(Text(IDC_FIRMWARE_MAC), "02005e000007");
@@ -104,7 +109,7 @@ TEST_F(FirmwareWindowTest, ThePasswordTakesTwentyCharacters) {
 }
 
 TEST_F(FirmwareWindowTest, BrowseOffersHexFilesAndCancellingItEmptiesThePath) {
-    upgrade.context.SetFirmwarePath("/srv/firmware/last.hex");
+    run->SetFirmwarePath("/srv/firmware/last.hex");
     Open();
     fileDialogs.answers = {std::string("/home/operator/fw/switch-2.11.hex"), std::nullopt};
     Button(IDC_FIRMWARE_BROWSE)->click();
@@ -114,7 +119,7 @@ TEST_F(FirmwareWindowTest, BrowseOffersHexFilesAndCancellingItEmptiesThePath) {
     EXPECT_EQ(fileDialogs.asked[0].filter.pattern, "*.hex");
     EXPECT_EQ(fileDialogs.asked[0].offeredName, "*.hex");
     EXPECT_EQ(Text(IDC_FIRMWARE_PATH), "/home/operator/fw/switch-2.11.hex");
-    EXPECT_EQ(upgrade.context.FirmwarePath(), "/home/operator/fw/switch-2.11.hex");
+    EXPECT_EQ(run->FirmwarePath(), "/home/operator/fw/switch-2.11.hex");
 
     // The next window of this run offers the chosen file again.
     window.reset();
@@ -123,7 +128,7 @@ TEST_F(FirmwareWindowTest, BrowseOffersHexFilesAndCancellingItEmptiesThePath) {
 
     Button(IDC_FIRMWARE_BROWSE)->click();
     EXPECT_EQ(Text(IDC_FIRMWARE_PATH), "");
-    EXPECT_EQ(upgrade.context.FirmwarePath(), "");
+    EXPECT_EQ(run->FirmwarePath(), "");
 }
 
 // Start, Browse, the path and the password: what Start takes cannot change under a transfer.
@@ -159,16 +164,16 @@ TEST_F(FirmwareWindowTest, StartIsDisabledUntilTheTriggerFailedOrTheTransferEnde
     Start();
     At(timers.now + 600, [this] { TargetAnswersTrigger(); });
     timers.RunAll();
-    EXPECT_TRUE(upgrade.transfer.socketOpen);
+    EXPECT_TRUE(run->TransferOpen());
     EXPECT_FALSE(PortIsFree(64517));
     EXPECT_EQ(Text(IDC_FIRMWARE_STATE), "Wait....");
     EXPECT_EQ(startControlsEnabled(), allDisabled);
 
     Button(IDCANCEL)->click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(upgrade.transfer.socketOpen);
+    EXPECT_FALSE(run->TransferOpen());
     EXPECT_TRUE(PortIsFree(64517));
-    EXPECT_EQ(upgrade.context.BytesSent(), 0u);
+    EXPECT_EQ(run->BytesSent(), 0u);
 }
 
 TEST_F(FirmwareWindowTest, TheCloseBoxEndsTheTransferAsCancelDoes) {
@@ -205,7 +210,7 @@ TEST_F(FirmwareWindowTest, AWindowClosedDuringStartStartsNothingAfterwards) {
         window.reset();
         timers.RunAll();
         EXPECT_EQ(Unicast().sent.size(), c.triggers);
-        EXPECT_FALSE(upgrade.transfer.socketOpen);
+        EXPECT_FALSE(run->TransferOpen());
         EXPECT_TRUE(PortIsFree(64517));
         EXPECT_TRUE(boxes.shown.empty());
     }

@@ -54,12 +54,12 @@ struct UpgradeWindowParts {
         DeviceEntry target = test::AnsweredSwitch("02005e000007", "198.51.100.7");
         target.headerTag = kTag;
         SetFieldText(target.systemName, "core-a");
-        Parts().lists().AppendMonitor(RecordOf(target));
-        Parts().firmware().context.SetTargetMacText("02005e000007");
-        Parts().firmware().context.SetTargetAddress(Ip("198.51.100.7"));
+        const int slot = Parts().lists().AppendMonitor(RecordOf(target)).value_or(-1);
+        run = &Parts().firmware().BeginUpgrade(TargetRef{ListOrigin::Monitor, slot, {}});
     }
     Station& Parts() { return dialog->station(); }
-    FirmwareUpgrade& Firmware() { return Parts().firmware(); }
+    UpgradeRun& Firmware() { return *run; }
+    UpgradeRun* run = nullptr;
     uint16_t Sequence() { return Parts().protocolState().SequenceCounter(); }
 
     void Receive(const test::Bytes& datagram, const char* from) {
@@ -84,13 +84,13 @@ struct UpgradeDispatchTest : ::testing::Test, UpgradeWindowParts {};
 TEST_F(UpgradeDispatchTest, TheTargetsAcknowledgementSetsTheFlagAndNothingElse) {
     const std::vector<std::string> row = MonitorRow();
     TriggerReply(kTargetMac, "198.51.100.7", 0, Sequence());
-    EXPECT_EQ(Firmware().context.TriggerAcknowledged(), 1);
+    EXPECT_EQ(Firmware().TriggerAcknowledged(), 1);
     EXPECT_EQ(Sequence(), 1);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(MonitorRow(), row);
     EXPECT_EQ(dialog->discoveryList().RowCount(), 0);
     EXPECT_EQ(Parts().tables().monitorTable[0].lastCommand, CMD_DISCOVER_REPLY);
-    EXPECT_EQ(Firmware().context.Rediscovered(), 0);
+    EXPECT_EQ(Firmware().Rediscovered(), 0);
 }
 
 TEST_F(UpgradeDispatchTest, TriggerRepliesThatDoNotAcknowledge) {
@@ -123,7 +123,7 @@ TEST_F(UpgradeDispatchTest, TriggerRepliesThatDoNotAcknowledge) {
         UpgradeWindowParts f;
         const std::vector<std::string> row = f.MonitorRow();
         f.TriggerReply(c.mac, c.from, c.status, uint16_t(f.Sequence() + c.sequenceOffset));
-        EXPECT_EQ(f.Firmware().context.TriggerAcknowledged(), 0);
+        EXPECT_EQ(f.Firmware().TriggerAcknowledged(), 0);
         EXPECT_EQ(Shown(f.boxes), c.boxes);
         EXPECT_EQ(f.Sequence(), c.sequenceAfter);
         EXPECT_EQ(f.MonitorRow(), row);
@@ -136,26 +136,27 @@ TEST_F(UpgradeDispatchTest, TheTargetsDiscoveryReplyMarksItRediscoveredAndRefres
     Receive(
         test::ReplyHeader(CMD_DISCOVER_REPLY, kTag, kTargetMac).text(ATTR_SYSTEM_NAME, "core-b"),
         "198.51.100.7");
-    EXPECT_EQ(Firmware().context.Rediscovered(), 1);
+    EXPECT_EQ(Firmware().Rediscovered(), 1);
     EXPECT_EQ(Parts().tables().monitorTable[0].answered, kAnswered);
     EXPECT_EQ(dialog->monitorList().Text(0, 5), "core-b");
-    EXPECT_EQ(Firmware().context.TriggerAcknowledged(), 0);
+    EXPECT_EQ(Firmware().TriggerAcknowledged(), 0);
 }
 
 TEST_F(UpgradeDispatchTest, RediscoveryIsNotedBeforeTheStatusAndOnlyForTheTarget) {
     Receive(test::ReplyHeader(CMD_DISCOVER_REPLY, kTag, kOtherMac), "198.51.100.8");
-    EXPECT_EQ(Firmware().context.Rediscovered(), 0);
+    EXPECT_EQ(Firmware().Rediscovered(), 0);
     EXPECT_EQ(dialog->discoveryList().RowCount(), 1);
     // A reply with a status still says that the switch is back.
     Receive(test::ReplyHeader(CMD_DISCOVER_REPLY, kTag, kTargetMac, STATUS_COMMAND),
             "198.51.100.7");
-    EXPECT_EQ(Firmware().context.Rediscovered(), 1);
+    EXPECT_EQ(Firmware().Rediscovered(), 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     // A foreign tag does not.
-    Firmware().context.SetRediscovered(0);
+    // (a new run, which has heard nothing yet)
+    run = &Parts().firmware().BeginUpgrade(TargetRef{ListOrigin::Monitor, 0, {}});
     Receive(test::ReplyHeader(CMD_DISCOVER_REPLY, ~kTag, kTargetMac), "198.51.100.7");
-    EXPECT_EQ(Firmware().context.Rediscovered(), 0);
+    EXPECT_EQ(Firmware().Rediscovered(), 0);
 }
 
 } // namespace
