@@ -1,5 +1,6 @@
 // The command line's event loop and its notice sink, without sockets.
 #include "cli/tool/EventLoop.h"
+#include "VirtualLoopClock.h"
 #include "cli/tool/CliNotices.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,23 @@ TEST(EventLoop, AReadableDescriptorIsHandedToItsWatch) {
     close(fds[1]);
 }
 
+// On a clock of its own the loop takes its time from that clock alone: timers fall due, and
+// runs end, by its time, in the order they would in real time.
+TEST(EventLoop, OnAClockOfItsOwnEverythingFallsDueByThatClock) {
+    test::VirtualLoopClock clock;
+    EventLoop loop(clock);
+    const EventLoop::Clock::time_point start = loop.Now();
+    std::vector<std::string> ran;
+    loop.SingleShot(60000, [&] { ran.push_back("60 s"); });
+    loop.SingleShot(5000, [&] { ran.push_back("5 s"); });
+    loop.RunFor(3000);
+    EXPECT_EQ(loop.Now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(loop.RunUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"5 s", "60 s"}));
+    EXPECT_EQ(loop.Now() - start, std::chrono::seconds(60));
+}
+
 // Closes the pipe's writing end and returns all that was written to it.
 std::string Drain(int (&fds)[2]) {
     close(fds[1]);
@@ -125,6 +143,27 @@ TEST(CliNotices, NotKeepingARepeatedTextIsWrittenOncePerMinute) {
     EXPECT_EQ(written, "nelumo-cli: Password error.\n"
                        "nelumo-cli: Unable to poll device in Monitor List\n");
     EXPECT_EQ(notices.Count(), 0u);
+}
+
+// The minute of a repeated text is the loop's: once it has passed, the text is written again
+// with how often it was held back.
+TEST(CliNotices, ARepeatedTextIsWrittenAgainOnceTheLoopsMinuteHasPassed) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    test::VirtualLoopClock clock;
+    EventLoop loop(clock);
+    CliNotices notices(loop, fds[1]);
+    notices.SetKeeping(false);
+    for (int i = 0; i < 3; ++i) {
+        notices.Error("Password error.");
+    }
+    loop.RunFor(59000);
+    notices.Error("Password error.");
+    loop.RunFor(1000);
+    notices.Error("Password error.");
+    EXPECT_EQ(Drain(fds), "nelumo-cli: Password error.\n"
+                          "nelumo-cli: Password error.\n"
+                          "nelumo-cli: (3 more times since it was last told)\n");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// The watcher in the end-to-end tests: its Monitor List file, starting and stopping it, and
-// reading what it serves.
+// The watcher in the end-to-end tests: starting and stopping it (its Monitor List file and
+// what it serves: MetricsReading.h).
 
 #include "LabProcess.h"
+#include "MetricsReading.h"
 #include "protocol/DeviceEntry.h"
 #include "support/TempFolder.h"
 
@@ -24,71 +25,6 @@
 #include <vector>
 
 namespace nelumo::test {
-
-// The Monitor List file as the window saves it: one record a switch, here with its address
-// alone, as a switch typed in by hand is saved.
-inline void WriteMonitorFile(const std::string& path, const std::vector<std::string>& addresses) {
-    std::vector<uint8_t> bytes;
-    for (const std::string& address : addresses) {
-        DeviceEntry entry{};
-        std::snprintf(entry.ipText, sizeof entry.ipText, "%s", address.c_str());
-        in_addr parsed{};
-        inet_pton(AF_INET, address.c_str(), &parsed);
-        entry.ipAddress = ntohl(parsed.s_addr);
-        entry.headerTag = 25257376;
-        const auto* raw = reinterpret_cast<const uint8_t*>(&entry);
-        bytes.insert(bytes.end(), raw, raw + sizeof entry);
-    }
-    WriteBytes(path, bytes);
-}
-
-// One scrape of /metrics over plain HTTP; empty when nothing answered.
-inline std::string Scrape(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string response;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request =
-            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
-            char buffer[4096];
-            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-                response.append(buffer, size_t(n));
-        }
-    }
-    close(fd);
-    const size_t body = response.find("\r\n\r\n");
-    return body == std::string::npos ? "" : response.substr(body + 4);
-}
-
-// The value of the series of a metric with the switch's address among its labels; empty
-// when there is none.
-inline std::string SeriesValue(const std::string& metrics, const std::string& name,
-                               const std::string& address) {
-    std::istringstream lines(metrics);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(name + "{", 0) == 0 &&
-            line.find("address=\"" + address + "\"") != std::string::npos) {
-            return line.substr(line.rfind(' ') + 1);
-        }
-    }
-    return "";
-}
-
-// The value of a series without labels, or of one with exactly these labels; empty when
-// there is none.
-inline std::string PlainValue(const std::string& metrics, const std::string& series) {
-    std::istringstream lines(metrics);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(series + " ", 0) == 0) {
-            return line.substr(series.size() + 1);
-        }
-    }
-    return "";
-}
 
 // nelumo-cli watch of the list on 127.0.0.1:port, its standard error into err; its pid, or -1.
 inline pid_t StartWatcher(const std::string& list, int port, const std::string& err) {

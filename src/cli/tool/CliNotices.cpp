@@ -35,7 +35,7 @@ void CliNotices::Take(Notice notice) {
         ++told_;
         return;
     }
-    const EventLoop::Clock::time_point now = EventLoop::Clock::now();
+    const EventLoop::Clock::time_point now = loop_.Now();
     auto repeat = repeats_.find(notice.text);
     if (repeat != repeats_.end() && now - repeat->second.written < kRepeatWindow) {
         ++repeat->second.held;

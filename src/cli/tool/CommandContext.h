@@ -1,6 +1,11 @@
 #pragma once
 
-#include <chrono>
+#include "cli/tool/LoopClock.h"
+#include "cli/tool/SteadyLoopClock.h"
+#include "net/LocalInterfaces.h"
+#include "net/Sockets.h"
+#include "net/UdpSocket.h"
+
 #include <string>
 
 namespace nelumo::cli {
@@ -12,8 +17,14 @@ struct CommandContext {
     int out = 1;
     int err = 2;
     std::string cfgFolder;
-    // When the program started: a timeout counts from here.
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // What the command takes from the machine: its UDP sockets, the interfaces that requests
+    // to every switch leave by, and the clock its loop waits by. The program takes the real
+    // ones; a test hands in fakes and runs a command in its own process.
+    Sockets::Factory socketFactory = &UdpSocket::Create;
+    Sockets::InterfaceSource interfaces = ListLocalInterfaces;
+    LoopClock* clock = &SteadyLoopClock::Instance();
+    // When the program started, by that clock: a timeout counts from here.
+    LoopClock::TimePoint start = clock->Now();
 };
 
 } // namespace nelumo::cli

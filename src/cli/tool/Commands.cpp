@@ -13,8 +13,6 @@
 #include "devices/DeviceColumns.h"
 #include "files/FileIo.h"
 #include "monitoring/MonitorListEditing.h"
-#include "net/LocalInterfaces.h"
-#include "net/UdpSocket.h"
 #include "outcome/Expected.h"
 #include "outcome/Outcome.h"
 #include "protocol/Commands.h"
@@ -121,11 +119,12 @@ std::string MisfitText(const SettingMisfit& misfit) {
 class Session {
 public:
     Session(const Invocation& invocation, const CommandContext& context)
-        : invocation_(invocation), context_(context), notices_(loop_, context.err),
+        : invocation_(invocation), context_(context), loop_(*context.clock),
+          notices_(loop_, context.err),
           parts_(CliServices{loop_,
                              notices_,
-                             &UdpSocket::Create,
-                             ListLocalInterfaces,
+                             context.socketFactory,
+                             context.interfaces,
                              context.cfgFolder,
                              context.cfgFolder,
                              {},
@@ -344,11 +343,10 @@ bool Session::AddAndPoll(uint32_t address) {
         return false;
     }
     const auto answered = [this] { return ChosenRecord().has_value(); };
-    while (!answered() && !loop_.Interrupted() && EventLoop::Clock::now() < Deadline()) {
+    while (!answered() && !loop_.Interrupted() && loop_.Now() < Deadline()) {
         parts_.station().PollNow();
-        loop_.RunUntil(answered,
-                       std::min(Deadline(), EventLoop::Clock::now() +
-                                                std::chrono::milliseconds(kTargetPollMs)));
+        loop_.RunUntil(
+            answered, std::min(Deadline(), loop_.Now() + std::chrono::milliseconds(kTargetPollMs)));
     }
     return answered();
 }
@@ -525,7 +523,7 @@ ExitCode Session::AwaitAnswer(const TargetRef& target) {
         }
         return false;
     };
-    if (!loop_.RunUntil(decided, EventLoop::Clock::now() + kAnswerWait)) {
+    if (!loop_.RunUntil(decided, loop_.Now() + kAnswerWait)) {
         if (loop_.Interrupted()) {
             return Stopped(RequestSent());
         }

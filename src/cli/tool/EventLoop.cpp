@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 namespace nelumo::cli {
 
-EventLoop::EventLoop() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+EventLoop::EventLoop(LoopClock& clock)
+    : clock_(clock), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 EventLoop::~EventLoop() {
     if (wakeFd_ >= 0) {
@@ -20,7 +20,7 @@ EventLoop::~EventLoop() {
 
 void EventLoop::SingleShot(int milliseconds, std::function<void()> step) {
     const Clock::time_point due =
-        Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+        clock_.Now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     timers_.emplace(std::make_pair(due, timerCount_++), std::move(step));
 }
 
@@ -42,7 +42,7 @@ void EventLoop::WatchReadable(int fd, std::function<void()> onReadable) {
 
 bool EventLoop::RunUntil(const std::function<bool()>& done, Clock::time_point deadline) {
     while (!done()) {
-        if (interrupted_ || Clock::now() >= deadline) {
+        if (interrupted_ || clock_.Now() >= deadline) {
             return false;
         }
         if (!RunOnce(deadline)) {
@@ -57,7 +57,7 @@ bool EventLoop::RunUntil(const std::function<bool()>& done) {
 }
 
 void EventLoop::RunFor(int milliseconds) {
-    RunUntil([] { return false; }, Clock::now() + std::chrono::milliseconds(milliseconds));
+    RunUntil([] { return false; }, clock_.Now() + std::chrono::milliseconds(milliseconds));
 }
 
 bool EventLoop::RunOnce(Clock::time_point deadline) {
@@ -65,19 +65,12 @@ bool EventLoop::RunOnce(Clock::time_point deadline) {
     if (!timers_.empty()) {
         wakeAt = std::min(wakeAt, timers_.begin()->first.first);
     }
-    int timeoutMs = -1;
-    if (wakeAt != Clock::time_point::max()) {
-        const auto left = wakeAt - Clock::now();
-        // Rounded up, so that a timer is never found not yet due after the wait.
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        timeoutMs = int(std::clamp<long long>(ms, 0, INT_MAX));
-    }
     std::vector<pollfd> fds;
     fds.push_back(pollfd{wakeFd_, POLLIN, 0});
     for (const Watch& watch : watches_) {
         fds.push_back(pollfd{watch.fd, POLLIN, 0});
     }
-    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    const int ready = clock_.Wait(fds.data(), fds.size(), wakeAt);
     if (ready < 0 && errno != EINTR) {
         return false;
     }
@@ -114,7 +107,7 @@ void EventLoop::RunPosted() {
 }
 
 void EventLoop::RunDueTimers() {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock_.Now();
     // Only the timers due now: one a step sets for 0 ms runs on the next pass.
     std::vector<std::function<void()>> due;
     while (!timers_.empty() && timers_.begin()->first.first <= now) {

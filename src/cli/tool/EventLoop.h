@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/tool/LoopClock.h"
+#include "cli/tool/SteadyLoopClock.h"
 #include "platform/Timers.h"
 
 #include <chrono>
@@ -14,12 +16,13 @@ namespace nelumo::cli {
 
 // The command line's event loop: one poll() over the sockets it watches, the steps posted
 // from other threads and the timers of the core. Everything it runs runs on the thread that
-// calls Run*, as the window's event loop runs the core on its own thread.
+// calls Run*, as the window's event loop runs the core on its own thread. Its time and its
+// waits are its clock's: the machine's unless told.
 class EventLoop : public Timers {
 public:
     using Clock = std::chrono::steady_clock;
 
-    EventLoop();
+    explicit EventLoop(LoopClock& clock = SteadyLoopClock::Instance());
     ~EventLoop() override;
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
@@ -35,6 +38,9 @@ public:
     // more of what it holds, and every RunUntil returns false at once from now on.
     void Interrupt() { interrupted_ = true; }
     bool Interrupted() const { return interrupted_; }
+
+    // The time by the loop's clock; from any thread.
+    Clock::time_point Now() const { return clock_.Now(); }
 
     // Runs until done() holds, or until the deadline or an interruption; returns done(). done
     // is asked before the first wait and after everything the loop runs.
@@ -54,6 +60,7 @@ private:
         int fd;
         std::function<void()> onReadable;
     };
+    LoopClock& clock_;
     std::vector<Watch> watches_;
     // Timers by when they fall due, then by the order they were set.
     std::multimap<std::pair<Clock::time_point, uint64_t>, std::function<void()>> timers_;

@@ -7,8 +7,6 @@
 #include "devices/DeviceTable.h"
 #include "exporter/WatchMetrics.h"
 #include "monitoring/MonitorListFile.h"
-#include "net/LocalInterfaces.h"
-#include "net/UdpSocket.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
@@ -73,7 +71,8 @@ class Watcher {
 public:
     Watcher(const Invocation& invocation, const CommandContext& context,
             const std::string& settingsFolder)
-        : invocation_(invocation), context_(context), notices_(loop_, context.err),
+        : invocation_(invocation), context_(context), loop_(*context.clock),
+          notices_(loop_, context.err),
           metrics_(NELUMO_VERSION,
                    {kDropMalformed, kDropUnknownSender, kDropForgedTrap, kDropReceiveBuffer}),
           traffic_{metrics_, 0, {}, {}, [this] { SampleSoon(); }, Traffic::Clock::now},
@@ -81,9 +80,9 @@ public:
               loop_, notices_,
               [this] {
                   return std::unique_ptr<DatagramSocket>(
-                      std::make_unique<CountingSocket>(UdpSocket::Create(), traffic_));
+                      std::make_unique<CountingSocket>(context_.socketFactory(), traffic_));
               },
-              ListLocalInterfaces, settingsFolder, FolderOf(invocation.monitorFile),
+              context.interfaces, settingsFolder, FolderOf(invocation.monitorFile),
               [this](const TrapReceipt& receipt) { OnTrap(receipt); }, EventLogVolume::Bounded}) {
         notices_.SetKeeping(false);
     }

@@ -1,0 +1,583 @@
+// Every command of nelumo-cli run in this process, as main() runs it, over the simulated
+// switches of tests/data/lab/cli.conf on a fake segment and a clock that jumps to the loop's
+// next wake-up: what it writes to standard output and error and its exit status, without a
+// network namespace. The wire itself is the lab tests' business (LabCliTest, LabWatchTest).
+#include "ConfigFile.h"
+#include "FakeLan.h"
+#include "MetricsReading.h"
+#include "VirtualLoopClock.h"
+#include "cli/CommandLine.h"
+#include "cli/tool/Commands.h"
+#include "protocol/Commands.h"
+#include "settings/EcfSettings.h"
+#include "support/Golden.h"
+#include "support/Hex.h"
+#include "support/RequestText.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nelumo {
+namespace {
+
+using test::AddressItem;
+using test::Hex;
+using test::kProductItem;
+using test::LowerHex;
+using test::SetHeader;
+using test::TextItem;
+
+constexpr uint32_t kSwitch61 = 0xC633643D; // 198.51.100.61
+constexpr uint32_t kSwitch62 = 0xC633643E;
+constexpr uint32_t kSwitch64 = 0xC6336440;
+
+std::string ReadText(const std::string& path) {
+    const std::vector<uint8_t> bytes = test::ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Asks until the fact holds, a thousand times at most.
+bool Eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 1000; ++i) {
+        if (holds()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A file in memory holding the text, read from its start.
+int MemoryFile(const std::string& text) {
+    const int fd = memfd_create("stream", MFD_CLOEXEC);
+    if (fd >= 0) {
+        EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+        lseek(fd, 0, SEEK_SET);
+    }
+    return fd;
+}
+
+std::string Contents(int fd) {
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, size_t(n));
+    }
+    return text;
+}
+
+// The settings of the cfg folder the program is built with: where the switches listen.
+test::FakeLanPorts PortsOf(const std::string& ecfPath) {
+    const std::vector<uint8_t> image = test::ReadBytes(ecfPath);
+    EcfSettings settings;
+    EXPECT_EQ(ParseEcfImage(image.data(), image.size(), settings), 0) << ecfPath;
+    test::FakeLanPorts ports;
+    ports.headerTag = settings.headerTag;
+    ports.agentPort = settings.agentPort;
+    ports.trapPort = settings.groupPort;
+    EXPECT_TRUE(ParseIpv4(settings.groupAddress, ports.group));
+    return ports;
+}
+
+std::vector<agent::SwitchConfig> LabSwitches() {
+    const agent::ConfigResult config = agent::ParseConfig(ReadText(test::TestData("lab/cli.conf")));
+    EXPECT_TRUE(config.errors.empty());
+    return config.switches;
+}
+
+struct Ran {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+struct CommandsInProcess : ::testing::Test {
+    test::TempFolder cfg;
+    test::TempFolder folder;
+    test::FakeLan lan{LabSwitches(), PortsOf(std::string(NELUMO_CFG_FOLDER) + "/define.ecf")};
+    test::VirtualLoopClock clock;
+    sigset_t saved{};
+    int files = 0;
+
+    // A command blocks SIGINT and SIGTERM in its thread for good; the test's thread gets them
+    // back after it.
+    void SetUp() override {
+        ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &saved), 0);
+        std::filesystem::copy_file(std::string(NELUMO_CFG_FOLDER) + "/define.ecf",
+                                   cfg.file("define.ecf"));
+    }
+    void TearDown() override { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+
+    cli::CommandContext Context(int in, int out, int err) {
+        cli::CommandContext context{.in = in,
+                                    .out = out,
+                                    .err = err,
+                                    .cfgFolder = cfg.path(),
+                                    .socketFactory = lan.Factory(),
+                                    .interfaces = test::FakeLan::Interfaces(),
+                                    .clock = &clock};
+        return context;
+    }
+    Ran Run(const cli::Invocation& invocation, const std::string& input = "") {
+        const int in = MemoryFile(input);
+        const int out = MemoryFile("");
+        const int err = MemoryFile("");
+        Ran ran;
+        ran.exit = cli::ToInt(cli::RunCommand(invocation, Context(in, out, err)));
+        ran.out = Contents(out);
+        ran.err = Contents(err);
+        for (const int fd : {in, out, err}) {
+            close(fd);
+        }
+        return ran;
+    }
+    // The command line as main() takes it.
+    Ran Cli(const std::vector<std::string>& args, const std::string& input = "") {
+        std::vector<const char*> argv{"nelumo-cli"};
+        for (const std::string& arg : args) {
+            argv.push_back(arg.c_str());
+        }
+        const cli::ParseOutcome parsed = cli::ParseCommandLine(int(argv.size()), argv.data());
+        if (!parsed.invocation) {
+            Ran ran;
+            ran.exit = cli::ToInt(parsed.exitCode);
+            (parsed.exitCode == cli::ExitCode::Done ? ran.out : ran.err) = parsed.text;
+            return ran;
+        }
+        return Run(*parsed.invocation, input);
+    }
+    std::string PasswordFile(const std::string& password, mode_t mode = 0600) {
+        const std::string path = folder.file("password-" + std::to_string(files++));
+        test::WriteBytes(path, std::vector<uint8_t>(password.begin(), password.end()));
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+    std::string LastRequest(uint32_t address, uint16_t command) {
+        return LowerHex(lan.LastRequest(address, command));
+    }
+};
+
+TEST_F(CommandsInProcess, DiscoverShowAndBackupGiveTheLabsGoldenTexts) {
+    const Ran json = Cli({"discover", "--json", "--timeout", "2"});
+    EXPECT_EQ(json.exit, 0) << json.err;
+    EXPECT_TRUE(test::SameAsGolden(json.out, "cli/discover.json"));
+    EXPECT_EQ(json.err, "");
+    const Ran table = Cli({"discover", "--timeout", "2"});
+    EXPECT_EQ(table.exit, 0);
+    EXPECT_TRUE(test::SameAsGolden(table.out, "cli/discover.txt"));
+
+    for (const char* target : {"198.51.100.61", "02:4E:4C:00:06:61", "024e4c000661"}) {
+        SCOPED_TRACE(target);
+        const Ran shown = Cli({"show", target, "--json"});
+        EXPECT_EQ(shown.exit, 0) << shown.err;
+        EXPECT_TRUE(test::SameAsGolden(shown.out, "cli/show.json"));
+    }
+    const Ran text = Cli({"show", "198.51.100.62"});
+    EXPECT_EQ(text.exit, 0);
+    EXPECT_TRUE(test::SameAsGolden(text.out, "cli/show.txt"));
+
+    const Ran backup = Cli({"backup", "--json", "--timeout", "2"});
+    EXPECT_EQ(backup.exit, 0);
+    EXPECT_TRUE(test::SameAsGolden(backup.out, "cli/backup.json"));
+}
+
+// Each exit status with the message that explains it, as the lab's switches give them.
+TEST_F(CommandsInProcess, EachExitStatusWithItsMessage) {
+    const std::string admin = PasswordFile("admin\n");
+    const std::string readable = PasswordFile("admin\n", 0644);
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        int exit;
+        std::string err;
+    } cases[] = {
+        {{"--password-file", admin, "set", "198.51.100.61", "--location", "rack 7"},
+         "",
+         0,
+         "nelumo-cli: Set successful\n"},
+        // The same password again, so that the cases after it still hold.
+        {{"--password-file", admin, "password", "198.51.100.61", "--new-password-file", admin},
+         "",
+         0,
+         "nelumo-cli: Set successful\n"},
+        {{"--password-file", admin, "dhcp-refresh", "024e4c000662"},
+         "",
+         0,
+         "nelumo-cli: Set successful\n"},
+        // The switch refuses: its message.
+        {{"--password-stdin", "set", "198.51.100.64", "--location", "x"},
+         "admin\n",
+         1,
+         "nelumo-cli: Password error.\n"},
+        {{"--password-stdin", "password", "198.51.100.64"},
+         "admin\nfresh\n",
+         1,
+         "nelumo-cli: Password error.\n"},
+        {{"--password-stdin", "dhcp-refresh", "198.51.100.64"},
+         "admin\n",
+         1,
+         "nelumo-cli: Password error.\n"},
+        // The launcher refuses a switch of another protocol, with the window's text.
+        {{"--password-file", admin, "set", "024e4c000663", "--location", "x"},
+         "",
+         1,
+         "nelumo-cli: Agent protocol version not supported.\n"},
+        {{"show"},
+         "",
+         2,
+         "nelumo-cli: TARGET is required\nRun \"nelumo-cli show --help\" for more information.\n"},
+        {{"--password-file", admin, "set", "198.51.100.61", "--gateway", "203.0.113.9"},
+         "",
+         2,
+         "nelumo-cli: Gateway and IP addresses are not in the same subnet.\n"},
+        {{"set", "198.51.100.61", "--location", "x"},
+         "",
+         2,
+         "nelumo-cli: A password is needed: give --password-file FILE or --password-stdin, or "
+         "run on a terminal.\n"},
+        {{"--password-stdin", "password", "198.51.100.61"},
+         "admin\n" + std::string(21, 'x') + "\n",
+         2,
+         "nelumo-cli: Password must be 1-20 characters long.\n"},
+        {{"show", "198.51.100.99"},
+         "",
+         3,
+         "nelumo-cli: The switch 198.51.100.99 did not answer.\n"},
+        {{"--password-file", admin, "set", "198.51.100.99", "--location", "x"},
+         "",
+         3,
+         "nelumo-cli: The switch at 198.51.100.99 did not answer.\n"},
+        {{"--password-file", admin, "set", "02:4e:4c:00:06:99", "--location", "x"},
+         "",
+         3,
+         "nelumo-cli: No switch with the MAC 024e4c000699 answered.\n"},
+        {{"--password-file", folder.file("missing"), "set", "198.51.100.61", "--location", "x"},
+         "",
+         4,
+         "nelumo-cli: cannot open the password file " + folder.file("missing") +
+             ": No such file or directory\n"},
+        {{"--password-file", readable, "set", "198.51.100.61", "--location", "rack 8"},
+         "",
+         0,
+         "nelumo-cli: warning: " + readable +
+             " is readable by others (mode 0644); make it 0600\nnelumo-cli: Set successful\n"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) {
+            line += arg + " ";
+        }
+        SCOPED_TRACE(line);
+        const Ran ran = Cli(c.args, c.input);
+        EXPECT_EQ(ran.exit, c.exit);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_EQ(ran.out, "");
+    }
+    // Nothing went to the switch that had to stay untouched.
+    EXPECT_EQ(LastRequest(0xC633643F, CMD_SET_BROADCAST), "");
+}
+
+// A switch that refuses what it was sent, with its status, and one whose answer is lost:
+// the switch's words, or the silence's, and their exit statuses.
+TEST_F(CommandsInProcess, ARefusalOrASilenceAfterTheRequest) {
+    const std::string admin = PasswordFile("admin\n");
+    ASSERT_TRUE(lan.Change(kSwitch61, [](agent::SwitchConfig& sw) { sw.dhcpRefreshFails = true; }));
+    const struct {
+        std::vector<std::string> args;
+        bool lost; // the answer to the request is lost on its way back
+        int exit;
+        std::string err;
+    } cases[] = {
+        {{"dhcp-refresh", "198.51.100.61"}, false, 1, "nelumo-cli: Dhcp refresh fail\n"},
+        // A trap receiver outside the switch's reach.
+        {{"set", "198.51.100.61", "--trap-ip", "192.0.2.1"},
+         false,
+         1,
+         "nelumo-cli: Parameters error\n"},
+        // The five seconds of waiting pass on the fake clock.
+        {{"set", "198.51.100.61", "--location", "x"},
+         true,
+         3,
+         "nelumo-cli: The switch did not answer.\n"},
+        {{"password", "198.51.100.61", "--new-password-file", PasswordFile("admin\n")},
+         true,
+         3,
+         "nelumo-cli: The switch did not answer.\n"},
+        {{"dhcp-refresh", "198.51.100.61"}, true, 3, "nelumo-cli: The switch did not answer.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.lost ? ", lost" : ""));
+        lan.LoseAnswersTo(c.lost ? CMD_SET_UNICAST : 0);
+        const int before = lan.Sent(CMD_SET_UNICAST);
+        std::vector<std::string> args{"--password-file", admin};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ran ran = Cli(args);
+        EXPECT_EQ(ran.exit, c.exit);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_EQ(lan.Sent(CMD_SET_UNICAST), before + 1);
+    }
+}
+
+// The requests of set, password and dhcp-refresh are the window's, byte for byte (the lab's
+// expectations).
+TEST_F(CommandsInProcess, RequestsAreTheWindowsBytes) {
+    const std::string admin = PasswordFile("admin\r\n");
+    const char* mac61 = "02 4e 4c 00 06 61";
+    const char* mac62 = "02 4e 4c 00 06 62";
+    const struct {
+        std::vector<std::string> args;
+        uint32_t ip;
+        uint16_t command;
+        std::string request;
+    } cases[] = {
+        {{"set", "198.51.100.61", "--system-name", "core-61"},
+         kSwitch61,
+         CMD_SET_UNICAST,
+         SetHeader(CMD_SET_UNICAST, mac61, 0) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "core-61") + TextItem(3, "rack 6") + AddressItem(4, "c6 33 64 3d") +
+             AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 01 2c"},
+        {{"set", "02-4e-4c-00-06-62", "--location", "bench"},
+         kSwitch62,
+         CMD_SET_BROADCAST,
+         SetHeader(CMD_SET_BROADCAST, mac62, 0) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "edge-62") + TextItem(3, "bench") + AddressItem(4, "c6 33 64 3e") +
+             AddressItem(6, "c6 33 64 01") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "ff ff ff 00") + "00 16 00 08 00 00 00 78"},
+        {{"dhcp-refresh", "024e4c000662"},
+         kSwitch62,
+         CMD_SET_BROADCAST,
+         SetHeader(CMD_SET_BROADCAST, mac62, 0, true) + TextItem(9, "admin") + kProductItem +
+             TextItem(2, "edge-62") + TextItem(3, "bench") + AddressItem(4, "00 00 00 00") +
+             AddressItem(6, "00 00 00 00") + AddressItem(7, "c6 33 64 01") +
+             AddressItem(5, "00 00 00 00") + "00 0a 00 06 00 01 00 16 00 08 00 00 00 78"},
+        {{"password", "198.51.100.61", "--new-password-file", PasswordFile("Qx7-fresh-61\n")},
+         kSwitch61,
+         CMD_SET_UNICAST,
+         SetHeader(CMD_SET_UNICAST, mac61, 0) + TextItem(9, "admin") + TextItem(8, "Qx7-fresh-61")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const int before = lan.Sent(c.command);
+        std::vector<std::string> args{"--password-file", admin};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ran ran = Cli(args);
+        EXPECT_EQ(ran.exit, 0) << ran.err;
+        EXPECT_EQ(ran.err, "nelumo-cli: Set successful\n");
+        EXPECT_EQ(LastRequest(c.ip, c.command), LowerHex(Hex(c.request)));
+        // By address one request; by MAC one by broadcast and one through the group.
+        EXPECT_EQ(lan.Sent(c.command), before + (c.command == CMD_SET_UNICAST ? 1 : 2));
+    }
+}
+
+// A value the switch cannot take as it is, or that is no value, is refused before anything
+// is sent.
+TEST_F(CommandsInProcess, RefusedValuesSendNothing) {
+    const std::string admin = PasswordFile("admin\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"--system-name", std::string(25, 'n')},
+         "The system name takes at most 20 bytes (20 ASCII characters); this one has 25."},
+        {{"--location", std::string(40, 'l')},
+         "The location takes at most 26 bytes (26 ASCII characters); this one has 40."},
+        {{"--system-name", "core\t61"},
+         "The system name holds a control character (0x09 at byte 5), which the switch cannot "
+         "take."},
+        {{"--ip", "198.51.100.70\x1B[2J"}, "\"198.51.100.70\\x1B[2J\" is not an IPv4 address."},
+        {{"--gateway", "203.0.113.9"}, "Gateway and IP addresses are not in the same subnet."},
+    };
+    const int before = lan.Sent(CMD_SET_UNICAST);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> args{"--password-file", admin, "set", "198.51.100.61"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ran ran = Cli(args);
+        EXPECT_EQ(ran.exit, 2);
+        EXPECT_EQ(ran.err, "nelumo-cli: " + c.err + "\n");
+    }
+    // A switch whose capabilities leave the location out.
+    ASSERT_TRUE(
+        lan.Change(kSwitch61, [](agent::SwitchConfig& sw) { sw.capabilities[0] = 0x2003fb; }));
+    const Ran notTaken = Cli({"--password-file", admin, "set", "198.51.100.61", "--location", "x"});
+    EXPECT_EQ(notTaken.exit, 2);
+    EXPECT_EQ(notTaken.err, "nelumo-cli: This switch does not take a location: its capabilities "
+                            "leave it out of a request.\n");
+    EXPECT_EQ(lan.Sent(CMD_SET_UNICAST), before);
+}
+
+// SIGINT or SIGTERM before the answers came: what was done, and the signal's exit status.
+TEST_F(CommandsInProcess, ASignalStopsACommand) {
+    const std::string admin = PasswordFile("admin\n");
+    const struct {
+        int signal;
+        int exit;
+        const char* name;
+    } signals[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+    const struct {
+        std::vector<std::string> args;
+        bool atRequest; // the signal comes as the set request goes out, whose answer is lost
+        std::string done;
+    } cases[] = {
+        {{"discover"}, false, "nothing was sent to change a switch."},
+        {{"show", "198.51.100.61"}, false, "nothing was sent to change a switch."},
+        {{"--password-file", admin, "set", "198.51.100.61", "--location", "x"},
+         true,
+         "the request went to the switch 198.51.100.61; its answer was not awaited."},
+    };
+    const pthread_t self = pthread_self();
+    for (const auto& s : signals) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(s.name) + " " + c.args[c.atRequest ? 2 : 0]);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, s.signal);
+            ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
+            if (c.atRequest) {
+                lan.LoseAnswersTo(CMD_SET_UNICAST);
+                lan.WhenSent(CMD_SET_UNICAST, [self, &s] { pthread_kill(self, s.signal); });
+            } else {
+                ASSERT_EQ(pthread_kill(self, s.signal), 0);
+            }
+            const int before = lan.Sent(CMD_SET_UNICAST);
+            const Ran ran = Cli(c.args);
+            lan.WhenSent(0, {});
+            EXPECT_EQ(ran.exit, s.exit);
+            EXPECT_EQ(ran.err,
+                      std::string("nelumo-cli: Stopped by ") + s.name + ": " + c.done + "\n");
+            EXPECT_EQ(ran.out, "");
+            EXPECT_EQ(lan.Sent(CMD_SET_UNICAST), before + (c.atRequest ? 1 : 0));
+        }
+    }
+}
+
+// The watcher of a Monitor List file: it serves the listed switches' series once they
+// answered, counts a trap for its switch, reads the file again on SIGHUP, and ends with status
+// 0 on SIGTERM.
+TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
+    const std::string list = folder.file("monitor.cfg");
+    test::WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
+    cli::Invocation invocation;
+    invocation.command = cli::Command::Watch;
+    invocation.monitorFile = list;
+    invocation.listen = "127.0.0.1:0";
+
+    // The watcher runs on this thread with its signals blocked before the scraper starts, so
+    // that SIGTERM reaches the watcher's signalfd alone.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stops, nullptr), 0);
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pthread_t watcher = pthread_self();
+    std::string written;
+    std::string metrics;
+    std::string traps;
+    std::thread scraper([&] {
+        // What the watcher writes, line by line, until it closes its end.
+        char c = 0;
+        int port = 0;
+        while (read(err[0], &c, 1) == 1) {
+            written += c;
+            const std::string serving = "nelumo-cli: Serving /metrics on port ";
+            const size_t at = written.find(serving);
+            if (port == 0 && c == '\n' && at != std::string::npos) {
+                port = std::stoi(written.substr(at + serving.size()));
+                const auto up = [&](const char* address) {
+                    return test::SeriesValue(metrics, "nelumo_switch_up", address) == "1";
+                };
+                Eventually([&] {
+                    metrics = test::Scrape(port);
+                    return up("198.51.100.61") && up("198.51.100.64");
+                });
+                lan.SendTrap(kSwitch61, "port 3 link down");
+                Eventually([&] {
+                    metrics = test::Scrape(port);
+                    return test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61") == "1";
+                });
+                traps = test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61");
+                // SIGHUP: the list is the file's again, and the switch left out loses its
+                // series.
+                test::WriteMonitorFile(list, {"198.51.100.61"});
+                pthread_kill(watcher, SIGHUP);
+                Eventually([&] {
+                    metrics = test::Scrape(port);
+                    return !metrics.empty() &&
+                           test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.64").empty();
+                });
+                pthread_kill(watcher, SIGTERM);
+            }
+        }
+    });
+    cli::CommandContext context = Context(MemoryFile(""), MemoryFile(""), err[1]);
+    // Replies and the seconds since them are the machine's: the poll thread keeps real time.
+    context.clock = &cli::SteadyLoopClock::Instance();
+    context.start = context.clock->Now();
+    const int exit = cli::ToInt(cli::RunCommand(invocation, context));
+    close(err[1]);
+    scraper.join();
+    close(err[0]);
+    close(context.in);
+    close(context.out);
+
+    EXPECT_EQ(exit, 0) << written;
+    EXPECT_EQ(traps, "1") << metrics;
+    EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.61"), "1") << metrics;
+    EXPECT_EQ(test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61"), "1");
+    EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.64"), "");
+    EXPECT_TRUE(written.starts_with("nelumo-cli: Watching the 2 switches of " + list +
+                                    ".\nnelumo-cli: Serving /metrics on port "))
+        << written;
+    EXPECT_TRUE(written.ends_with("\nnelumo-cli: Reloaded " + list +
+                                  ": 1 switch (1 kept, 0 added, 1 removed).\n"))
+        << written;
+    EXPECT_NE(ReadText(folder.file("syslog.log")).find("port 3 link down"), std::string::npos);
+}
+
+// A list that cannot be read at start ends the watcher at once: a local error, and why.
+TEST_F(CommandsInProcess, ABadListAtStartEndsTheWatcher) {
+    const std::string list = folder.file("monitor.cfg");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string message;
+    } cases[] = {
+        {"missing", [] {}, "cannot open " + list + ": No such file or directory."},
+        {"cut short",
+         [&] {
+             test::WriteMonitorFile(list, {"198.51.100.61"});
+             std::filesystem::resize_file(list, 300);
+         },
+         list + " is not a Monitor List: its 300 bytes are not whole records of 340 bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(list);
+        c.make();
+        const Ran ran = Cli({"watch", "--monitor-file", list, "--listen", "127.0.0.1:19899"});
+        EXPECT_EQ(ran.exit, 4);
+        EXPECT_EQ(ran.err, "nelumo-cli: " + c.message + "\n");
+    }
+}
+
+} // namespace
+} // namespace nelumo
