@@ -10,7 +10,7 @@ UdpTransferSocket::~UdpTransferSocket() {
 
 TransferSocket::OpenResult UdpTransferSocket::Open(uint16_t localPort) {
     Close();
-    auto socket = UdpSocket::Create();
+    std::unique_ptr<DatagramSocket> socket = factory_ ? factory_() : UdpSocket::Create();
     if (!socket->Open()) {
         return OpenResult::SocketFailed;
     }

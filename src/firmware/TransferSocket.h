@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace nelumo {
 
@@ -27,9 +30,12 @@ public:
     virtual void Close() = 0;
 };
 
-// The transfer socket of the program: a UDP socket of its own.
+// The transfer socket of the program: a UDP socket of its own, made by the factory the
+// station's other sockets come from (UdpSocket::Create unless told).
 class UdpTransferSocket : public TransferSocket {
 public:
+    using Factory = std::function<std::unique_ptr<DatagramSocket>()>;
+    explicit UdpTransferSocket(Factory factory = {}) : factory_(std::move(factory)) {}
     ~UdpTransferSocket() override;
     OpenResult Open(uint16_t localPort) override;
     bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override;
@@ -38,6 +44,7 @@ public:
     void Close() override;
 
 private:
+    Factory factory_;
     std::unique_ptr<DatagramSocket> socket_;
 };
 

@@ -23,15 +23,18 @@ Station::Station(const StationServices& services)
                                                               : NotAliveLines::AtEveryTick),
       configuration_(lists_, sockets_, protocolState_, settings_, services.cfgFolder,
                      [this] { membershipKeeper_.SettingsChanged(); }),
-      firmware_(UpgradeServices{sockets_, lists_, protocolState_, settings_, notices_,
-                                services.timers,
-                                [this](std::string_view ipText, std::string_view text) {
-                                    eventLog_.AppendFirmwareLine(ipText, text);
-                                },
-                                services.transferSocket},
-                tables_,
-                services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
-                                    : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
+      firmware_(
+          UpgradeServices{sockets_, lists_, protocolState_, settings_, notices_, services.timers,
+                          [this](std::string_view ipText, std::string_view text) {
+                              eventLog_.AppendFirmwareLine(ipText, text);
+                          },
+                          // A transfer's socket comes from the same factory as the others.
+                          [factory = services.socketFactory]() -> std::unique_ptr<TransferSocket> {
+                              return std::make_unique<UdpTransferSocket>(factory);
+                          }},
+          tables_,
+          services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)
+                              : FirmwareUpgrade::InterfaceList(ListLocalInterfaces)),
       membershipKeeper_(settings_, igmpSender_, services.interfaces),
       cfgFolder_(services.cfgFolder), onTrap_(services.onTrap), onAnswer_(services.onAnswer) {
     if (services.logVolume == EventLogVolume::Bounded) {

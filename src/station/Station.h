@@ -56,8 +56,6 @@ struct StationServices {
     // How a switch answered a set request: Done when its reply confirmed the request that
     // waited for it, RefusedBySwitch with the status of an error reply; and the reply's record.
     std::function<void(const Outcome&, const DeviceEntry& reply)> onAnswer = {};
-    // Makes a firmware transfer's socket; none: a UDP socket of its own.
-    std::function<std::unique_ptr<TransferSocket>()> transferSocket = {};
 };
 
 // The core's parts for one workstation on its segment, built and wired here once: the two

@@ -5,6 +5,7 @@
 #include "ConfigFile.h"
 #include "FakeLan.h"
 #include "MetricsReading.h"
+#include "Sha256.h"
 #include "VirtualLoopClock.h"
 #include "cli/CommandLine.h"
 #include "cli/tool/Commands.h"
@@ -465,6 +466,86 @@ TEST_F(CommandsInProcess, ASignalStopsACommand) {
             EXPECT_EQ(lan.Sent(CMD_SET_UNICAST), before + (c.atRequest ? 1 : 0));
         }
     }
+}
+
+// The upgrade: the trigger, the transfer to the switch's TFTP server (on the transfer's own
+// thread, in real time), and the result check on the loop's clock; then how each way it can
+// end is told, with its exit status.
+TEST_F(CommandsInProcess, AnUpgradeEndsAsItsRunEnded) {
+    constexpr uint32_t kSwitch65 = 0xC6336441;
+    lan.SetClock([this] {
+        return uint64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch())
+                .count());
+    });
+    const std::string image = folder.file("switch-2.10.hex");
+    std::vector<uint8_t> bytes(20 * 512 + 77);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = uint8_t(i * 7 + 3);
+    }
+    test::WriteBytes(image, bytes);
+
+    const Ran upgraded = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "admin\n");
+    EXPECT_EQ(upgraded.exit, 0) << upgraded.err;
+    // Not a terminal: a line at each tenth, then the result check's message.
+    std::string expected;
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        const size_t due = bytes.size() * size_t(tenth) / 10;
+        const size_t sent = std::min(bytes.size(), (due + 511) / 512 * 512);
+        expected +=
+            "sent " + std::to_string(sent) + " of " + std::to_string(bytes.size()) + " bytes\n";
+    }
+    EXPECT_EQ(upgraded.err, expected + "nelumo-cli: Firmware upgrade successful.\n");
+    EXPECT_EQ(upgraded.out, "");
+    agent::Sha256 sha;
+    sha.Update(bytes.data(), bytes.size());
+    const agent::Sha256::Digest digest = sha.Finish();
+    EXPECT_TRUE(lan.Change(kSwitch65, [&](agent::SwitchConfig& sw) {
+        EXPECT_EQ(sw.tftp.image.size, bytes.size());
+        EXPECT_EQ(sw.tftp.image.sha256, digest);
+        EXPECT_EQ(sw.tftp.image.fileName, image);
+    }));
+
+    const struct {
+        const char* name;
+        std::string input;
+        std::string path;
+        uint16_t lose; // answers to this command are lost
+        int exit;
+        std::string err;
+    } cases[] = {
+        {"wrong password", "wrong\n", image, 0, 1, "nelumo-cli: Password error.\n"},
+        {"password too long", std::string(21, 'p') + "\n", image, 0, 2,
+         "nelumo-cli: Password must be 1-20 characters long.\n"},
+        {"no answer to the trigger", "admin\n", image, CMD_UPGRADE_TRIGGER, 3,
+         "nelumo-cli: Trigger failed\n"},
+        {"missing image", "admin\n", folder.file("missing.hex"), 0, 4,
+         "nelumo-cli: Firmware file not found\n"},
+        {"path too long", "admin\n", "/" + std::string(127, 'f'), 0, 4,
+         "nelumo-cli: The firmware path is too long.\nnelumo-cli: Choose a file whose path has "
+         "at most 127 characters.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lan.LoseAnswersTo(c.lose);
+        const Ran ran = Cli({"--password-stdin", "upgrade", "198.51.100.65", c.path}, c.input);
+        EXPECT_EQ(ran.exit, c.exit);
+        EXPECT_EQ(ran.err, c.err);
+    }
+    lan.LoseAnswersTo(0);
+
+    // A signal while the trigger waits for its acknowledgement: nothing more is sent.
+    const pthread_t self = pthread_self();
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGINT);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
+    lan.WhenSent(CMD_UPGRADE_TRIGGER, [self] { pthread_kill(self, SIGINT); });
+    const Ran stopped = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "admin\n");
+    lan.WhenSent(0, {});
+    EXPECT_EQ(stopped.exit, 130);
+    EXPECT_EQ(stopped.err, "nelumo-cli: Stopped by SIGINT: the upgrade of 198.51.100.65 was "
+                           "cancelled before its transfer began; the switch keeps its firmware.\n");
 }
 
 // The watcher of a Monitor List file: it serves the listed switches' series once they

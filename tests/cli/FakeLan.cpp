@@ -2,6 +2,7 @@
 
 #include "FakeLanSocket.h"
 #include "Responder.h"
+#include "TftpServer.h"
 #include "Trap.h"
 #include "protocol/PacketHeader.h"
 
@@ -71,6 +72,18 @@ agent::SwitchConfig* FakeLan::Find(uint32_t address) {
 void FakeLan::Carry(FakeLanSocket& from, uint32_t address, uint16_t port, const uint8_t* data,
                     size_t n) {
     const std::lock_guard guard(lock_);
+    if (port == agent::kTftpPort) {
+        agent::SwitchConfig* sw = Find(address);
+        if (sw == nullptr) {
+            return;
+        }
+        const agent::TftpOutcome outcome =
+            agent::HandleTftp(*sw, kWorkstation, from.Port(), data, n, NowMs());
+        if (!outcome.reply.empty()) {
+            from.Arrive(DatagramOf(outcome.reply, sw->ip, agent::kTftpPort));
+        }
+        return;
+    }
     if (port != ports_.agentPort) {
         return;
     }
@@ -91,6 +104,7 @@ void FakeLan::Carry(FakeLanSocket& from, uint32_t address, uint16_t port, const 
         agent::RequestContext context;
         context.headerTag = ports_.headerTag;
         context.shared = everyone || directed;
+        context.nowMs = NowMs();
         context.claimAddress = [this, &sw](uint32_t wanted) {
             const agent::SwitchConfig* holder = Find(wanted);
             return holder == nullptr || holder == &sw;
@@ -145,6 +159,15 @@ void FakeLan::WhenSent(uint16_t command, std::function<void()> step) {
     const std::lock_guard guard(lock_);
     watched_ = command;
     whenSent_ = std::move(step);
+}
+
+void FakeLan::SetClock(std::function<uint64_t()> nowMs) {
+    const std::lock_guard guard(lock_);
+    nowMs_ = std::move(nowMs);
+}
+
+uint64_t FakeLan::NowMs() const {
+    return nowMs_ ? nowMs_() : 0;
 }
 
 int FakeLan::Sent(uint16_t command) {

@@ -26,7 +26,8 @@ struct FakeLanPorts {
 // management port reaches the switches its address names (the limited broadcast and the
 // group every switch, a switch's address or its subnet's broadcast that switch), and each
 // one answers as the lab's agent answers (tools/agent's Respond), from its own address to
-// the socket that asked, at once. The workstation is 198.51.100.1/24 on one interface.
+// the socket that asked, at once; a datagram to a switch's port 69 goes to its TFTP server
+// (tools/agent's HandleTftp). The workstation is 198.51.100.1/24 on one interface.
 class FakeLan {
 public:
     FakeLan(std::vector<agent::SwitchConfig> switches, const FakeLanPorts& ports);
@@ -50,6 +51,8 @@ public:
     void WhenSent(uint16_t command, std::function<void()> step);
     // Requests of that command the workstation sent to the management port.
     int Sent(uint16_t command);
+    // The switches' time in milliseconds (a restart's end); none: always 0.
+    void SetClock(std::function<uint64_t()> nowMs);
 
     // For FakeLanSocket.
     void Attach(FakeLanSocket* socket);
@@ -58,6 +61,8 @@ public:
 
 private:
     agent::SwitchConfig* Find(uint32_t address);
+    // With lock_ held.
+    uint64_t NowMs() const;
 
     std::mutex lock_;
     std::vector<agent::SwitchConfig> switches_;
@@ -67,6 +72,7 @@ private:
     uint16_t watched_ = 0;
     std::function<void()> whenSent_;
     std::vector<uint16_t> sent_; // the command of every request sent to the switches
+    std::function<uint64_t()> nowMs_;
 };
 
 } // namespace nelumo::test
