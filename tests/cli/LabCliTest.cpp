@@ -457,8 +457,8 @@ TEST_F(LabCli, AnUpgradedImageArrivesWhole) {
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.err, "nelumo-cli: Password error.\n");
     // A password the switch could not take is refused before anything is sent.
-    const Outcome tooLong = Cli({"--password-stdin", "upgrade", "198.51.100.65", image},
-                                std::string(21, 'p') + "\n");
+    const Outcome tooLong =
+        Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, std::string(21, 'p') + "\n");
     EXPECT_EQ(tooLong.exit, 2);
     EXPECT_EQ(tooLong.err, "nelumo-cli: Password must be 1-20 characters long.\n");
 }
