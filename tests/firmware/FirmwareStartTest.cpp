@@ -259,5 +259,19 @@ TEST_F(FirmwareStartTest, AWrongPasswordShowsTheSwitchsVerdictThenTheTriggerFail
     EXPECT_EQ(Triggers()[1].bytes[27], Triggers()[0].bytes[27] + 1);
 }
 
+// Only the switch being upgraded can refuse its trigger: another switch's error reply during
+// the wait shows its own box and leaves the trigger unanswered.
+TEST_F(FirmwareStartTest, AnotherSwitchsErrorReplyIsNotTheTriggersVerdict) {
+    Start();
+    At(600, [this] {
+        Reply(CMD_UPGRADE_TRIGGER_REPLY, {0x02, 0x00, 0x5e, 0x00, 0x00, 0x08}, test::kOtherIp,
+              STATUS_PASSWORD, protocolState.SequenceCounter());
+    });
+    timers.RunAll();
+    EXPECT_EQ(Shown(boxes), std::vector<std::string>{"Error [error] Password error."});
+    EXPECT_EQ(StartEnds(), std::vector<OutcomeReason>{OutcomeReason::NoAnswer});
+    EXPECT_EQ(window->states, (std::vector<std::string>{"Wait....", "Trigger failed"}));
+}
+
 } // namespace
 } // namespace nelumo
