@@ -6,8 +6,8 @@
 
 namespace nelumo {
 
-// The state of the firmware transfer, one record for the whole run of the program: the
-// write-request arming survives from one upgrade window to the next.
+// The state of a run's firmware transfer. A run that follows another takes it over, so that
+// the write-request arming survives from one upgrade window to the next.
 struct TftpTransfer {
     // The transfer socket is open (bound to the local TFTP port).
     bool socketOpen = false;

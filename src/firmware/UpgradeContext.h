@@ -9,8 +9,8 @@
 
 namespace nelumo {
 
-// The current firmware upgrade, one record for the whole run of the program. Zero at start;
-// nothing clears it between upgrades, so the next upgrade offers the last firmware path.
+// The record of one switch's upgrade, owned by its run (UpgradeRun). Zero at start; a run
+// that follows another takes over its firmware path, so the next upgrade offers it again.
 //
 // The words are shared between threads with one writer at a time (the receive dispatcher
 // sets the trigger and rediscovery flags, the result check counts its passes), so they are

@@ -19,6 +19,20 @@ namespace nelumo {
 
 namespace {
 
+// The front end of a run that nobody watches (a window that closed): hears everything and
+// drops what would have to be handed over.
+class NoFeedback final : public UpgradeFeedback {
+public:
+    void Later(std::function<void()>) override {}
+    void ShowState(std::string_view) override {}
+    void ShowProgress(const TransferProgress&) override {}
+    void StartEnded(const Outcome&) override {}
+    void TransferEnded(const Outcome&) override {}
+    void ResultKnown(const Outcome&) override {}
+};
+
+NoFeedback nobody;
+
 std::unique_ptr<TransferSocket> MakeSocket(const UpgradeServices& services) {
     if (services.transferSocket) {
         return services.transferSocket();
@@ -89,27 +103,23 @@ UpgradeRun::UpgradeRun(const UpgradeServices& services, const SwitchRecord& targ
     engine_.ResetTransfer();
 }
 
+void UpgradeRun::Attach(UpgradeFeedback* feedback) {
+    feedback_ = feedback != nullptr ? feedback : &nobody;
+}
+
 UpgradeRun::~UpgradeRun() {
     thread_.Stop();
     engine_.Cancel();
 }
 
 void UpgradeRun::Later(std::function<void()> step) {
-    if (feedback_ != nullptr) {
-        feedback_->Later(lifetime_.Guard(std::move(step)));
-    }
-}
-
-void UpgradeRun::Show(std::string_view text) {
-    if (feedback_ != nullptr) {
-        feedback_->ShowState(text);
-    }
+    feedback_->Later(lifetime_.Guard(std::move(step)));
 }
 
 void UpgradeRun::Start(const std::string& password, const std::string& path) {
     stage_ = UpgradeStage::Starting;
     triggerRefusal_.reset();
-    Show(kWaitText);
+    feedback_->ShowState(kWaitText);
     sockets_.RejoinGroup(startSteps_.Guard([this, password, path] {
         const Expected<files::FileIdentity, CheckId> file = CheckStart(password, path);
         if (!file) {
@@ -144,7 +154,7 @@ void UpgradeRun::SendTrigger(const std::string& password) {
 
 void UpgradeRun::AfterTriggerWait() {
     if (context_.TriggerAcknowledged() != UpgradeContext::kSet) {
-        Show(kTriggerFailedText);
+        feedback_->ShowState(kTriggerFailedText);
         EndStart(triggerRefusal_ ? Outcome::RefusedBySwitch(*triggerRefusal_)
                                  : Outcome::NoAnswer());
         return;
@@ -152,14 +162,12 @@ void UpgradeRun::AfterTriggerWait() {
     if (StartTransfer() != 0) {
         context_.SetTriggerAcknowledged(0);
     }
-    Show(kWaitText);
+    feedback_->ShowState(kWaitText);
     // A write request that could not be sent is resent by the request timer: the transfer
     // runs whenever its socket opened. One that did not open was told in a box.
     if (thread_.Running()) {
         stage_ = UpgradeStage::Transferring;
-        if (feedback_ != nullptr) {
-            feedback_->StartEnded(Outcome::Done());
-        }
+        feedback_->StartEnded(Outcome::Done());
         return;
     }
     EndStart(Outcome::Local(LocalFailure::TransferSocketFailed));
@@ -177,9 +185,7 @@ int UpgradeRun::StartTransfer() {
 
 void UpgradeRun::EndStart(const Outcome& outcome) {
     stage_ = UpgradeStage::Ready;
-    if (feedback_ != nullptr) {
-        feedback_->StartEnded(outcome);
-    }
+    feedback_->StartEnded(outcome);
 }
 
 void UpgradeRun::OnTransferEnded() {
@@ -189,9 +195,7 @@ void UpgradeRun::OnTransferEnded() {
     }
     // Given up, or stopped by the file: Start may be pressed again.
     stage_ = UpgradeStage::Ready;
-    if (feedback_ != nullptr) {
-        feedback_->TransferEnded(OutcomeOf(engine_.LastEnd()));
-    }
+    feedback_->TransferEnded(OutcomeOf(engine_.LastEnd()));
 }
 
 void UpgradeRun::Cancel() {
@@ -215,7 +219,7 @@ void UpgradeRun::EndRefused() {
 }
 
 UpgradeRun::Interruption UpgradeRun::Interrupt() {
-    Interruption interruption{stage_, false, context_.BytesSent(), context_.FirmwareFile().size};
+    Interruption interruption{stage_, false, 0, context_.FirmwareFile().size};
     startSteps_.End();
     thread_.Stop();
     // Read before the cancel clears it: what the switch had taken.
@@ -227,9 +231,7 @@ UpgradeRun::Interruption UpgradeRun::Interrupt() {
 
 void UpgradeRun::OnResult(const Outcome& outcome) {
     stage_ = UpgradeStage::Ended;
-    if (feedback_ != nullptr) {
-        feedback_->ResultKnown(outcome);
-    }
+    feedback_->ResultKnown(outcome);
 }
 
 void UpgradeRun::OnTriggerAcknowledged() {
@@ -262,13 +264,11 @@ uint32_t UpgradeRun::TargetCapabilityWord3() const {
 }
 
 void UpgradeRun::ShowProgress(const TransferProgress& progress) {
-    if (feedback_ != nullptr) {
-        feedback_->ShowProgress(progress);
-    }
+    feedback_->ShowProgress(progress);
 }
 
 void UpgradeRun::SetUpgradeState(std::string_view text) {
-    Later([this, text = std::string(text)] { Show(text); });
+    Later([this, text = std::string(text)] { feedback_->ShowState(text); });
 }
 
 void UpgradeRun::Tell(Notice notice) {
@@ -277,10 +277,8 @@ void UpgradeRun::Tell(Notice notice) {
 
 void UpgradeRun::SwitchRefused(std::string text) {
     Later([this, text = std::move(text)] {
-        if (feedback_ != nullptr) {
-            feedback_->TransferEnded(
-                Outcome::RefusedBySwitch(0, RefusalText(text, TargetCapabilityWord3())));
-        }
+        feedback_->TransferEnded(
+            Outcome::RefusedBySwitch(0, RefusalText(text, TargetCapabilityWord3())));
     });
 }
 
@@ -289,9 +287,7 @@ void UpgradeRun::Finished() {
         thread_.Stop();
         stage_ = UpgradeStage::Checking;
         resultCheck_.Start();
-        if (feedback_ != nullptr) {
-            feedback_->TransferEnded(Outcome::Done());
-        }
+        feedback_->TransferEnded(Outcome::Done());
     });
 }
 

@@ -75,7 +75,7 @@ public:
     UpgradeRun& operator=(const UpgradeRun&) = delete;
 
     // The front end that hears of the run; none: nobody (a window that closed).
-    void Attach(UpgradeFeedback* feedback) { feedback_ = feedback; }
+    void Attach(UpgradeFeedback* feedback);
 
     // The Start button: renews the group membership, checks the password and the file, sends
     // the trigger, waits two seconds for its acknowledgement and, when it came, starts the
@@ -134,7 +134,6 @@ private:
     void AfterTriggerWait();
     int StartTransfer();
     void EndStart(const Outcome& outcome);
-    void Show(std::string_view text);
     void OnTransferEnded();
     void OnResult(const Outcome& outcome);
 
@@ -156,7 +155,7 @@ private:
     std::function<void(std::string_view, std::string_view)> logLine_;
     uint32_t targetCapabilityWord3_ = 0;
 
-    UpgradeFeedback* feedback_ = nullptr;
+    UpgradeFeedback* feedback_; // never null: a run nobody watches has one that drops all
     UpgradeStage stage_ = UpgradeStage::Ready;
     // The status of the target's error reply while the trigger waited.
     std::optional<uint16_t> triggerRefusal_;

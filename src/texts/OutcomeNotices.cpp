@@ -159,4 +159,11 @@ std::optional<Notice> NoticeOf(const Outcome& outcome) {
     return ErrorNotice("A local error.");
 }
 
+std::optional<Notice> StartEndedNotice(const Outcome& outcome) {
+    if (outcome.reason == OutcomeReason::RefusedBySwitch) {
+        return std::nullopt;
+    }
+    return NoticeOf(outcome);
+}
+
 } // namespace nelumo

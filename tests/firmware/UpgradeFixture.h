@@ -200,10 +200,8 @@ struct RecordingFeedback : UpgradeFeedback {
     void ShowProgress(const TransferProgress&) override {}
     void StartEnded(const Outcome& outcome) override {
         startEnds.push_back(outcome);
-        if (outcome.reason != OutcomeReason::RefusedBySwitch) {
-            if (const std::optional<Notice> box = NoticeOf(outcome)) {
-                boxes_.Post(*box);
-            }
+        if (const std::optional<Notice> box = StartEndedNotice(outcome)) {
+            boxes_.Post(*box);
         }
     }
     void TransferEnded(const Outcome& outcome) override { transferEnds.push_back(outcome); }

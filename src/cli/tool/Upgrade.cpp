@@ -56,9 +56,7 @@ public:
         }
         if (outcome.reason == OutcomeReason::NoAnswer) {
             WriteMessage(command_.err, kTriggerFailedText);
-        } else if (const std::optional<Notice> notice = NoticeOf(outcome);
-                   notice && outcome.reason != OutcomeReason::RefusedBySwitch) {
-            // A switch's error reply to the trigger was told as it came.
+        } else if (const std::optional<Notice> notice = StartEndedNotice(outcome)) {
             command_.notices.Post(*notice);
         }
         ended_ = outcome;

@@ -70,9 +70,7 @@ void CFirmware_Upgrade::OnStart() {
 void CFirmware_Upgrade::StartEnded(const Outcome& outcome) {
     if (outcome.done()) {
         TransferStarted();
-    } else if (const std::optional<Notice> box = NoticeOf(outcome);
-               box && outcome.reason != OutcomeReason::RefusedBySwitch) {
-        // A switch's error reply to the trigger was told as it came.
+    } else if (const std::optional<Notice> box = StartEndedNotice(outcome)) {
         notices_.Post(*box);
     }
     UpdateStart();
