@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -18,6 +19,9 @@ namespace nelumo::cli {
 namespace {
 
 constexpr double kMaxDiscoverSeconds = 600;
+constexpr int kMaxRetries = 10;
+constexpr int kMaxParallel = 16;
+constexpr int kMaxSwitches = 256;
 
 constexpr const char* kDescription =
     "Discovers, configures, upgrades and watches the web-managed Ethernet switches of this "
@@ -34,6 +38,7 @@ constexpr const char* kFooter =
     "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
     "  3  no answer from the switch\n"
     "  4  local error (a file, a socket)\n"
+    "  5  some of the switches done, others not: each one's line says how it ended\n"
     "  130  stopped by SIGINT (Ctrl-C); standard error tells what was done\n"
     "  143  stopped by SIGTERM; standard error tells what was done";
 
@@ -59,6 +64,40 @@ std::string CheckOnOff(const std::string& text, const std::string& shown) {
 
 std::string CheckTarget(const std::string& text, const std::string& shown) {
     return ParseTarget(text) ? "" : shown + " is neither a MAC nor an IPv4 address";
+}
+
+// A whole number from low to high, as a refusal words it.
+std::string CheckCount(const std::string& text, const std::string& shown, int low, int high,
+                       const char* what) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+        return std::string(what) + " from " + std::to_string(low) + " to " +
+               std::to_string(high) + ", not " + shown;
+    }
+    return "";
+}
+std::string CheckRetries(const std::string& text, const std::string& shown) {
+    return CheckCount(text, shown, 0, kMaxRetries, "a number of retries");
+}
+std::string CheckParallel(const std::string& text, const std::string& shown) {
+    return CheckCount(text, shown, 1, kMaxParallel, "a number of runs side by side");
+}
+std::string CheckSwitchCount(const std::string& text, const std::string& shown) {
+    return CheckCount(text, shown, 0, kMaxSwitches, "a number of switches");
+}
+
+std::string CheckOutput(const std::string& text, const std::string& shown) {
+    return text == "table" || text == "json" || text == "csv" ? ""
+                                                              : "table, json or csv, not " + shown;
+}
+
+std::string CheckInterfaceName(const std::string& text, const std::string& shown) {
+    // IFNAMSIZ less its terminating zero; no slash, no blank, as the kernel takes them.
+    const bool fits = !text.empty() && text.size() < 16 &&
+                      text.find_first_of("/ \t\n:") == std::string::npos;
+    return fits ? "" : shown + " is not an interface name";
 }
 
 std::string CheckListen(const std::string& text, const std::string& shown) {
@@ -106,13 +145,6 @@ CLI::Validator Check(ValueCheck check, const HiddenValues& hidden) {
                                                      : "\"" + text::Excerpt(text) + "\"");
         },
         "");
-}
-
-CLI::Option* AddTarget(CLI::App& command, std::string& targetText, const HiddenValues& hidden) {
-    return command.add_option("TARGET", targetText, "The switch: its MAC or its IPv4 address")
-        ->required()
-        ->type_name("")
-        ->check(Check(CheckTarget, hidden));
 }
 
 // The subcommand's own help ends with the same notes as the program's.
@@ -189,6 +221,238 @@ bool IsListenAddress(const std::string& text) {
     return ::inet_pton(AF_INET, host.c_str(), parsed) == 1;
 }
 
+namespace {
+
+// The command line's grammar: the parser, and where it writes what it read.
+struct Grammar {
+    explicit Grammar(HiddenValues hiddenValues);
+
+    HiddenValues hidden;
+    Invocation invocation;
+    std::vector<std::string> targetTexts;
+    std::string dhcpText;
+    std::string outputText;
+    std::string fieldsText;
+    bool json = false;
+    std::string settingTexts[std::size(kSettingOptions)];
+    CLI::App app{kDescription, "nelumo-cli"};
+    std::vector<std::pair<CLI::App*, Command>> commands;
+    CLI::App* set = nullptr;
+
+private:
+    CLI::App* Add(Command command, const char* name, const char* description);
+    // --timeout, --retries and --interface: where requests go and how long answers are awaited.
+    void AddNetworkOptions(CLI::App& command);
+    // --output, --json, --fields and --no-header.
+    void AddOutputOptions(CLI::App& command, const char* jsonHelp = "Same as --output json");
+    // TARGET..., --targets-file and --all.
+    void AddTargets(CLI::App& command, const char* allHelp);
+};
+
+constexpr const char* kTargetHelp = "The switches: each by its MAC or its IPv4 address";
+constexpr const char* kAllHelp = "Every switch that answers the discovery";
+
+CLI::App* Grammar::Add(Command command, const char* name, const char* description) {
+    CLI::App* added = AddCommand(app, name, description);
+    commands.emplace_back(added, command);
+    return added;
+}
+
+void Grammar::AddNetworkOptions(CLI::App& command) {
+    command
+        .add_option("--timeout", invocation.timeoutSeconds,
+                    "Wait S seconds for answers (the discovery's default: 3)")
+        ->type_name("S")
+        ->check(Check(CheckSeconds, hidden));
+    command
+        .add_option("--retries", invocation.retries,
+                    "Send a discovery or a poll that got no answer again, up to N times; a "
+                    "request that changes a switch is never sent twice")
+        ->type_name("N")
+        ->check(Check(CheckRetries, hidden))
+        ->capture_default_str();
+    command
+        .add_option("--interface", invocation.interfaces,
+                    "Send requests only by this interface (repeatable); \"nelumo-cli "
+                    "interfaces\" lists them")
+        ->type_name("NAME")
+        ->check(Check(CheckInterfaceName, hidden))
+        ->take_all();
+}
+
+void Grammar::AddOutputOptions(CLI::App& command, const char* jsonHelp) {
+    command.add_option("--output", outputText, "Write a table, JSON or CSV")
+        ->type_name("table|json|csv")
+        ->check(Check(CheckOutput, hidden));
+    command.add_flag("--json", json, jsonHelp);
+    command
+        .add_option("--fields", fieldsText,
+                    "Write only these columns, by their JSON keys, in this order")
+        ->type_name("KEY,...");
+    command.add_flag("--no-header", invocation.noHeader,
+                     "Leave out the table's or the CSV's line of column names");
+}
+
+void Grammar::AddTargets(CLI::App& command, const char* allHelp) {
+    command.add_option("TARGET", targetTexts, kTargetHelp)->type_name("");
+    command
+        .add_option("--targets-file", invocation.targets.file,
+                    "Read the switches from FILE: one MAC or address per line, # comments")
+        ->type_name("FILE");
+    command.add_flag("--all", invocation.targets.all, allHelp);
+}
+
+Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
+    app.footer(kFooter);
+    app.require_subcommand(1);
+    // The options below are for every command, written before or after it.
+    app.fallthrough();
+    app.set_version_flag("--version", std::string("nelumo-cli ") + NELUMO_VERSION,
+                         "Print the version and exit");
+    app.add_option("--password-file", invocation.passwordFile,
+                   "Read the switch's password from the first line of FILE")
+        ->type_name("FILE");
+    app.add_flag("--password-stdin", invocation.passwordStdin,
+                 "Read the password from standard input");
+
+    CLI::App* discover =
+        Add(Command::Discover, "discover", "List the switches that answer a discovery");
+    AddNetworkOptions(*discover);
+    AddOutputOptions(*discover);
+
+    CLI::App* show = Add(Command::Show, "show", "Show switches' settings");
+    AddTargets(*show, kAllHelp);
+    AddNetworkOptions(*show);
+    AddOutputOptions(*show);
+
+    set = Add(Command::Set, "set", "Change switches' settings");
+    AddTargets(*set, "Every switch that answers; with --from, every switch of the backup");
+    for (size_t i = 0; i < std::size(kSettingOptions); ++i) {
+        const SettingOption& setting = kSettingOptions[i];
+        set->add_option(setting.flag, settingTexts[i], setting.help)->type_name(setting.type);
+    }
+    set->add_option("--dhcp", dhcpText, "Whether it takes its address by DHCP")
+        ->type_name("on|off")
+        ->check(Check(CheckOnOff, hidden));
+    set->add_option("--from", invocation.change.fromFile,
+                    "Apply the switch's entry of a settings backup (the options above override "
+                    "it)")
+        ->type_name("FILE");
+    AddNetworkOptions(*set);
+    AddOutputOptions(*set);
+
+    CLI::App* password = Add(Command::Password, "password", "Change switches' password");
+    AddTargets(*password, kAllHelp);
+    password
+        ->add_option("--new-password-file", invocation.newPasswordFile,
+                     "Read the new password from the first line of FILE")
+        ->type_name("FILE");
+    AddNetworkOptions(*password);
+    AddOutputOptions(*password);
+
+    CLI::App* dhcpRefresh = Add(Command::DhcpRefresh, "dhcp-refresh",
+                                "Make switches ask their DHCP server for their address again");
+    AddTargets(*dhcpRefresh, kAllHelp);
+    AddNetworkOptions(*dhcpRefresh);
+    AddOutputOptions(*dhcpRefresh);
+
+    CLI::App* upgrade = Add(Command::Upgrade, "upgrade", "Upgrade switches' firmware from FILE");
+    AddTargets(*upgrade, kAllHelp);
+    upgrade->add_option("FILE", invocation.imageFile, "The firmware image")
+        ->required()
+        ->type_name("");
+    upgrade
+        ->add_option("--parallel", invocation.rollOut.parallel,
+                     "Upgrade N switches side by side")
+        ->type_name("N")
+        ->check(Check(CheckParallel, hidden))
+        ->capture_default_str();
+    upgrade
+        ->add_option("--canary", invocation.rollOut.canary,
+                     "Upgrade the first K switches first; the rest only when all of them came "
+                     "back")
+        ->type_name("K")
+        ->check(Check(CheckSwitchCount, hidden));
+    upgrade
+        ->add_option("--max-failures", invocation.rollOut.maxFailures,
+                     "Start no more upgrades after M failed")
+        ->type_name("M")
+        ->check(Check(CheckSwitchCount, hidden));
+    AddNetworkOptions(*upgrade);
+    AddOutputOptions(*upgrade);
+
+    CLI::App* backup =
+        Add(Command::Backup, "backup", "List every discovered switch's settings, no passwords");
+    AddNetworkOptions(*backup);
+    AddOutputOptions(*backup,
+                     "Write the settings backup, as JSON, that \"apply\" and \"set --from\" "
+                     "read");
+
+    CLI::App* apply = Add(Command::Apply, "apply",
+                          "Put switches' settings back from a backup, sending only those that "
+                          "differ");
+    apply->add_option("FILE", invocation.backupFile, "The settings backup")
+        ->required()
+        ->type_name("");
+    AddTargets(*apply, "Every switch of the backup (the default)");
+    apply->add_flag("--dry-run", invocation.dryRun, "Print what would be sent; send nothing");
+    AddNetworkOptions(*apply);
+    AddOutputOptions(*apply);
+
+    CLI::App* diff =
+        Add(Command::Diff, "diff", "Compare a settings backup with the switches as they are");
+    diff->add_option("FILE", invocation.backupFile, "The settings backup")
+        ->required()
+        ->type_name("");
+    AddTargets(*diff, "Every switch of the backup (the default)");
+    AddNetworkOptions(*diff);
+    AddOutputOptions(*diff);
+    diff->footer(std::string(
+        "Exit status: 0 when the switches are as the backup says, 1 when some differ, 3 when "
+        "some did not answer, 2 or 4 as below.\n\n") + kFooter);
+
+    CLI::App* interfaces =
+        Add(Command::Interfaces, "interfaces", "List the interfaces requests leave by");
+    AddOutputOptions(*interfaces);
+
+    CLI::App* watch = Add(Command::Watch, "watch",
+                          "Poll the Monitor List's switches, log their traps and serve /metrics");
+    watch
+        ->add_option("--monitor-file", invocation.monitorFile,
+                     "The Monitor List, in the window's monitor.cfg format")
+        ->type_name("FILE")
+        ->required();
+    watch
+        ->add_option("--listen", invocation.listen,
+                     "Serve /metrics on ADDRESS:PORT ([ADDRESS]:PORT for IPv6)")
+        ->type_name("ADDRESS:PORT")
+        ->check(Check(CheckListen, hidden))
+        ->capture_default_str();
+}
+
+// The index in argv of the argument that gave this positional text, after the command word.
+int PositionOf(const std::string& text, int argc, const char* const* argv, int from) {
+    for (int i = from; i < argc; ++i) {
+        if (argv[i] == text) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> SplitFields(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return fields;
+}
+
+} // namespace
+
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     // The parser's error would repeat the password it did not expect.
     for (int i = 1; i < argc; ++i) {
@@ -204,91 +468,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
             }
         }
     }
-    Invocation invocation;
-    std::string targetText;
-    std::string dhcpText;
-    const HiddenValues hidden = ValuesAfterEquals(argc, argv);
-
-    CLI::App app(kDescription, "nelumo-cli");
-    app.footer(kFooter);
-    app.require_subcommand(1);
-    // The options below are for every command, written before or after it.
-    app.fallthrough();
-    app.set_version_flag("--version", std::string("nelumo-cli ") + NELUMO_VERSION,
-                         "Print the version and exit");
-    app.add_option("--password-file", invocation.passwordFile,
-                   "Read the switch's password from the first line of FILE")
-        ->type_name("FILE");
-    app.add_flag("--password-stdin", invocation.passwordStdin,
-                 "Read the password from standard input");
-
-    CLI::App* discover = AddCommand(app, "discover", "List the switches that answer a discovery");
-    discover->add_option("--timeout", invocation.timeoutSeconds, "Wait S seconds for answers")
-        ->type_name("S")
-        ->check(Check(CheckSeconds, hidden))
-        ->capture_default_str();
-    discover->add_flag("--json", invocation.json, "Write JSON instead of a table");
-
-    CLI::App* show = AddCommand(app, "show", "Show one switch's settings");
-    AddTarget(*show, targetText, hidden);
-    show->add_flag("--json", invocation.json, "Write JSON instead of a table");
-
-    CLI::App* set = AddCommand(app, "set", "Change a switch's settings");
-    AddTarget(*set, targetText, hidden);
-    SettingsChange& change = invocation.change;
-    std::string settingTexts[std::size(kSettingOptions)];
-    for (size_t i = 0; i < std::size(kSettingOptions); ++i) {
-        const SettingOption& setting = kSettingOptions[i];
-        set->add_option(setting.flag, settingTexts[i], setting.help)->type_name(setting.type);
-    }
-    set->add_option("--dhcp", dhcpText, "Whether it takes its address by DHCP")
-        ->type_name("on|off")
-        ->check(Check(CheckOnOff, hidden));
-    set->add_option("--from", change.fromFile,
-                    "Apply the switch's entry of a settings backup (the options above override "
-                    "it)")
-        ->type_name("FILE");
-
-    CLI::App* password = AddCommand(app, "password", "Change a switch's password");
-    AddTarget(*password, targetText, hidden);
-    password
-        ->add_option("--new-password-file", invocation.newPasswordFile,
-                     "Read the new password from the first line of FILE")
-        ->type_name("FILE");
-
-    CLI::App* dhcpRefresh =
-        AddCommand(app, "dhcp-refresh", "Make a switch ask its DHCP server for its address again");
-    AddTarget(*dhcpRefresh, targetText, hidden);
-
-    CLI::App* upgrade = AddCommand(app, "upgrade", "Upgrade a switch's firmware from FILE");
-    AddTarget(*upgrade, targetText, hidden);
-    upgrade->add_option("FILE", invocation.imageFile, "The firmware image")
-        ->required()
-        ->type_name("");
-
-    CLI::App* backup =
-        AddCommand(app, "backup", "List every discovered switch's settings, no passwords");
-    backup->add_option("--timeout", invocation.timeoutSeconds, "Wait S seconds for answers")
-        ->type_name("S")
-        ->check(Check(CheckSeconds, hidden))
-        ->capture_default_str();
-    backup->add_flag("--json", invocation.json,
-                     "Write the settings backup, as JSON, that \"set --from\" reads");
-
-    CLI::App* watch = AddCommand(
-        app, "watch", "Poll the Monitor List's switches, log their traps and serve /metrics");
-    watch
-        ->add_option("--monitor-file", invocation.monitorFile,
-                     "The Monitor List, in the window's monitor.cfg format")
-        ->type_name("FILE")
-        ->required();
-    watch
-        ->add_option("--listen", invocation.listen,
-                     "Serve /metrics on ADDRESS:PORT ([ADDRESS]:PORT for IPv6)")
-        ->type_name("ADDRESS:PORT")
-        ->check(Check(CheckListen, hidden))
-        ->capture_default_str();
-
+    Grammar grammar(ValuesAfterEquals(argc, argv));
+    CLI::App& app = grammar.app;
+    Invocation& invocation = grammar.invocation;
+    std::string helpCommand = "nelumo-cli";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -296,56 +479,132 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForVersion& version) {
         return {std::nullopt, std::string(version.what()) + "\n", ExitCode::Done};
     } catch (const CLI::ParseError& error) {
-        std::string helpCommand = "nelumo-cli";
         for (const CLI::App* command : app.get_subcommands()) {
             helpCommand += " " + command->get_name();
         }
         return {std::nullopt, UsageText(ErrorText(error, app, argc, argv), helpCommand),
                 ExitCode::Usage};
     }
-
+    const CLI::App* chosen = app.get_subcommands().front();
+    helpCommand += " " + chosen->get_name();
+    const auto refuse = [&helpCommand](const std::string& what) {
+        return ParseOutcome{std::nullopt, UsageText(what, helpCommand), ExitCode::Usage};
+    };
     if (!invocation.passwordFile.empty() && invocation.passwordStdin) {
         return {std::nullopt,
                 UsageText("--password-file and --password-stdin exclude each other", "nelumo-cli"),
                 ExitCode::Usage};
     }
-    const CLI::App* chosen = app.get_subcommands().front();
-    const std::pair<const CLI::App*, Command> commands[] = {
-        {discover, Command::Discover},
-        {show, Command::Show},
-        {set, Command::Set},
-        {password, Command::Password},
-        {dhcpRefresh, Command::DhcpRefresh},
-        {upgrade, Command::Upgrade},
-        {backup, Command::Backup},
-        {watch, Command::Watch},
-    };
-    for (const auto& [command, code] : commands) {
+    for (const auto& [command, code] : grammar.commands) {
         if (command == chosen) {
             invocation.command = code;
         }
     }
-    if (!targetText.empty()) {
-        invocation.target = *ParseTarget(targetText);
+
+    // A target is named by its position only: a mistyped argument may be a password.
+    const int commandWord = PositionOf(chosen->get_name(), argc, argv, 1);
+    for (const std::string& text : grammar.targetTexts) {
+        const std::optional<Target> target = ParseTarget(text);
+        if (!target) {
+            return refuse("argument " +
+                          std::to_string(PositionOf(text, argc, argv, commandWord + 1)) +
+                          " is neither a MAC nor an IPv4 address");
+        }
+        if (std::find(invocation.targets.named.begin(), invocation.targets.named.end(),
+                      *target) == invocation.targets.named.end()) {
+            invocation.targets.named.push_back(*target);
+        }
     }
+    const bool takesTargets = chosen->get_option_no_throw("--all") != nullptr;
+    const bool backupCommand =
+        invocation.command == Command::Apply || invocation.command == Command::Diff;
+    const size_t sources = (invocation.targets.named.empty() ? 0 : 1) +
+                           (invocation.targets.file.empty() ? 0 : 1) +
+                           (invocation.targets.all ? 1 : 0);
+    if (sources > 1) {
+        return refuse("name the switches one way: as TARGETs, by --targets-file or by --all");
+    }
+    if (takesTargets && sources == 0 && !backupCommand) {
+        return refuse("a TARGET is needed, or --targets-file FILE or --all");
+    }
+
+    if (grammar.json && !grammar.outputText.empty() && grammar.outputText != "json") {
+        return refuse("--json and --output " + grammar.outputText + " exclude each other");
+    }
+    if (grammar.json || grammar.outputText == "json") {
+        invocation.output = OutputFormat::Json;
+    } else if (grammar.outputText == "csv") {
+        invocation.output = OutputFormat::Csv;
+    }
+    if (chosen->count("--fields") > 0) {
+        invocation.fields = SplitFields(grammar.fieldsText);
+        if (std::find(invocation.fields.begin(), invocation.fields.end(), "") !=
+            invocation.fields.end()) {
+            return refuse("--fields: a list of column keys separated by commas, with none empty");
+        }
+    }
+    if (invocation.command == Command::Upgrade) {
+        const RollOut& rollOut = invocation.rollOut;
+        if (!invocation.targets.named.empty() &&
+            size_t(rollOut.canary) >= invocation.targets.named.size() && rollOut.canary > 0) {
+            return refuse("--canary: " + std::to_string(rollOut.canary) +
+                          " canaries leave none of the " +
+                          std::to_string(invocation.targets.named.size()) +
+                          " switches for after them");
+        }
+    }
+
     if (invocation.command == Command::Set) {
+        SettingsChange& change = invocation.change;
         for (size_t i = 0; i < std::size(kSettingOptions); ++i) {
-            if (set->count(kSettingOptions[i].flag) > 0) {
-                change.*kSettingOptions[i].field = settingTexts[i];
+            if (grammar.set->count(kSettingOptions[i].flag) > 0) {
+                change.*kSettingOptions[i].field = grammar.settingTexts[i];
             }
         }
-        if (set->count("--dhcp") > 0) {
-            change.dhcp = dhcpText == "on";
+        if (grammar.set->count("--dhcp") > 0) {
+            change.dhcp = grammar.dhcpText == "on";
         }
         if (change == SettingsChange{}) {
-            return {std::nullopt,
-                    UsageText("set: nothing to change: give --ip, --mask, --gateway, --trap-ip, "
-                              "--system-name, --location, --dhcp or --from",
-                              "nelumo-cli set"),
-                    ExitCode::Usage};
+            return refuse("set: nothing to change: give --ip, --mask, --gateway, --trap-ip, "
+                          "--system-name, --location, --dhcp or --from");
+        }
+        if (invocation.ManyTargets() && (change.ip || change.mask || change.gateway)) {
+            return refuse("--ip, --mask and --gateway are one switch's: give them with one "
+                          "TARGET");
         }
     }
     return {invocation, "", ExitCode::Done};
+}
+
+std::vector<CommandSummary> DescribeCommandLine() {
+    Grammar grammar({});
+    const auto optionsOf = [](const CLI::App& app) {
+        std::vector<OptionSummary> options;
+        for (const CLI::Option* option : app.get_options()) {
+            OptionSummary summary;
+            summary.positional = option->get_positional();
+            std::vector<std::string> names;
+            for (const std::string& name : option->get_lnames()) {
+                names.push_back("--" + name);
+            }
+            for (const std::string& name : option->get_snames()) {
+                names.push_back("-" + name);
+            }
+            summary.names = summary.positional ? std::vector<std::string>{option->get_name()}
+                                               : names;
+            summary.takesValue = option->get_items_expected_max() > 0;
+            summary.valueName = option->get_type_name();
+            summary.help = option->get_description();
+            options.push_back(std::move(summary));
+        }
+        return options;
+    };
+    std::vector<CommandSummary> summaries;
+    summaries.push_back({"", grammar.app.get_description(), optionsOf(grammar.app)});
+    for (const auto& [command, code] : grammar.commands) {
+        summaries.push_back({command->get_name(), command->get_description(), optionsOf(*command)});
+    }
+    return summaries;
 }
 
 } // namespace nelumo::cli

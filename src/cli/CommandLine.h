@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nelumo::cli {
 
@@ -23,5 +24,21 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv);
 // "ADDRESS:PORT" with an IPv4 address, or "[ADDRESS]:PORT" with an IPv6 one, and a port from
 // 1 to 65535: what the watcher can listen on.
 bool IsListenAddress(const std::string& text);
+
+// What the command line takes, for the shells' completions and the manual.
+struct OptionSummary {
+    std::vector<std::string> names; // "--timeout"; a positional's name alone ("TARGET")
+    bool positional = false;
+    bool takesValue = false;
+    std::string valueName; // "S", "table|json|csv", "FILE"
+    std::string help;
+};
+struct CommandSummary {
+    std::string name; // "": the program's own options
+    std::string help;
+    std::vector<OptionSummary> options;
+};
+// The program's options first, then each command's, in the order of the help text.
+std::vector<CommandSummary> DescribeCommandLine();
 
 } // namespace nelumo::cli

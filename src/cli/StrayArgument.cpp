@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <string_view>
 
 namespace nelumo::cli {
@@ -65,9 +66,11 @@ StrayArgument FindStrayArgument(const CLI::App& app, int argc, const char* const
             if (!command) {
                 return {Kind::UnknownCommand, std::string(argument), i};
             }
-            positionalsLeft =
-                command->get_options([](const CLI::Option* o) { return o->get_positional(); })
-                    .size();
+            // A list of targets takes as many as are given.
+            for (const CLI::Option* option : command->get_options(
+                     [](const CLI::Option* o) { return o->get_positional(); })) {
+                positionalsLeft += size_t(std::max(option->get_items_expected_max(), 0));
+            }
             continue;
         }
         if (positionalsLeft == 0) {
