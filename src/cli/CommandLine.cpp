@@ -7,10 +7,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -62,10 +62,6 @@ std::string CheckOnOff(const std::string& text, const std::string& shown) {
     return text == "on" || text == "off" ? "" : "on or off, not " + shown;
 }
 
-std::string CheckTarget(const std::string& text, const std::string& shown) {
-    return ParseTarget(text) ? "" : shown + " is neither a MAC nor an IPv4 address";
-}
-
 // A whole number from low to high, as a refusal words it.
 std::string CheckCount(const std::string& text, const std::string& shown, int low, int high,
                        const char* what) {
@@ -73,8 +69,8 @@ std::string CheckCount(const std::string& text, const std::string& shown, int lo
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-        return std::string(what) + " from " + std::to_string(low) + " to " +
-               std::to_string(high) + ", not " + shown;
+        return std::string(what) + " from " + std::to_string(low) + " to " + std::to_string(high) +
+               ", not " + shown;
     }
     return "";
 }
@@ -95,8 +91,8 @@ std::string CheckOutput(const std::string& text, const std::string& shown) {
 
 std::string CheckInterfaceName(const std::string& text, const std::string& shown) {
     // IFNAMSIZ less its terminating zero; no slash, no blank, as the kernel takes them.
-    const bool fits = !text.empty() && text.size() < 16 &&
-                      text.find_first_of("/ \t\n:") == std::string::npos;
+    const bool fits =
+        !text.empty() && text.size() < 16 && text.find_first_of("/ \t\n:") == std::string::npos;
     return fits ? "" : shown + " is not an interface name";
 }
 
@@ -357,13 +353,18 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
     AddOutputOptions(*dhcpRefresh);
 
     CLI::App* upgrade = Add(Command::Upgrade, "upgrade", "Upgrade switches' firmware from FILE");
-    AddTargets(*upgrade, kAllHelp);
-    upgrade->add_option("FILE", invocation.imageFile, "The firmware image")
-        ->required()
+    // TARGET... FILE: the last positional is the image, taken apart after parsing.
+    upgrade
+        ->add_option("TARGET", targetTexts,
+                     "The switches, each by its MAC or IPv4 address, then FILE, the firmware image")
         ->type_name("");
     upgrade
-        ->add_option("--parallel", invocation.rollOut.parallel,
-                     "Upgrade N switches side by side")
+        ->add_option("--targets-file", invocation.targets.file,
+                     "Read the switches from FILE: one MAC or address per line, # comments")
+        ->type_name("FILE");
+    upgrade->add_flag("--all", invocation.targets.all, kAllHelp);
+    upgrade
+        ->add_option("--parallel", invocation.rollOut.parallel, "Upgrade N switches side by side")
         ->type_name("N")
         ->check(Check(CheckParallel, hidden))
         ->capture_default_str();
@@ -407,9 +408,11 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
     AddTargets(*diff, "Every switch of the backup (the default)");
     AddNetworkOptions(*diff);
     AddOutputOptions(*diff);
-    diff->footer(std::string(
-        "Exit status: 0 when the switches are as the backup says, 1 when some differ, 3 when "
-        "some did not answer, 2 or 4 as below.\n\n") + kFooter);
+    diff->footer(
+        std::string(
+            "Exit status: 0 when the switches are as the backup says, 1 when some differ, 3 when "
+            "some did not answer, 2 or 4 as below.\n\n") +
+        kFooter);
 
     CLI::App* interfaces =
         Add(Command::Interfaces, "interfaces", "List the interfaces requests leave by");
@@ -501,6 +504,14 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         }
     }
 
+    if (invocation.command == Command::Upgrade) {
+        const bool listed = invocation.targets.all || !invocation.targets.file.empty();
+        if (grammar.targetTexts.size() < (listed ? 1u : 2u)) {
+            return refuse("FILE is required");
+        }
+        invocation.imageFile = grammar.targetTexts.back();
+        grammar.targetTexts.pop_back();
+    }
     // A target is named by its position only: a mistyped argument may be a password.
     const int commandWord = PositionOf(chosen->get_name(), argc, argv, 1);
     for (const std::string& text : grammar.targetTexts) {
@@ -510,8 +521,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
                           std::to_string(PositionOf(text, argc, argv, commandWord + 1)) +
                           " is neither a MAC nor an IPv4 address");
         }
-        if (std::find(invocation.targets.named.begin(), invocation.targets.named.end(),
-                      *target) == invocation.targets.named.end()) {
+        if (std::find(invocation.targets.named.begin(), invocation.targets.named.end(), *target) ==
+            invocation.targets.named.end()) {
             invocation.targets.named.push_back(*target);
         }
     }
@@ -536,7 +547,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     } else if (grammar.outputText == "csv") {
         invocation.output = OutputFormat::Csv;
     }
-    if (chosen->count("--fields") > 0) {
+    if (const CLI::Option* fields = chosen->get_option_no_throw("--fields");
+        fields && fields->count() > 0) {
         invocation.fields = SplitFields(grammar.fieldsText);
         if (std::find(invocation.fields.begin(), invocation.fields.end(), "") !=
             invocation.fields.end()) {
@@ -547,10 +559,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         const RollOut& rollOut = invocation.rollOut;
         if (!invocation.targets.named.empty() &&
             size_t(rollOut.canary) >= invocation.targets.named.size() && rollOut.canary > 0) {
-            return refuse("--canary: " + std::to_string(rollOut.canary) +
-                          " canaries leave none of the " +
-                          std::to_string(invocation.targets.named.size()) +
-                          " switches for after them");
+            return refuse(
+                "--canary: " + std::to_string(rollOut.canary) + " canaries leave none of the " +
+                std::to_string(invocation.targets.named.size()) + " switches for after them");
         }
     }
 
@@ -590,8 +601,8 @@ std::vector<CommandSummary> DescribeCommandLine() {
             for (const std::string& name : option->get_snames()) {
                 names.push_back("-" + name);
             }
-            summary.names = summary.positional ? std::vector<std::string>{option->get_name()}
-                                               : names;
+            summary.names =
+                summary.positional ? std::vector<std::string>{option->get_name()} : names;
             summary.takesValue = option->get_items_expected_max() > 0;
             summary.valueName = option->get_type_name();
             summary.help = option->get_description();

@@ -9,6 +9,7 @@ enum class ExitCode : int {
     Usage = 2,      // the command line is wrong, or a value fails the dialogs' checks
     NoAnswer = 3,   // the switch, or any switch, did not answer
     LocalError = 4, // a file or a socket of this host failed
+    SomeFailed = 5, // of several switches, some done and some not, or not alike
     // Stopped by a signal, after what was under way was wound up (the shells' 128 + signal):
     Interrupted = 130, // SIGINT (Ctrl-C)
     Terminated = 143,  // SIGTERM

@@ -53,9 +53,9 @@ struct TargetSelection {
 
 // How a firmware roll-out over several switches goes.
 struct RollOut {
-    int parallel = 1;     // runs side by side
-    int canary = 0;       // switches done first, alone; the rest only when all of them came back
-    int maxFailures = 0;  // no new run starts after this many failed; 0: no limit
+    int parallel = 1;    // runs side by side
+    int canary = 0;      // switches done first, alone; the rest only when all of them came back
+    int maxFailures = 0; // no new run starts after this many failed; 0: no limit
     bool operator==(const RollOut&) const = default;
 };
 
@@ -63,9 +63,9 @@ struct RollOut {
 // defaults.
 struct Invocation {
     Command command = Command::Discover;
-    TargetSelection targets;             // show, set, password, dhcp-refresh, upgrade, apply, diff
+    TargetSelection targets; // show, set, password, dhcp-refresh, upgrade, apply, diff
     OutputFormat output = OutputFormat::Table;
-    std::vector<std::string> fields;     // the columns to write, by key; empty: all
+    std::vector<std::string> fields; // the columns to write, by key; empty: all
     bool noHeader = false;
     // Each wait for answers; none: the command's own (the discovery's 3 seconds).
     std::optional<double> timeoutSeconds;

@@ -18,7 +18,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kVersion = 1;
+// The first form: {"version": 1, "switches": [...]}, the settings alone.
+constexpr int kFirstVersion = 1;
 
 // The text fields of an entry: its key and its member.
 struct TextField {
@@ -36,6 +37,9 @@ constexpr TextField kTextFields[] = {
     {"location", &SwitchSettings::location, false},
 };
 constexpr const char* kDhcpKey = "dhcp";
+// What discover and show tell besides the settings: a backup of the current form may hold
+// them (it is what discover writes), and they are not put back.
+constexpr const char* kReportedKeys[] = {"protocol_version", "product", "group_interval"};
 
 bool IsDottedAddress(const std::string& text) {
     in_addr parsed{};
@@ -115,7 +119,8 @@ private:
 };
 
 // One entry of "switches", or the error about it ("where" names it).
-std::string ReadEntry(const Json& entry, const std::string& where, SwitchSettings& settings) {
+std::string ReadEntry(const Json& entry, const std::string& where, bool reportedKeys,
+                      SwitchSettings& settings) {
     if (!entry.is_object()) {
         return where + " is not an object";
     }
@@ -126,6 +131,9 @@ std::string ReadEntry(const Json& entry, const std::string& where, SwitchSetting
         bool known = key == kDhcpKey;
         for (const TextField& field : kTextFields) {
             known = known || key == field.key;
+        }
+        for (const char* reported : kReportedKeys) {
+            known = known || (reportedKeys && key == reported);
         }
         if (!known) {
             return where + ": unknown key " + Quoted(key);
@@ -168,21 +176,28 @@ std::string ReadEntry(const Json& entry, const std::string& where, SwitchSetting
 std::string BackupJson(const std::vector<SwitchSettings>& switches) {
     Json entries = Json::array();
     for (const SwitchSettings& settings : switches) {
+        // The keys in the order discover writes them.
         Json entry = Json::object();
-        for (const TextField& field : kTextFields) {
-            entry[field.key] = text::ValidUtf8(settings.*field.member);
-        }
+        entry["mac"] = settings.mac;
+        entry["ip"] = settings.ip;
+        entry["system_name"] = text::ValidUtf8(settings.systemName);
         entry[kDhcpKey] = settings.dhcp;
+        entry["location"] = text::ValidUtf8(settings.location);
+        entry["trap_ip"] = settings.trapIp;
+        entry["mask"] = settings.mask;
+        entry["gateway"] = settings.gateway;
         entries.push_back(std::move(entry));
     }
     Json backup = Json::object();
-    backup["version"] = kVersion;
+    backup["schema"] = kBackupSchema;
     backup["switches"] = std::move(entries);
     return backup.dump(2) + "\n";
 }
 
 BackupOutcome ParseBackup(std::string_view json) {
     BackupOutcome outcome;
+    // Whatever is wrong, unless told otherwise, is the document's.
+    outcome.problem = BackupProblem::NotABackup;
     ShapeCheck shape;
     if (!Json::sax_parse(json, &shape)) {
         outcome.error = shape.Error();
@@ -193,14 +208,22 @@ BackupOutcome ParseBackup(std::string_view json) {
         outcome.error = "not a settings backup: the document is not an object";
         return outcome;
     }
+    // The current form names its schema; the first one its version.
+    const auto schema = backup.find("schema");
     const auto version = backup.find("version");
-    if (version == backup.end() || !version->is_number_integer()) {
-        outcome.error = "not a settings backup: \"version\" is missing or not a whole number";
+    const bool current = schema != backup.end();
+    const auto form = current ? schema : version;
+    if (form == backup.end() || !form->is_number_integer()) {
+        outcome.error = "not a settings backup: \"schema\" is missing or not a whole number";
         return outcome;
     }
-    if (*version != kVersion) {
-        outcome.error = "a settings backup of version " + version->dump() +
-                        ", which this program does not read (it reads version 1)";
+    const bool known =
+        current ? *form >= kFirstVersion && *form <= kBackupSchema : *form == kFirstVersion;
+    if (!known) {
+        outcome.error = "a settings backup of schema " + form->dump() +
+                        ", which this program does not read (it reads schemas 1 to " +
+                        std::to_string(kBackupSchema) + ")";
+        outcome.problem = BackupProblem::UnknownSchema;
         return outcome;
     }
     const auto switches = backup.find("switches");
@@ -212,7 +235,7 @@ BackupOutcome ParseBackup(std::string_view json) {
     for (size_t i = 0; i < switches->size(); ++i) {
         SwitchSettings settings;
         const std::string where = "switch " + std::to_string(i + 1);
-        outcome.error = ReadEntry((*switches)[i], where, settings);
+        outcome.error = ReadEntry((*switches)[i], where, current, settings);
         if (outcome.error.empty() && !macs.insert(settings.mac).second) {
             outcome.error = where + ": the MAC " + settings.mac + " is listed before";
         }
@@ -222,6 +245,7 @@ BackupOutcome ParseBackup(std::string_view json) {
         }
         outcome.switches.push_back(std::move(settings));
     }
+    outcome.problem = BackupProblem::None;
     return outcome;
 }
 
@@ -231,11 +255,14 @@ BackupOutcome ReadBackupFile(const std::string& path) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return {{}, "cannot open the settings backup " + path + ": " + std::strerror(errno)};
+        return {{},
+                "cannot open the settings backup " + path + ": " + std::strerror(errno),
+                BackupProblem::Unreadable};
     }
     std::string contents;
     char buffer[65536];
     std::string error;
+    BackupProblem problem = BackupProblem::NotABackup;
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
@@ -243,6 +270,7 @@ BackupOutcome ReadBackupFile(const std::string& path) {
         }
         if (got < 0) {
             error = "cannot read the settings backup " + path + ": " + std::strerror(errno);
+            problem = BackupProblem::Unreadable;
             break;
         }
         if (got == 0) {
@@ -256,7 +284,7 @@ BackupOutcome ReadBackupFile(const std::string& path) {
     }
     ::close(fd);
     if (!error.empty()) {
-        return {{}, error};
+        return {{}, error, problem};
     }
     BackupOutcome outcome = ParseBackup(contents);
     if (!outcome.ok()) {

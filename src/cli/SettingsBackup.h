@@ -19,12 +19,23 @@ struct SwitchSettings {
     bool operator==(const SwitchSettings&) const = default;
 };
 
+// Why a backup could not be read: the file (a local error), or what it holds (bad input,
+// refused before anything is sent).
+enum class BackupProblem { None, Unreadable, NotABackup, UnknownSchema };
+
 // What a backup held, or why it could not be read.
 struct BackupOutcome {
     std::vector<SwitchSettings> switches;
     std::string error;
+    BackupProblem problem = BackupProblem::None;
     bool ok() const { return error.empty(); }
 };
+
+// The form discover, show and backup write: {"schema": 2, "switches": [{"mac", "ip",
+// "protocol_version", "product", "system_name", "dhcp", "location", "trap_ip", "mask",
+// "gateway", "group_interval"}, ...]}. The first form, {"version": 1, "switches": [...]}
+// with the settings alone, is read as well.
+inline constexpr int kBackupSchema = 2;
 
 // Backups larger than this are refused unread: 256 switches take some 70 KiB.
 inline constexpr size_t kMaxBackupBytes = 4 * 1024 * 1024;
@@ -34,12 +45,12 @@ inline constexpr size_t kMaxBackupBytes = 4 * 1024 * 1024;
 inline constexpr size_t kMaxBackupDepth = 8;
 inline constexpr size_t kMaxBackupValues = 65536;
 
-// {"version": 1, "switches": [{"mac", "ip", "mask", "gateway", "trap_ip", "system_name",
-// "location", "dhcp"}, ...]}, indented by two and ending with a newline.
+// The settings alone in the current form, indented by two and ending with a newline.
 std::string BackupJson(const std::vector<SwitchSettings>& switches);
 
-// Reads a backup. Every key of a switch is needed, and no other: an unknown key is more
-// likely a mistyped one than one to ignore. A MAC may be written in any form ParseMac
+// Reads a backup. Every setting of a switch is needed, and no other key but those discover
+// reports besides (in the current form): an unknown key is more likely a mistyped one than
+// one to ignore. A MAC may be written in any form ParseMac
 // takes; each is listed once. The addresses are IPv4 addresses in dotted form. Errors quote
 // the document only in short excerpts.
 BackupOutcome ParseBackup(std::string_view json);

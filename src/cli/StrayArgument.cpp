@@ -35,10 +35,15 @@ StrayArgument FindStrayArgument(const CLI::App& app, int argc, const char* const
     const CLI::App* command = nullptr;
     size_t positionalsLeft = 0;
     bool onlyPositionals = false;
+    size_t given = 0; // positionals of the command so far
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!onlyPositionals && argument == "--") {
             onlyPositionals = true;
+            // The parser closes a list of positionals that has values at "--".
+            if (given > 0) {
+                positionalsLeft = 0;
+            }
             continue;
         }
         if (!onlyPositionals && argument.size() > 1 && argument[0] == '-') {
@@ -67,8 +72,8 @@ StrayArgument FindStrayArgument(const CLI::App& app, int argc, const char* const
                 return {Kind::UnknownCommand, std::string(argument), i};
             }
             // A list of targets takes as many as are given.
-            for (const CLI::Option* option : command->get_options(
-                     [](const CLI::Option* o) { return o->get_positional(); })) {
+            for (const CLI::Option* option :
+                 command->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
                 positionalsLeft += size_t(std::max(option->get_items_expected_max(), 0));
             }
             continue;
@@ -77,6 +82,7 @@ StrayArgument FindStrayArgument(const CLI::App& app, int argc, const char* const
             return {Kind::Extra, "", i};
         }
         --positionalsLeft;
+        ++given;
     }
     return {command ? Kind::None : Kind::NoCommand, "", 0};
 }

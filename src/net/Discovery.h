@@ -22,9 +22,11 @@ public:
 
     // sent: once the requests went out (Done) or a send failed (a local error).
     void OnDiscover(std::function<void(const Outcome&)> sent);
+    // The requests again, at once, keeping the switches that answered so far: a retry of
+    // a discovery whose answers may have been lost.
+    Outcome SendRequests();
 
 private:
-    Outcome SendRequests();
 
     Sockets& sockets_;
     DeviceLists& lists_;

@@ -48,20 +48,20 @@ std::vector<Accepted> AcceptedLines() {
     add({"discover"}, [](Invocation&) {});
     add({"discover", "--timeout", "1.5", "--json"}, [](Invocation& i) {
         i.timeoutSeconds = 1.5;
-        i.json = true;
+        i.output = OutputFormat::Json;
     });
     add({"show", "00:11:22:AA:bb:cc", "--json"}, [](Invocation& i) {
         i.command = Command::Show;
-        i.target = Mac("001122aabbcc");
-        i.json = true;
+        i.targets.named = {Mac("001122aabbcc")};
+        i.output = OutputFormat::Json;
     });
     add({"show", "00-11-22-aa-bb-cc"}, [](Invocation& i) {
         i.command = Command::Show;
-        i.target = Mac("001122aabbcc");
+        i.targets.named = {Mac("001122aabbcc")};
     });
     add({"show", "198.51.100.7"}, [](Invocation& i) {
         i.command = Command::Show;
-        i.target = Address("198.51.100.7");
+        i.targets.named = {Address("198.51.100.7")};
     });
     // Every setting, and the global options after the command as well as before it.
     add({"--password-file", "pw", "set", "001122AABBCC", "--ip", "198.51.100.20", "--mask",
@@ -69,7 +69,7 @@ std::vector<Accepted> AcceptedLines() {
          "hall B", "--location", "", "--dhcp", "off"},
         [](Invocation& i) {
             i.command = Command::Set;
-            i.target = Mac("001122aabbcc");
+            i.targets.named = {Mac("001122aabbcc")};
             i.passwordFile = "pw";
             i.change.ip = "198.51.100.20";
             i.change.mask = "255.255.255.0";
@@ -82,7 +82,7 @@ std::vector<Accepted> AcceptedLines() {
     add({"set", "198.51.100.7", "--from", "backup.json", "--dhcp", "on", "--password-stdin"},
         [](Invocation& i) {
             i.command = Command::Set;
-            i.target = Address("198.51.100.7");
+            i.targets.named = {Address("198.51.100.7")};
             i.change.fromFile = "backup.json";
             i.change.dhcp = true;
             i.passwordStdin = true;
@@ -90,24 +90,67 @@ std::vector<Accepted> AcceptedLines() {
     add({"password", "198.51.100.7", "--password-file", "old", "--new-password-file", "new"},
         [](Invocation& i) {
             i.command = Command::Password;
-            i.target = Address("198.51.100.7");
+            i.targets.named = {Address("198.51.100.7")};
             i.passwordFile = "old";
             i.newPasswordFile = "new";
         });
     add({"dhcp-refresh", "001122aabbcc"}, [](Invocation& i) {
         i.command = Command::DhcpRefresh;
-        i.target = Mac("001122aabbcc");
+        i.targets.named = {Mac("001122aabbcc")};
     });
     add({"upgrade", "198.51.100.7", "image.bin"}, [](Invocation& i) {
         i.command = Command::Upgrade;
-        i.target = Address("198.51.100.7");
+        i.targets.named = {Address("198.51.100.7")};
         i.imageFile = "image.bin";
     });
     add({"backup", "--json", "--timeout", "10"}, [](Invocation& i) {
         i.command = Command::Backup;
-        i.json = true;
+        i.output = OutputFormat::Json;
         i.timeoutSeconds = 10;
     });
+    // Several switches, each once, in their order; the network and output options anywhere.
+    add({"dhcp-refresh", "001122aabbcc", "198.51.100.7", "00:11:22:aa:bb:cc", "--timeout", "2",
+         "--retries", "1", "--interface", "eth1", "--interface", "eth2", "--output", "csv",
+         "--no-header"},
+        [](Invocation& i) {
+            i.command = Command::DhcpRefresh;
+            i.targets.named = {Mac("001122aabbcc"), Address("198.51.100.7")};
+            i.timeoutSeconds = 2;
+            i.retries = 1;
+            i.interfaces = {"eth1", "eth2"};
+            i.output = OutputFormat::Csv;
+            i.noHeader = true;
+        });
+    add({"upgrade", "198.51.100.7", "198.51.100.8", "image.bin", "--parallel", "4", "--canary", "1",
+         "--max-failures", "2"},
+        [](Invocation& i) {
+            i.command = Command::Upgrade;
+            i.targets.named = {Address("198.51.100.7"), Address("198.51.100.8")};
+            i.imageFile = "image.bin";
+            i.rollOut = {4, 1, 2};
+        });
+    add({"upgrade", "--all", "image.bin"}, [](Invocation& i) {
+        i.command = Command::Upgrade;
+        i.targets.all = true;
+        i.imageFile = "image.bin";
+    });
+    add({"show", "--targets-file", "hall-b.txt", "--fields", "mac,ip"}, [](Invocation& i) {
+        i.command = Command::Show;
+        i.targets.file = "hall-b.txt";
+        i.fields = {"mac", "ip"};
+    });
+    add({"apply", "backup.json", "--dry-run"}, [](Invocation& i) {
+        i.command = Command::Apply;
+        i.backupFile = "backup.json";
+        i.dryRun = true;
+    });
+    add({"diff", "backup.json", "001122aabbcc", "--json"}, [](Invocation& i) {
+        i.command = Command::Diff;
+        i.backupFile = "backup.json";
+        i.targets.named = {Mac("001122aabbcc")};
+        i.output = OutputFormat::Json;
+    });
+    add({"interfaces"}, [](Invocation& i) { i.command = Command::Interfaces; });
     add({"watch", "--monitor-file", "/var/lib/nelumo-watch/monitor.cfg"}, [](Invocation& i) {
         i.command = Command::Watch;
         i.monitorFile = "/var/lib/nelumo-watch/monitor.cfg";
@@ -141,34 +184,56 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
         std::string helpCommand;
     } cases[] = {
         {{},
-         "a command is needed: discover, show, set, password, dhcp-refresh, upgrade, backup "
-         "or watch",
+         "a command is needed: discover, show, set, password, dhcp-refresh, upgrade, backup, "
+         "apply, diff, interfaces or watch",
          "nelumo-cli"},
         {{"--password-file", "pw"},
-         "a command is needed: discover, show, set, password, "
-         "dhcp-refresh, upgrade, backup or watch",
+         "a command is needed: discover, show, set, password, dhcp-refresh, upgrade, backup, "
+         "apply, diff, interfaces or watch",
          "nelumo-cli"},
         {{"--password-file", "pw", "shwo", "x"}, "unknown command \"shwo\"", "nelumo-cli"},
-        {{"show"}, "TARGET is required", "nelumo-cli show"},
+        {{"show"}, "a TARGET is needed, or --targets-file FILE or --all", "nelumo-cli show"},
+        // A target is named by its place: a mistyped argument may be a password.
         {{"show", "switch-7"},
-         "TARGET: \"switch-7\" is neither a MAC nor an IPv4 address",
+         "argument 2 is neither a MAC nor an IPv4 address",
          "nelumo-cli show"},
-        {{"show", "00:11:22:aa:bb"},
-         "TARGET: \"00:11:22:aa:bb\" is neither a MAC nor an IPv4 "
-         "address",
+        {{"show", "1.2.3.4", "00:11:22:aa:bb"},
+         "argument 3 is neither a MAC nor an IPv4 address",
          "nelumo-cli show"},
         {{"show", "00:11-22:aa:bb:cc"},
-         "TARGET: \"00:11-22:aa:bb:cc\" is neither a MAC nor an "
-         "IPv4 address",
+         "argument 2 is neither a MAC nor an IPv4 address",
          "nelumo-cli show"},
         {{"show", "198.51.100.256"},
-         "TARGET: \"198.51.100.256\" is neither a MAC nor an IPv4 "
-         "address",
+         "argument 2 is neither a MAC nor an IPv4 address",
          "nelumo-cli show"},
         {{"show", "198.51.100"},
-         "TARGET: \"198.51.100\" is neither a MAC nor an IPv4 address",
+         "argument 2 is neither a MAC nor an IPv4 address",
          "nelumo-cli show"},
-        {{"show", "1.2.3.4", "5.6.7.8"}, "argument 3 was not expected", "nelumo-cli show"},
+        {{"show", "1.2.3.4", "--all"},
+         "name the switches one way: as TARGETs, by --targets-file or by --all",
+         "nelumo-cli show"},
+        {{"upgrade", "1.2.3.4", "1.2.3.5", "image.hex", "--parallel", "0"},
+         "--parallel: a number of runs side by side from 1 to 16, not \"0\"",
+         "nelumo-cli upgrade"},
+        {{"upgrade", "1.2.3.4", "1.2.3.5", "image.hex", "--canary", "2"},
+         "--canary: 2 canaries leave none of the 2 switches for after them",
+         "nelumo-cli upgrade"},
+        {{"set", "1.2.3.4", "1.2.3.5", "--ip", "1.2.3.6"},
+         "--ip, --mask and --gateway are one switch's: give them with one TARGET",
+         "nelumo-cli set"},
+        {{"discover", "--json", "--output", "csv"},
+         "--json and --output csv exclude each other",
+         "nelumo-cli discover"},
+        {{"discover", "--output", "yaml"},
+         "--output: table, json or csv, not \"yaml\"",
+         "nelumo-cli discover"},
+        {{"discover", "--fields", "mac,,ip"},
+         "--fields: a list of column keys separated by commas, with none empty",
+         "nelumo-cli discover"},
+        {{"discover", "--retries", "11"},
+         "--retries: a number of retries from 0 to 10, not \"11\"",
+         "nelumo-cli discover"},
+        {{"diff"}, "FILE is required", "nelumo-cli diff"},
         {{"discover", "--timeout", "0"},
          "--timeout: the timeout is a number of seconds above 0 "
          "and at most 600, not \"0\"",
@@ -240,13 +305,15 @@ TEST(CommandLine, ErrorsNeverRepeatAValueThatMayBeAPassword) {
          "--password-stdin takes no value",
          "nelumo-cli discover"},
         {{"show", "1.2.3.4", "--json=" + secret}, "--json takes no value", "nelumo-cli show"},
-        {{"show", "1.2.3.4", secret}, "argument 3 was not expected", "nelumo-cli show"},
         {{"set", "1.2.3.4", "--ip", "1.2.3.5", secret},
-         "argument 5 was not expected",
+         "argument 5 is neither a MAC nor an IPv4 address",
          "nelumo-cli set"},
         {{"upgrade", "1.2.3.4", "image.hex", "--", secret},
          "argument 5 was not expected",
          "nelumo-cli upgrade"},
+        {{"show", "1.2.3.4", secret},
+         "argument 3 is neither a MAC nor an IPv4 address",
+         "nelumo-cli show"},
         // Known options with a value after "=": the check's text, without the value.
         {{"discover", "--timeout=" + secret},
          "--timeout: the timeout is a number of seconds above 0 and at most 600, not the value "
@@ -288,6 +355,7 @@ TEST(CommandLine, HelpListsTheExitStatusesAndExitsWithZero) {
         "  2  usage: the command line is wrong, or a value fails the dialogs' checks\n"
         "  3  no answer from the switch\n"
         "  4  local error (a file, a socket)\n"
+        "  5  some of the switches done, others not: each one's line says how it ended\n"
         "  130  stopped by SIGINT (Ctrl-C); standard error tells what was done\n"
         "  143  stopped by SIGTERM; standard error tells what was done\n";
     const std::vector<std::vector<std::string>> helps = {
@@ -301,8 +369,8 @@ TEST(CommandLine, HelpListsTheExitStatusesAndExitsWithZero) {
     // The program's help names every command; a command's help its own options.
     const std::string help = Parse({"--help"}).text;
     EXPECT_EQ(help.find("Usage: nelumo-cli [OPTIONS] SUBCOMMAND\n"), help.find("Usage:"));
-    for (const char* command :
-         {"discover", "show", "set", "password", "dhcp-refresh", "upgrade", "backup", "watch"}) {
+    for (const char* command : {"discover", "show", "set", "password", "dhcp-refresh", "upgrade",
+                                "backup", "apply", "diff", "interfaces", "watch"}) {
         EXPECT_NE(help.find("\n  " + std::string(command) + " "), std::string::npos) << command;
     }
     const std::string watch = Parse({"watch", "--help"}).text;

@@ -241,7 +241,8 @@ TEST_F(CommandsInProcess, EachExitStatusWithItsMessage) {
         {{"show"},
          "",
          2,
-         "nelumo-cli: TARGET is required\nRun \"nelumo-cli show --help\" for more information.\n"},
+         "nelumo-cli: a TARGET is needed, or --targets-file FILE or --all\nRun \"nelumo-cli show "
+         "--help\" for more information.\n"},
         {{"--password-file", admin, "set", "198.51.100.61", "--gateway", "203.0.113.9"},
          "",
          2,

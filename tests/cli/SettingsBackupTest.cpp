@@ -49,17 +49,45 @@ const std::string kTwoSwitchesJson = R"({
 }
 )";
 
-TEST(SettingsBackup, WrittenAsDocumentedAndReadBack) {
+TEST(SettingsBackup, WrittenInTheCurrentFormAndReadBackWithTheFirstForm) {
     const std::string json = BackupJson(TwoSwitches());
-    EXPECT_EQ(json, kTwoSwitchesJson);
+    EXPECT_TRUE(json.starts_with("{\n  \"schema\": 2,\n  \"switches\": [\n    {\n      "
+                                 "\"mac\": \"0011223344aa\",\n      \"ip\": "))
+        << json;
     const BackupOutcome read = ParseBackup(json);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.switches, TwoSwitches());
     EXPECT_EQ(FindSwitch(read.switches, "0011223344bb"), &read.switches[1]);
     EXPECT_EQ(FindSwitch(read.switches, "0011223344cc"), nullptr);
 
-    EXPECT_EQ(BackupJson({}), "{\n  \"version\": 1,\n  \"switches\": []\n}\n");
+    // The first form, as earlier releases wrote it, is read to the same settings.
+    const BackupOutcome first = ParseBackup(kTwoSwitchesJson);
+    ASSERT_TRUE(first.ok()) << first.error;
+    EXPECT_EQ(first.switches, TwoSwitches());
+
+    EXPECT_EQ(BackupJson({}), "{\n  \"schema\": 2,\n  \"switches\": []\n}\n");
     EXPECT_TRUE(ParseBackup(BackupJson({})).ok());
+}
+
+// What discover writes is a backup too: the values a switch reports besides its settings are
+// taken and left aside, in the current form only.
+TEST(SettingsBackup, WhatDiscoverWritesIsABackup) {
+    const std::string reported = R"("protocol_version": "2.001.003", "product": "NL-508",
+        "group_interval": null, "location")";
+    std::string current = BackupJson(TwoSwitches());
+    current.replace(current.find("\"location\""), 10, reported);
+    const BackupOutcome read = ParseBackup(current);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.switches, TwoSwitches());
+
+    std::string first = kTwoSwitchesJson;
+    first.replace(first.find("\"location\""), 10, reported);
+    EXPECT_EQ(ParseBackup(first).error, "switch 1: unknown key \"protocol_version\"");
+
+    const BackupOutcome newer = ParseBackup(R"({"schema": 3, "switches": []})");
+    EXPECT_EQ(newer.error, "a settings backup of schema 3, which this program does not read "
+                           "(it reads schemas 1 to 2)");
+    EXPECT_EQ(newer.problem, BackupProblem::UnknownSchema);
 }
 
 TEST(SettingsBackup, ANameThatIsNotUtf8IsWrittenValid) {
@@ -99,11 +127,12 @@ TEST(SettingsBackup, MalformedBackupsAreRefusedWithAClearError) {
         {R"({"version": 1e444, "switches": []})", "not JSON: number overflow parsing '1e444'"},
         {"[]", "not a settings backup: the document is not an object"},
         {R"({"switches": []})",
-         "not a settings backup: \"version\" is missing or not a whole number"},
-        {R"({"version": "1", "switches": []})",
-         "not a settings backup: \"version\" is missing or not a whole number"},
+         "not a settings backup: \"schema\" is missing or not a whole number"},
+        {R"({"schema": "2", "switches": []})",
+         "not a settings backup: \"schema\" is missing or not a whole number"},
         {R"({"version": 2, "switches": []})",
-         "a settings backup of version 2, which this program does not read (it reads version 1)"},
+         "a settings backup of schema 2, which this program does not read (it reads schemas 1 "
+         "to 2)"},
         {R"({"version": 1})", "not a settings backup: \"switches\" is missing or not an array"},
         {R"({"version": 1, "switches": {}})",
          "not a settings backup: \"switches\" is missing or not an array"},

@@ -68,5 +68,44 @@ TEST(TableOutput, HostileCellsAndRowsOfTheWrongLength) {
                             "]\n");
 }
 
+// Scripts get typed values: DHCP as true/false and a number as a number, null where the
+// switch reports nothing, while people read the list's words; CSV quotes what needs it.
+TEST(TableOutput, TypedValuesCsvAndChosenColumns) {
+    TableOutput table({{"MAC Address", "mac"},
+                       {"DHCP", "dhcp", ColumnType::Boolean},
+                       {"Group Interval", "group_interval", ColumnType::Integer},
+                       {"Location", "location"}});
+    table.AddRow({"0011223344aa", Cell("enable", "true"), Cell("300", "300"), "hall, \"B\""});
+    table.AddRow({"0011223344bb", Cell("", ""), Cell("disable", "0"), "line\nbreak"});
+    EXPECT_EQ(table.Text(false), "0011223344aa  enable  300      hall, \"B\"\n"
+                                 "0011223344bb          disable  line\xEF\xBF\xBD"
+                                 "break\n");
+    EXPECT_EQ(table.Csv(), "mac,dhcp,group_interval,location\n"
+                           "0011223344aa,true,300,\"hall, \"\"B\"\"\"\n"
+                           "0011223344bb,,0,\"line\nbreak\"\n");
+    EXPECT_EQ(table.JsonDocument(2, "switches"), R"({
+  "schema": 2,
+  "switches": [
+    {
+      "mac": "0011223344aa",
+      "dhcp": true,
+      "group_interval": 300,
+      "location": "hall, \"B\""
+    },
+    {
+      "mac": "0011223344bb",
+      "dhcp": null,
+      "group_interval": 0,
+      "location": "line\nbreak"
+    }
+  ]
+}
+)");
+    EXPECT_EQ(table.Select({"location", "macc"}), "macc");
+    EXPECT_EQ(table.Keys(), "mac, dhcp, group_interval, location");
+    EXPECT_EQ(table.Select({"group_interval", "mac"}), std::nullopt);
+    EXPECT_EQ(table.Write(OutputFormat::Csv, false), "300,0011223344aa\n0,0011223344bb\n");
+}
+
 } // namespace
 } // namespace nelumo::cli

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -87,8 +88,14 @@ inline ::testing::AssertionResult SameBytes(std::string_view got, std::string_vi
 
 // Whether got is, byte for byte, the golden file tests/data/<name>:
 //   EXPECT_TRUE(test::SameAsGolden(out, "cli/show.json"));
+// With NELUMO_UPDATE_GOLDEN=1 in the environment the golden file is written instead, for a
+// change of output that is meant: review the files' diff before committing them.
 inline ::testing::AssertionResult SameAsGolden(std::string_view got, const std::string& name) {
     const std::string path = TestData(name);
+    if (const char* update = std::getenv("NELUMO_UPDATE_GOLDEN"); update && *update == '1') {
+        WriteBytes(path, std::vector<uint8_t>(got.begin(), got.end()));
+        return ::testing::AssertionSuccess();
+    }
     if (!std::filesystem::is_regular_file(path)) {
         return ::testing::AssertionFailure() << "no golden file " << path;
     }

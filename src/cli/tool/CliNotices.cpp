@@ -29,7 +29,14 @@ void WriteMessage(int fd, const std::string& text) {
 CliNotices::CliNotices(EventLoop& loop, int fd) : loop_(loop), fd_(fd) {}
 
 void CliNotices::Take(Notice notice) {
-    const std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    if (sink_) {
+        ++told_;
+        const auto sink = sink_;
+        lock.unlock();
+        sink(notice.text);
+        return;
+    }
     if (keeping_) {
         WriteMessage(fd_, notice.text);
         ++told_;
@@ -71,6 +78,11 @@ void CliNotices::PostThen(Notice notice, std::string, std::function<void()> afte
 size_t CliNotices::Count() const {
     const std::lock_guard lock(lock_);
     return told_;
+}
+
+void CliNotices::SetSink(std::function<void(const std::string&)> sink) {
+    const std::lock_guard lock(lock_);
+    sink_ = std::move(sink);
 }
 
 void CliNotices::SetKeeping(bool keeping) {

@@ -33,6 +33,10 @@ public:
     // told with the text's next line.
     void SetKeeping(bool keeping);
 
+    // While a sink is set, each notice's text goes to it instead of standard error: the
+    // command gathers what is said about one switch of several into that switch's line.
+    void SetSink(std::function<void(const std::string&)> sink);
+
     static constexpr std::chrono::seconds kRepeatWindow{60};
     // More texts than this and the oldest counts are forgotten.
     static constexpr size_t kMaxRepeatTexts = 64;
@@ -45,6 +49,7 @@ private:
     mutable std::mutex lock_;
     size_t told_ = 0;
     bool keeping_ = true;
+    std::function<void(const std::string&)> sink_;
     struct Repeat {
         EventLoop::Clock::time_point written;
         int held = 0; // not written since

@@ -1,11 +1,15 @@
 #include "cli/tool/Commands.h"
 
 #include "cli/PasswordSource.h"
+#include "cli/RunResults.h"
 #include "cli/SettingsBackup.h"
+#include "cli/SettingsDiff.h"
 #include "cli/TableOutput.h"
+#include "cli/TargetsFile.h"
 #include "cli/tool/CliParts.h"
 #include "cli/tool/OutcomeExitCode.h"
 #include "cli/tool/SignalWatch.h"
+#include "cli/tool/SwitchFields.h"
 #include "cli/tool/Upgrade.h"
 #include "cli/tool/Watch.h"
 #include "config/LaunchChecks.h"
@@ -30,6 +34,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace nelumo::cli {
 namespace {
@@ -42,19 +47,6 @@ constexpr auto kAnswerWait = 5s;
 constexpr int kTargetPollMs = 1000;
 
 using files::WriteAll;
-
-// "MAC Address" -> "mac_address": a caption as a JSON key.
-std::string KeyOf(std::string_view caption) {
-    std::string key;
-    for (const char c : caption) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            key += char(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!key.empty() && key.back() != '_') {
-            key += '_';
-        }
-    }
-    return key;
-}
 
 std::optional<uint32_t> ParseAddress(const std::string& text) {
     in_addr address{};
@@ -115,6 +107,46 @@ std::string MisfitText(const SettingMisfit& misfit) {
     return "";
 }
 
+std::string DottedText(uint32_t address) {
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+// The interfaces requests may leave by: one entry each that can broadcast or send to the
+// group.
+std::vector<LocalInterface> UsableInterfaces(const std::vector<LocalInterface>& all) {
+    std::vector<LocalInterface> usable = InterfacesFor(Reach::Broadcast, all);
+    for (const LocalInterface& entry : InterfacesFor(Reach::Multicast, all)) {
+        if (std::none_of(usable.begin(), usable.end(),
+                         [&entry](const LocalInterface& u) { return u.index == entry.index; })) {
+            usable.push_back(entry);
+        }
+    }
+    return usable;
+}
+
+// The machine's interfaces as the command may use them: all, or those --interface names.
+Sockets::InterfaceSource NamedInterfaces(Sockets::InterfaceSource source,
+                                         std::vector<std::string> names) {
+    if (names.empty()) {
+        return source;
+    }
+    return [source = std::move(source), names = std::move(names)](std::vector<LocalInterface>& out,
+                                                                  int& error) {
+        std::vector<LocalInterface> all;
+        if (!source || !source(all, error)) {
+            return false;
+        }
+        out.clear();
+        for (const LocalInterface& entry : all) {
+            if (std::find(names.begin(), names.end(), entry.name) != names.end()) {
+                out.push_back(entry);
+            }
+        }
+        return true;
+    };
+}
+
 // One run of a command: the core's parts over the loop, and the command's streams.
 class Session {
 public:
@@ -124,7 +156,7 @@ public:
           parts_(CliServices{loop_,
                              notices_,
                              context.socketFactory,
-                             context.interfaces,
+                             NamedInterfaces(context.interfaces, invocation.interfaces),
                              context.cfgFolder,
                              context.cfgFolder,
                              {},
@@ -142,42 +174,68 @@ public:
     ExitCode Run();
 
 private:
+    // Whether each interface --interface names can carry requests; told when not.
+    std::optional<ExitCode> CheckInterfaces();
     ExitCode Start();
     ExitCode Discover();
     ExitCode Backup();
-    ExitCode Show();
+    ExitCode Interfaces();
+    // The commands that act on switches named one by one: the targets found first, then
+    // each one's command in turn, with a line of its own when the run names several.
+    ExitCode ForEachTarget();
+    ExitCode ShowTargets();
+    ExitCode DiffTargets();
     ExitCode Set();
+    // Sends the settings of the switch's backup entry (saved, if any) with the change over
+    // them, after the checks the dialog makes.
+    ExitCode Configure(const TargetRef& chosen, const SwitchSettings* saved,
+                       const SettingsChange& change);
+    // The version the current target reports, as the lists hold it now.
+    std::optional<std::string> ReportedVersion();
+    // The switch as "show" writes one for people: a caption and its value a line.
+    std::string ShownRecord(const SwitchRecord& record);
+    // Whether the address is on the segment of an interface --interface names.
+    bool OnNamedInterfaces(uint32_t address) const;
     ExitCode Password();
     ExitCode DhcpRefresh();
     ExitCode RunUpgrade();
+    ExitCode Apply();
 
-    void Say(const std::string& text) { WriteMessage(context_.err, text); }
+    void Say(const std::string& text);
     // After SIGINT or SIGTERM: what was done, in one line, and the signal's exit status.
     ExitCode Stopped(const std::string& done);
     // The request went out when the signal came.
     std::string RequestSent() const {
-        return "the request went to the switch " + invocation_.target.text +
-               "; its answer was not awaited.";
+        return "the request went to the switch " + Current().text + "; its answer was not awaited.";
     }
-    EventLoop::Clock::time_point Deadline() const {
-        return context_.start + std::chrono::duration_cast<EventLoop::Clock::duration>(
-                                    std::chrono::duration<double>(invocation_.timeoutSeconds));
+    const Target& Current() const { return *current_; }
+    // The end of the wait for answers of round (0: the first sending, then each retry).
+    EventLoop::Clock::time_point Deadline(int round = 0) const {
+        return context_.start +
+               std::chrono::duration_cast<EventLoop::Clock::duration>(
+                   std::chrono::duration<double>(invocation_.Timeout() * (round + 1)));
     }
-    // Discovers and waits out the timeout; the rows of the Discovery List by address.
+    EventLoop::Clock::time_point LastDeadline() const { return Deadline(invocation_.retries); }
+    // Discovers and waits out the timeout (and each retry's); the rows of the Discovery List
+    // by address.
     std::vector<int> DiscoverRows();
-    // Finds the target in the list it is sent from (by MAC: the Discovery List; by address:
-    // the Monitor List, polled there) and runs the launcher's checks on it; the switch, named
-    // by its identity in that list. inMonitor: a switch found by MAC is moved to the Monitor
+    std::vector<int> SortedRows() const;
+    // The switches the run names, from the command line, a targets file or a backup; bad
+    // input is told and gives its exit status before anything is sent.
+    std::optional<ExitCode> ResolveTargets();
+    // Sends one discovery for the targets named by MAC (and for --all) and polls those named
+    // by address, until each answered or the timeout and its retries ended.
+    void Locate();
+    // Finds the current target where Locate left it (by MAC: the Discovery List; by
+    // address: the Monitor List) and runs the launcher's checks on it; the switch, named by
+    // its identity in that list. inMonitor: a switch found by MAC is moved to the Monitor
     // List.
     Expected<TargetRef, ExitCode> Choose(DeviceCommand command, bool inMonitor);
     // Says why an operation did not end done, in the words the window shows.
     void Tell(const Outcome& outcome);
-    // The record of the chosen switch as the lists hold it now.
+    // The record of the current target as the lists hold it now.
     std::optional<SwitchRecord> ChosenRecord();
-    // Adds the address to the Monitor List and polls it until it answered or the timeout
-    // ends; true when it answered.
-    bool AddAndPoll(uint32_t address);
-    // Reads the password of the switch from where the command line says.
+    // Reads the password of the switches from where the command line says: once a run.
     std::optional<ExitCode> ReadPassword(std::string& password, const char* prompt);
     // How a switch answered a set request (or refused one).
     void OnAnswer(const Outcome& outcome, const DeviceEntry& reply);
@@ -186,6 +244,13 @@ private:
     // Runs the step after the re-join, as the dialogs do, and waits for it; false when a
     // signal came first and the step did not run.
     bool AfterRejoin(const std::function<void()>& step);
+    // Sends the settings of form to the chosen switch and awaits its answer.
+    ExitCode SendSettings(const TargetRef& chosen, ConfigurationForm& form);
+    // Whether --fields names columns the table has; told when not.
+    bool SelectFields(TableOutput& table);
+    bool GroupIntervalShown() {
+        return HasGroupIntervalColumn(parts_.station().configuration().Settings());
+    }
 
     const Invocation& invocation_;
     const CommandContext& context_;
@@ -196,7 +261,23 @@ private:
     CliParts parts_;
     // The answers to set requests since the last request went out, with whom they came from.
     std::vector<std::pair<Outcome, DeviceEntry>> answers_;
+    std::vector<Target> targets_;
+    const Target* current_ = nullptr;
+    // apply, diff and set --from: the backup read at the start.
+    std::vector<SwitchSettings> backup_;
+    // While a switch of several is worked on: what is said about it, for its line.
+    std::string* capture_ = nullptr;
+    // The passwords read so far, by their prompt: one reading serves every switch.
+    std::vector<std::pair<std::string, std::string>> passwords_;
 };
+
+void Session::Say(const std::string& text) {
+    if (capture_) {
+        *capture_ += (capture_->empty() ? "" : " ") + text;
+        return;
+    }
+    WriteMessage(context_.err, text);
+}
 
 ExitCode Session::Stopped(const std::string& done) {
     const int signal = signals_.Take();
@@ -207,6 +288,45 @@ ExitCode Session::Stopped(const std::string& done) {
     }
     Say("Stopped by " + SignalName(signal) + ": " + done);
     return ExitCodeOfSignal(signal);
+}
+
+std::optional<ExitCode> Session::CheckInterfaces() {
+    if (invocation_.interfaces.empty()) {
+        return std::nullopt;
+    }
+    std::vector<LocalInterface> all;
+    int error = 0;
+    if (!context_.interfaces || !context_.interfaces(all, error)) {
+        Say(std::string("The interfaces could not be read: ") + std::strerror(error) + ".");
+        return ExitCode::LocalError;
+    }
+    const std::vector<LocalInterface> usable = UsableInterfaces(all);
+    for (const std::string& name : invocation_.interfaces) {
+        if (std::none_of(usable.begin(), usable.end(),
+                         [&name](const LocalInterface& entry) { return entry.name == name; })) {
+            Say("--interface: no interface named \"" + text::Excerpt(name) +
+                "\" is up with an IPv4 address that can broadcast or send to a group; "
+                "\"nelumo-cli interfaces\" lists those that are.");
+            return ExitCode::Usage;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Session::OnNamedInterfaces(uint32_t address) const {
+    std::vector<LocalInterface> all;
+    int error = 0;
+    if (!context_.interfaces || !context_.interfaces(all, error)) {
+        return false;
+    }
+    std::vector<LocalInterface> named;
+    for (const LocalInterface& entry : UsableInterfaces(all)) {
+        if (std::find(invocation_.interfaces.begin(), invocation_.interfaces.end(), entry.name) !=
+            invocation_.interfaces.end()) {
+            named.push_back(entry);
+        }
+    }
+    return InterfaceForSubnet(named, address) != nullptr;
 }
 
 ExitCode Session::Start() {
@@ -220,7 +340,17 @@ ExitCode Session::Start() {
 std::vector<int> Session::DiscoverRows() {
     parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
     loop_.RunUntil([] { return false; }, Deadline());
-    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
+    for (int round = 1; round <= invocation_.retries && !loop_.Interrupted(); ++round) {
+        if (const Outcome sent = parts_.station().discovery().SendRequests(); !sent.done()) {
+            Tell(sent);
+        }
+        loop_.RunUntil([] { return false; }, Deadline(round));
+    }
+    return SortedRows();
+}
+
+std::vector<int> Session::SortedRows() const {
+    const DeviceRows& rows = const_cast<CliParts&>(parts_).station().lists().DiscoveryRows();
     std::vector<int> order(size_t(rows.RowCount()));
     for (int row = 0; row < rows.RowCount(); ++row) {
         order[size_t(row)] = row;
@@ -236,26 +366,44 @@ std::vector<int> Session::DiscoverRows() {
     return order;
 }
 
+bool Session::SelectFields(TableOutput& table) {
+    if (invocation_.fields.empty()) {
+        return true;
+    }
+    const std::string keys = table.Keys();
+    if (const std::optional<std::string> unknown = table.Select(invocation_.fields)) {
+        Say("--fields: no column \"" + text::Excerpt(*unknown) + "\"; the columns are " + keys +
+            ".");
+        return false;
+    }
+    return true;
+}
+
+// The switches of the rows as discover, show and backup write them: a table, CSV, or the
+// schema's JSON document.
+std::string SwitchesText(const TableOutput& table, const Invocation& invocation) {
+    if (invocation.output == OutputFormat::Json) {
+        return table.JsonDocument(kBackupSchema, "switches");
+    }
+    return table.Write(invocation.output, !invocation.noHeader);
+}
+
 ExitCode Session::Discover() {
+    TableOutput table(SwitchColumns(GroupIntervalShown()));
+    if (!SelectFields(table)) {
+        return ExitCode::Usage;
+    }
     const std::vector<int> order = DiscoverRows();
     if (loop_.Interrupted()) {
         return Stopped(kNothingSentText);
     }
-    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
-    std::vector<Column> columns;
-    for (int column = 0; column < rows.ColumnCount(); ++column) {
-        const std::string caption = rows.Column(column).header;
-        columns.push_back(Column{caption, KeyOf(caption)});
-    }
-    TableOutput table(columns);
     for (const int row : order) {
-        std::vector<std::string> cells;
-        for (int column = 0; column < rows.ColumnCount(); ++column) {
-            cells.push_back(rows.Text(row, column));
-        }
-        table.AddRow(std::move(cells));
+        const int slot = parts_.station().lists().DiscoveryRows().SlotOf(row);
+        table.AddRow(
+            SwitchCells(parts_.station().tables().discoveryTable[slot], GroupIntervalShown()));
     }
-    WriteAll(context_.out, invocation_.json ? table.Json() : table.Text());
+    table.Select(invocation_.fields);
+    WriteAll(context_.out, SwitchesText(table, invocation_));
     if (order.empty()) {
         Say("No switch answered.");
         return ExitCode::NoAnswer;
@@ -264,58 +412,65 @@ ExitCode Session::Discover() {
 }
 
 ExitCode Session::Backup() {
+    TableOutput table(SwitchColumns(GroupIntervalShown()));
+    if (!SelectFields(table)) {
+        return ExitCode::Usage;
+    }
     const std::vector<int> order = DiscoverRows();
     if (loop_.Interrupted()) {
         return Stopped(kNothingSentText);
     }
     const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
-    std::vector<SwitchSettings> switches;
     for (const int row : order) {
         const SwitchRecord& record = parts_.station().tables().discoveryTable[rows.SlotOf(row)];
-        // A switch recorded without its attributes has no settings to keep.
-        if (record.protocolVersion != kProtocolVersion ||
-            record.firmwareState == kFirmwareStateNotConfigurable) {
+        if (!ReportsSettings(record)) {
             Say("Not in the backup: " + std::string(FieldText(record.macText)) + " at " +
                 std::string(FieldText(record.ipText)) + ", which reports no settings.");
             continue;
         }
-        SwitchSettings settings;
-        settings.mac = FieldText(record.macText);
-        settings.ip = FieldText(record.ipText);
-        settings.mask = FieldText(record.subnetMaskText);
-        settings.gateway = FieldText(record.gatewayText);
-        settings.trapIp = FieldText(record.trapIpText);
-        settings.systemName = text::ValidUtf8(FieldText(record.systemName));
-        settings.location = text::ValidUtf8(FieldText(record.location));
-        settings.dhcp = record.dhcpState == kDhcpStateOn;
-        switches.push_back(std::move(settings));
+        table.AddRow(SwitchCells(record, GroupIntervalShown()));
     }
-    if (invocation_.json) {
-        WriteAll(context_.out, BackupJson(switches));
-    } else {
-        TableOutput table({{"MAC", "mac"},
-                           {"IP Address", "ip"},
-                           {"Subnet Mask", "mask"},
-                           {"Gateway", "gateway"},
-                           {"Trap IP", "trap_ip"},
-                           {"System Name", "system_name"},
-                           {"Location", "location"},
-                           {"DHCP", "dhcp"}});
-        for (const SwitchSettings& s : switches) {
-            table.AddRow({s.mac, s.ip, s.mask, s.gateway, s.trapIp, s.systemName, s.location,
-                          s.dhcp ? "on" : "off"});
-        }
-        WriteAll(context_.out, table.Text());
-    }
-    if (switches.empty()) {
+    const bool none = table.Empty();
+    table.Select(invocation_.fields);
+    WriteAll(context_.out, SwitchesText(table, invocation_));
+    if (none) {
         Say("No switch answered.");
         return ExitCode::NoAnswer;
     }
     return ExitCode::Done;
 }
 
+ExitCode Session::Interfaces() {
+    std::vector<LocalInterface> all;
+    int error = 0;
+    if (!context_.interfaces || !context_.interfaces(all, error)) {
+        Say(std::string("The interfaces could not be read: ") + std::strerror(error) + ".");
+        return ExitCode::LocalError;
+    }
+    TableOutput table({{"Interface", "name"},
+                       {"Address", "address"},
+                       {"Netmask", "netmask"},
+                       {"Broadcast", "broadcast", ColumnType::Boolean},
+                       {"Multicast", "multicast", ColumnType::Boolean}});
+    if (!SelectFields(table)) {
+        return ExitCode::Usage;
+    }
+    const auto yesNo = [](bool on) { return Cell(on ? "yes" : "no", on ? "true" : "false"); };
+    for (const LocalInterface& entry : UsableInterfaces(all)) {
+        table.AddRow({entry.name, DottedText(entry.address), DottedText(entry.mask),
+                      yesNo(entry.canBroadcast), yesNo(entry.canMulticast)});
+    }
+    table.Select(invocation_.fields);
+    WriteAll(context_.out, table.Write(invocation_.output, !invocation_.noHeader));
+    if (table.Empty()) {
+        Say("No interface is up with an IPv4 address that can broadcast or send to a group.");
+        return ExitCode::LocalError;
+    }
+    return ExitCode::Done;
+}
+
 std::optional<SwitchRecord> Session::ChosenRecord() {
-    const Target& target = invocation_.target;
+    const Target& target = Current();
     if (target.kind == Target::Kind::Mac) {
         if (const auto slot = parts_.station().lists().FindMonitorSlot(target.text, MatchBy::Mac)) {
             return parts_.station().lists().MonitorRecord(*slot);
@@ -337,67 +492,179 @@ std::optional<SwitchRecord> Session::ChosenRecord() {
     return std::nullopt;
 }
 
-bool Session::AddAndPoll(uint32_t address) {
-    if (const Outcome added = parts_.station().editing().AddTypedAddress(address); !added.done()) {
-        Tell(added);
-        return false;
-    }
-    const auto answered = [this] { return ChosenRecord().has_value(); };
-    while (!answered() && !loop_.Interrupted() && loop_.Now() < Deadline()) {
-        parts_.station().PollNow();
-        loop_.RunUntil(
-            answered, std::min(Deadline(), loop_.Now() + std::chrono::milliseconds(kTargetPollMs)));
-    }
-    return answered();
-}
-
 void Session::Tell(const Outcome& outcome) {
     if (const std::optional<Notice> notice = NoticeOf(outcome)) {
         Say(notice->text);
     }
 }
 
-Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
-    const Target& target = invocation_.target;
-    DeviceLists& lists = parts_.station().lists();
-    TargetRef chosen;
-    if (target.kind == Target::Kind::Mac) {
-        parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
-        if (!loop_.RunUntil(
-                [&] { return lists.FindDiscoverySlot(target.text, MatchBy::Mac).has_value(); },
-                Deadline())) {
-            if (loop_.Interrupted()) {
-                return Fail(Stopped(kNothingSentText));
-            }
-            Say("No switch with the MAC " + target.text + " answered.");
-            return Fail(ExitCode::NoAnswer);
+std::optional<ExitCode> Session::ResolveTargets() {
+    const TargetSelection& selection = invocation_.targets;
+    const bool fromBackup = invocation_.command == Command::Apply ||
+                            invocation_.command == Command::Diff ||
+                            (invocation_.command == Command::Set && selection.all);
+    const std::string backupFile =
+        invocation_.command == Command::Set ? invocation_.change.fromFile : invocation_.backupFile;
+    if (fromBackup && backupFile.empty()) {
+        Say("--all with set takes the switches of a backup: give --from FILE.");
+        return ExitCode::Usage;
+    }
+    if (!backupFile.empty()) {
+        BackupOutcome backup = ReadBackupFile(backupFile);
+        if (!backup.ok()) {
+            Say(backup.error);
+            return backup.problem == BackupProblem::Unreadable ? ExitCode::LocalError
+                                                               : ExitCode::Usage;
         }
-        const int slot = *lists.FindDiscoverySlot(target.text, MatchBy::Mac);
-        chosen = TargetRef{ListOrigin::Discovery, slot,
-                           std::string(FieldText(lists.Tables().discoveryTable[slot].macText))};
-        if (inMonitor) {
-            if (const Outcome moved = lists.MoveToMonitor(slot); !moved.done()) {
-                Tell(moved);
-                return Fail(ExitCodeOf(moved));
-            }
-            const int monitorSlot = *lists.FindMonitorSlot(target.text, MatchBy::Mac);
-            const SwitchRecord record = lists.MonitorRecord(monitorSlot).value_or(SwitchRecord{});
-            chosen =
-                TargetRef{ListOrigin::Monitor, monitorSlot, std::string(FieldText(record.ipText))};
+        backup_ = std::move(backup.switches);
+    }
+    if (!selection.file.empty()) {
+        TargetsFileOutcome read = ReadTargetsFile(selection.file);
+        if (!read.ok()) {
+            Say(read.error);
+            return read.problem == TargetsFileOutcome::Problem::Unreadable ? ExitCode::LocalError
+                                                                           : ExitCode::Usage;
+        }
+        targets_ = std::move(read.targets);
+    } else if (fromBackup && (selection.all || selection.named.empty())) {
+        for (const SwitchSettings& saved : backup_) {
+            targets_.push_back({Target::Kind::Mac, saved.mac});
         }
     } else {
+        targets_ = selection.named;
+    }
+    if (fromBackup) {
+        // Each switch is matched with its entry by MAC.
+        for (const Target& target : targets_) {
+            if (target.kind != Target::Kind::Mac || !FindSwitch(backup_, target.text)) {
+                Say(backupFile + " holds no settings of the switch " + target.text +
+                    (target.kind == Target::Kind::Address ? ": name it by its MAC." : "."));
+                return ExitCode::Usage;
+            }
+        }
+    }
+    for (const Target& target : targets_) {
+        if (target.kind != Target::Kind::Address) {
+            continue;
+        }
         const uint32_t address = ParseAddress(target.text).value_or(0);
         if (auto checked = MonitorListEditing::CheckTypedAddress(address); !checked) {
-            Say(CheckText(checked.error()));
-            return Fail(ExitCode::Usage);
+            Say(target.text + ": " + CheckText(checked.error()));
+            return ExitCode::Usage;
         }
-        if (!AddAndPoll(address)) {
-            if (loop_.Interrupted()) {
-                return Fail(Stopped(kNothingSentText));
+        if (!invocation_.interfaces.empty() && !OnNamedInterfaces(address)) {
+            Say("The switch " + target.text +
+                " is on none of the segments of the interfaces named by --interface.");
+            return ExitCode::Usage;
+        }
+    }
+    const int canary = invocation_.rollOut.canary;
+    if (invocation_.command == Command::Upgrade && !selection.all && canary > 0 &&
+        size_t(canary) >= targets_.size()) {
+        Say("--canary: " + std::to_string(canary) + " canaries leave none of the " +
+            std::to_string(targets_.size()) + " switches for after them.");
+        return ExitCode::Usage;
+    }
+    return std::nullopt;
+}
+
+void Session::Locate() {
+    DeviceLists& lists = parts_.station().lists();
+    bool discover = invocation_.targets.all && invocation_.command != Command::Set &&
+                    invocation_.command != Command::Apply && invocation_.command != Command::Diff;
+    std::vector<const Target*> addresses;
+    for (const Target& target : targets_) {
+        if (target.kind == Target::Kind::Mac) {
+            discover = true;
+            continue;
+        }
+        // Checked before: a typed address the Monitor List refuses is not left here.
+        if (const Outcome added =
+                parts_.station().editing().AddTypedAddress(ParseAddress(target.text).value_or(0));
+            !added.done() && !lists.FindMonitorSlot(target.text, MatchBy::Ip)) {
+            Tell(added);
+            continue;
+        }
+        addresses.push_back(&target);
+    }
+    const auto found = [&] {
+        // --all waits out the time: there is no telling when the last switch answered.
+        if (invocation_.targets.all && targets_.empty()) {
+            return false;
+        }
+        for (const Target& target : targets_) {
+            current_ = &target;
+            if (!ChosenRecord()) {
+                current_ = nullptr;
+                return false;
             }
-            Say("The switch at " + target.text + " did not answer.");
-            return Fail(ExitCode::NoAnswer);
         }
+        current_ = nullptr;
+        return true;
+    };
+    if (discover) {
+        parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
+    }
+    for (int round = 0; round <= invocation_.retries; ++round) {
+        if (round > 0 && discover && !found()) {
+            if (const Outcome sent = parts_.station().discovery().SendRequests(); !sent.done()) {
+                Tell(sent);
+            }
+        }
+        const EventLoop::Clock::time_point deadline = Deadline(round);
+        while (!found() && !loop_.Interrupted() && loop_.Now() < deadline) {
+            if (!addresses.empty()) {
+                parts_.station().PollNow();
+            }
+            loop_.RunUntil(
+                found, std::min(deadline, loop_.Now() + std::chrono::milliseconds(kTargetPollMs)));
+        }
+        if (found() || loop_.Interrupted()) {
+            break;
+        }
+    }
+    if (invocation_.targets.all && targets_.empty()) {
+        const DeviceRows& rows = lists.DiscoveryRows();
+        for (const int row : SortedRows()) {
+            targets_.push_back({Target::Kind::Mac, rows.Text(row, kDiscoveryMacColumn)});
+        }
+    }
+}
+
+Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMonitor) {
+    const Target& target = Current();
+    DeviceLists& lists = parts_.station().lists();
+    TargetRef chosen;
+    if (!ChosenRecord()) {
+        Say(target.kind == Target::Kind::Mac
+                ? "No switch with the MAC " + target.text + " answered."
+                : "The switch at " + target.text + " did not answer.");
+        return Fail(ExitCode::NoAnswer);
+    }
+    if (target.kind == Target::Kind::Mac) {
+        const std::optional<int> inMonitorList = lists.FindMonitorSlot(target.text, MatchBy::Mac);
+        if (inMonitorList) {
+            const SwitchRecord record =
+                lists.MonitorRecord(*inMonitorList).value_or(SwitchRecord{});
+            chosen = TargetRef{ListOrigin::Monitor, *inMonitorList,
+                               std::string(FieldText(record.ipText))};
+        } else {
+            const int slot = *lists.FindDiscoverySlot(target.text, MatchBy::Mac);
+            chosen = TargetRef{ListOrigin::Discovery, slot,
+                               std::string(FieldText(lists.Tables().discoveryTable[slot].macText))};
+            if (inMonitor) {
+                if (const Outcome moved = lists.MoveToMonitor(slot); !moved.done()) {
+                    Tell(moved);
+                    return Fail(ExitCodeOf(moved));
+                }
+                const int monitorSlot = *lists.FindMonitorSlot(target.text, MatchBy::Mac);
+                const SwitchRecord record =
+                    lists.MonitorRecord(monitorSlot).value_or(SwitchRecord{});
+                chosen = TargetRef{ListOrigin::Monitor, monitorSlot,
+                                   std::string(FieldText(record.ipText))};
+            }
+        }
+    } else {
         chosen = TargetRef{ListOrigin::Monitor, *lists.FindMonitorSlot(target.text, MatchBy::Ip),
                            target.text};
     }
@@ -413,59 +680,67 @@ Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMoni
     return chosen;
 }
 
-ExitCode Session::Show() {
+ExitCode Session::ShowTargets() {
     // Showing needs no launcher: any switch that answers is shown.
-    const Target& target = invocation_.target;
-    DeviceLists& lists = parts_.station().lists();
-    if (target.kind == Target::Kind::Mac) {
-        parts_.station().discovery().OnDiscover([this](const Outcome& sent) { Tell(sent); });
-        loop_.RunUntil([&] { return ChosenRecord().has_value(); }, Deadline());
-    } else {
-        const uint32_t address = ParseAddress(target.text).value_or(0);
-        if (auto checked = MonitorListEditing::CheckTypedAddress(address); !checked) {
-            Say(CheckText(checked.error()));
-            return ExitCode::Usage;
+    TableOutput table(SwitchColumns(GroupIntervalShown()));
+    if (!SelectFields(table)) {
+        return ExitCode::Usage;
+    }
+    std::vector<std::string> missing;
+    std::optional<SwitchRecord> only;
+    for (const Target& target : targets_) {
+        current_ = &target;
+        if (const std::optional<SwitchRecord> record = ChosenRecord()) {
+            table.AddRow(SwitchCells(*record, GroupIntervalShown()));
+            only = record;
+        } else {
+            missing.push_back("The switch " + target.text + " did not answer.");
         }
-        AddAndPoll(address);
     }
-    if (loop_.Interrupted()) {
-        return Stopped(kNothingSentText);
+    current_ = nullptr;
+    table.Select(invocation_.fields);
+    if (targets_.size() == 1 && invocation_.output == OutputFormat::Table &&
+        invocation_.fields.empty() && only) {
+        WriteAll(context_.out, ShownRecord(*only));
+    } else if (!table.Empty() || invocation_.output == OutputFormat::Json) {
+        WriteAll(context_.out, SwitchesText(table, invocation_));
     }
-    const std::optional<SwitchRecord> record = ChosenRecord();
-    if (!record) {
-        Say("The switch " + target.text + " did not answer.");
-        return ExitCode::NoAnswer;
+    for (const std::string& message : missing) {
+        Say(message);
     }
+    if (missing.empty()) {
+        return ExitCode::Done;
+    }
+    return missing.size() == targets_.size() ? ExitCode::NoAnswer : ExitCode::SomeFailed;
+}
+
+std::string Session::ShownRecord(const SwitchRecord& record) {
     // The Discovery List's columns, whichever list holds the switch.
-    const DeviceRows& rows = lists.DiscoveryRows();
-    if (invocation_.json) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (int column = 0; column < rows.ColumnCount(); ++column) {
-            object[KeyOf(rows.Column(column).header)] =
-                text::ValidUtf8(rows.CellText(*record, column));
-        }
-        WriteAll(context_.out, object.dump(2) + "\n");
-    } else {
-        size_t width = 0;
-        for (int column = 0; column < rows.ColumnCount(); ++column) {
-            width = std::max(width, std::string(rows.Column(column).header).size());
-        }
-        std::string text;
-        for (int column = 0; column < rows.ColumnCount(); ++column) {
-            const std::string caption = rows.Column(column).header;
-            std::string value = text::PrintableUtf8(rows.CellText(*record, column));
-            text += caption + ":" + std::string(width - caption.size() + 2, ' ') + value;
-            while (!text.empty() && text.back() == ' ') {
-                text.pop_back();
-            }
-            text += "\n";
-        }
-        WriteAll(context_.out, text);
+    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
+    size_t width = 0;
+    for (int column = 0; column < rows.ColumnCount(); ++column) {
+        width = std::max(width, std::string(rows.Column(column).header).size());
     }
-    return ExitCode::Done;
+    std::string text;
+    for (int column = 0; column < rows.ColumnCount(); ++column) {
+        const std::string caption = rows.Column(column).header;
+        std::string value = text::PrintableUtf8(rows.CellText(record, column));
+        text += caption + ":" + std::string(width - caption.size() + 2, ' ') + value;
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+        text += "\n";
+    }
+    return text;
 }
 
 std::optional<ExitCode> Session::ReadPassword(std::string& password, const char* prompt) {
+    for (const auto& [key, read] : passwords_) {
+        if (key == prompt) {
+            password = read;
+            return std::nullopt;
+        }
+    }
     PasswordOutcome outcome;
     if (!invocation_.passwordFile.empty()) {
         outcome = ReadPasswordFile(invocation_.passwordFile, signals_.Handle());
@@ -488,6 +763,7 @@ std::optional<ExitCode> Session::ReadPassword(std::string& password, const char*
         Say(outcome.error);
         return ExitCode::LocalError;
     }
+    passwords_.emplace_back(prompt, outcome.password);
     password = std::move(outcome.password);
     return std::nullopt;
 }
@@ -539,11 +815,25 @@ ExitCode Session::Set() {
     if (!chosen) {
         return chosen.error();
     }
+    const SettingsChange& change = invocation_.change;
+    const SwitchSettings* saved = nullptr;
+    if (!change.fromFile.empty()) {
+        const std::string mac(FieldText(parts_.station().configuration().EntryOf(*chosen).macText));
+        saved = FindSwitch(backup_, mac);
+        if (!saved) {
+            Say(change.fromFile + " holds no settings of the switch " + mac + ".");
+            return ExitCode::LocalError;
+        }
+    }
+    return Configure(*chosen, saved, change);
+}
+
+ExitCode Session::Configure(const TargetRef& chosen, const SwitchSettings* saved,
+                            const SettingsChange& change) {
     DeviceConfiguration& configuration = parts_.station().configuration();
-    const DeviceEntry target = configuration.EntryOf(*chosen);
+    const DeviceEntry target = configuration.EntryOf(chosen);
     const ConfigurationView view = OpenConfiguration(target, configuration.Settings());
     ConfigurationForm form = view.form;
-    const SettingsChange& change = invocation_.change;
 
     bool radiosEnabled = view.radiosEnabled;
     const auto setDhcp = [&](bool on) {
@@ -558,17 +848,7 @@ ExitCode Session::Set() {
         Say("\"" + text::Excerpt(text) + "\" is not an IPv4 address.");
         return false;
     };
-    if (!change.fromFile.empty()) {
-        const BackupOutcome backup = ReadBackupFile(change.fromFile);
-        if (!backup.ok()) {
-            Say(backup.error);
-            return ExitCode::LocalError;
-        }
-        const SwitchSettings* saved = FindSwitch(backup.switches, form.macText);
-        if (!saved) {
-            Say(change.fromFile + " holds no settings of the switch " + form.macText + ".");
-            return ExitCode::LocalError;
-        }
+    if (saved) {
         if (radiosEnabled) {
             setDhcp(saved->dhcp);
         }
@@ -613,6 +893,10 @@ ExitCode Session::Set() {
         Say(MisfitText(*misfit));
         return ExitCode::Usage;
     }
+    return SendSettings(chosen, form);
+}
+
+ExitCode Session::SendSettings(const TargetRef& chosen, ConfigurationForm& form) {
     if (const auto exit = ReadPassword(form.password, "Password: ")) {
         return *exit;
     }
@@ -621,8 +905,9 @@ ExitCode Session::Set() {
                            parts_.station().lists().DiscoveryRows().RowCount()};
     answers_.clear();
     Outcome sent;
+    DeviceConfiguration& configuration = parts_.station().configuration();
     const bool ran =
-        AfterRejoin([&] { sent = configuration.SetConfiguration(*chosen, rows, form); });
+        AfterRejoin([&] { sent = configuration.SetConfiguration(chosen, rows, form); });
     WipePassword(form.password);
     if (!ran) {
         return Stopped(kNothingSentText);
@@ -631,7 +916,7 @@ ExitCode Session::Set() {
         Tell(sent);
         return ExitCodeOf(sent);
     }
-    return AwaitAnswer(*chosen);
+    return AwaitAnswer(chosen);
 }
 
 ExitCode Session::Password() {
@@ -746,10 +1031,182 @@ ExitCode Session::RunUpgrade() {
     return exit;
 }
 
+std::optional<std::string> Session::ReportedVersion() {
+    const std::optional<SwitchRecord> record = ChosenRecord();
+    if (!record || record->protocolVersion == 0) {
+        return std::nullopt;
+    }
+    return VersionText(*record);
+}
+
+ExitCode Session::Apply() {
+    const Expected<TargetRef, ExitCode> chosen = Choose(DeviceCommand::ConfigureSettings, false);
+    if (!chosen) {
+        return chosen.error();
+    }
+    const SwitchSettings& saved = *FindSwitch(backup_, Current().text);
+    const std::optional<SwitchRecord> record = ChosenRecord();
+    const std::vector<SettingDifference> differences =
+        CompareSettings(saved, SettingsOf(record.value_or(SwitchRecord{})));
+    if (differences.empty()) {
+        Say("As the backup says: nothing sent.");
+        return ExitCode::Done;
+    }
+    if (invocation_.dryRun) {
+        Say("Would send " + DifferencesText(differences) + ".");
+        return ExitCode::Done;
+    }
+    const ExitCode exit = Configure(*chosen, &saved, SettingsChange{});
+    if (exit == ExitCode::Done) {
+        Say("Sent " + DifferencesText(differences) + ".");
+    }
+    return exit;
+}
+
+ExitCode Session::DiffTargets() {
+    TableOutput table(
+        {{"MAC", "mac"}, {"Setting", "setting"}, {"Backup", "backup"}, {"Switch", "switch"}});
+    if (!SelectFields(table)) {
+        return ExitCode::Usage;
+    }
+    bool differ = false;
+    std::vector<std::string> silent;
+    for (const Target& target : targets_) {
+        current_ = &target;
+        const std::optional<SwitchRecord> record = ChosenRecord();
+        if (!record || !ReportsSettings(*record)) {
+            silent.push_back(target.text);
+            continue;
+        }
+        for (const SettingDifference& difference :
+             CompareSettings(*FindSwitch(backup_, target.text), SettingsOf(*record))) {
+            table.AddRow({target.text, difference.key, difference.saved, difference.live});
+            differ = true;
+        }
+    }
+    current_ = nullptr;
+    table.Select(invocation_.fields);
+    WriteAll(context_.out, table.Write(invocation_.output, !invocation_.noHeader));
+    for (const std::string& mac : silent) {
+        Say("The switch " + mac + " did not answer.");
+    }
+    if (!silent.empty()) {
+        return ExitCode::NoAnswer;
+    }
+    return differ ? ExitCode::Refused : ExitCode::Done;
+}
+
+ExitCode Session::ForEachTarget() {
+    if (const std::optional<ExitCode> refused = ResolveTargets()) {
+        return *refused;
+    }
+    Locate();
+    if (loop_.Interrupted()) {
+        return Stopped(kNothingSentText);
+    }
+    if (invocation_.command == Command::Show) {
+        return ShowTargets();
+    }
+    if (invocation_.command == Command::Diff) {
+        return DiffTargets();
+    }
+    const bool many = invocation_.ManyTargets();
+    const bool upgrade = invocation_.command == Command::Upgrade;
+    const RollOut& rollOut = invocation_.rollOut;
+    std::vector<SwitchResult> results;
+    int failures = 0;
+    bool stopped = false;
+    std::string stopReason;
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        const Target& target = targets_[i];
+        SwitchResult result{target.text, ExitCode::Done, {}, {}};
+        if (stopped) {
+            result.exit = ExitCode::LocalError;
+            result.message = "Not started: " + stopReason;
+            results.push_back(std::move(result));
+            continue;
+        }
+        current_ = &target;
+        if (many) {
+            capture_ = &result.message;
+            notices_.SetSink([this](const std::string& text) { Say(text); });
+        }
+        const std::optional<std::string> before = upgrade ? ReportedVersion() : std::nullopt;
+        switch (invocation_.command) {
+        case Command::Set:
+            result.exit = Set();
+            break;
+        case Command::Password:
+            result.exit = Password();
+            break;
+        case Command::DhcpRefresh:
+            result.exit = DhcpRefresh();
+            break;
+        case Command::Upgrade:
+            result.exit = RunUpgrade();
+            break;
+        case Command::Apply:
+            result.exit = Apply();
+            break;
+        default:
+            break;
+        }
+        if (upgrade) {
+            const std::optional<std::string> after =
+                result.exit == ExitCode::Done ? ReportedVersion() : std::nullopt;
+            result.extra = {before.value_or(""), after.value_or("")};
+        }
+        notices_.SetSink({});
+        capture_ = nullptr;
+        current_ = nullptr;
+        if (result.message.empty() && result.exit == ExitCode::Done) {
+            result.message = "Done.";
+        }
+        const bool interrupted =
+            result.exit == ExitCode::Interrupted || result.exit == ExitCode::Terminated;
+        if (result.exit != ExitCode::Done) {
+            ++failures;
+        }
+        results.push_back(std::move(result));
+        if (!many) {
+            return results.back().exit;
+        }
+        if (interrupted) {
+            stopped = true;
+            stopReason = "stopped by a signal.";
+        } else if (upgrade && rollOut.maxFailures > 0 && failures >= rollOut.maxFailures) {
+            stopped = true;
+            stopReason = std::to_string(failures) + " upgrades failed (--max-failures " +
+                         std::to_string(rollOut.maxFailures) + ").";
+        } else if (upgrade && rollOut.canary > 0 && i + 1 == size_t(rollOut.canary) &&
+                   failures > 0) {
+            stopped = true;
+            stopReason = "a canary did not come back.";
+        }
+    }
+    const std::vector<Column> extra =
+        upgrade ? std::vector<Column>{{"Before", "before"}, {"After", "after"}}
+                : std::vector<Column>{};
+    WriteAll(context_.out, ResultsText(results, extra, invocation_.output, !invocation_.noHeader));
+    if (targets_.empty()) {
+        Say("No switch answered.");
+        return ExitCode::NoAnswer;
+    }
+    for (const SwitchResult& result : results) {
+        if (result.exit == ExitCode::Interrupted || result.exit == ExitCode::Terminated) {
+            return result.exit;
+        }
+    }
+    return RunExitCode(results);
+}
+
 ExitCode Session::Run() {
     if (signals_.Handle() < 0) {
         Say("The signals could not be watched.");
         return ExitCode::LocalError;
+    }
+    if (const std::optional<ExitCode> refused = CheckInterfaces()) {
+        return *refused;
     }
     if (const ExitCode started = Start(); started != ExitCode::Done) {
         return started;
@@ -762,23 +1219,23 @@ ExitCode Session::Run() {
     case Command::Backup:
         exit = Backup();
         break;
+    case Command::Interfaces:
+        exit = Interfaces();
+        break;
     case Command::Show:
-        exit = Show();
-        break;
     case Command::Set:
-        exit = Set();
-        break;
     case Command::Password:
-        exit = Password();
-        break;
     case Command::DhcpRefresh:
-        exit = DhcpRefresh();
-        break;
     case Command::Upgrade:
-        exit = RunUpgrade();
+    case Command::Apply:
+    case Command::Diff:
+        exit = ForEachTarget();
         break;
     case Command::Watch:
         break;
+    }
+    for (auto& [prompt, password] : passwords_) {
+        WipePassword(password);
     }
     parts_.station().Shutdown();
     return exit;
