@@ -661,5 +661,177 @@ TEST_F(CommandsInProcess, ABadListAtStartEndsTheWatcher) {
     }
 }
 
+// Several switches in one run: one discovery for all of them, a line each in the order they
+// were named, and the run's exit status from how they ended.
+TEST_F(CommandsInProcess, SeveralSwitchesInOneRunEachWithItsLine) {
+    const std::string admin = PasswordFile("admin\n");
+    const int discoveries = lan.Sent(CMD_DISCOVER);
+    const Ran mixed =
+        Cli({"--password-file", admin, "set", "198.51.100.61", "02:4E:4C:00:06:62", "024e4c000664",
+             "198.51.100.99", "024e4c000699", "--location", "hall B"});
+    EXPECT_EQ(mixed.exit, 5);
+    EXPECT_EQ(mixed.out,
+              "Target         Outcome    Message\n"
+              "198.51.100.61  done       Set successful\n"
+              "024e4c000662   done       Set successful\n"
+              "024e4c000664   refused    Password error.\n"
+              "198.51.100.99  no answer  The switch at 198.51.100.99 did not answer.\n"
+              "024e4c000699   no answer  No switch with the MAC 024e4c000699 answered.\n");
+    EXPECT_EQ(mixed.err, "");
+    // The broadcast and the group: once each for the whole run.
+    EXPECT_EQ(lan.Sent(CMD_DISCOVER), discoveries + 2);
+
+    const Ran json =
+        Cli({"--password-file", admin, "dhcp-refresh", "198.51.100.61", "024e4c000662", "--json"});
+    EXPECT_EQ(json.exit, 0) << json.err;
+    EXPECT_EQ(json.out, R"([
+  {
+    "target": "198.51.100.61",
+    "outcome": "done",
+    "message": "Set successful",
+    "exit_code": 0
+  },
+  {
+    "target": "024e4c000662",
+    "outcome": "done",
+    "message": "Set successful",
+    "exit_code": 0
+  }
+])"
+                        "\n");
+    // All failed alike: their own status. CSV for scripts, without its header.
+    const Ran silent = Cli({"--password-file", admin, "dhcp-refresh", "198.51.100.98",
+                            "198.51.100.99", "--timeout", "1", "--output", "csv", "--no-header"});
+    EXPECT_EQ(silent.exit, 3);
+    EXPECT_EQ(silent.out,
+              "198.51.100.98,no answer,The switch at 198.51.100.98 did not answer.,3\n"
+              "198.51.100.99,no answer,The switch at 198.51.100.99 did not answer.,3\n");
+}
+
+// A targets file with lines that name no switch is refused whole, with their numbers, before
+// anything is sent; a good one serves like targets on the command line.
+TEST_F(CommandsInProcess, TargetsFilesAreCheckedBeforeAnythingIsSent) {
+    const std::string bad = folder.file("bad.txt");
+    test::WriteText(bad, "# hall B\n198.51.100.61   # edge\n\nswitch-7\n02:4e:4c:00:06:62\n"
+                         "198.51.100.61 198.51.100.62\n");
+    const Ran refused = Cli({"show", "--targets-file", bad});
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_EQ(refused.err, "nelumo-cli: " + bad +
+                               ":4: \"switch-7\" is neither a MAC nor an IPv4 address\n"
+                               "nelumo-cli: " +
+                               bad +
+                               ":6: \"198.51.100.61 198.51.100.62\" is neither a MAC nor an IPv4 "
+                               "address\n");
+    EXPECT_EQ(lan.Sent(CMD_DISCOVER), 0);
+
+    const std::string good = folder.file("good.txt");
+    test::WriteText(good, "# hall B\n198.51.100.61   # edge\n\n02:4e:4c:00:06:62\r\n");
+    const Ran shown = Cli({"show", "--targets-file", good, "--output", "csv", "--fields",
+                           "mac,ip,dhcp,group_interval"});
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_EQ(shown.out, "mac,ip,dhcp,group_interval\n"
+                         "024e4c000661,198.51.100.61,false,300\n"
+                         "024e4c000662,198.51.100.62,true,120\n");
+    const Ran unknown = Cli({"show", "198.51.100.61", "--fields", "mac,name"});
+    EXPECT_EQ(unknown.exit, 2);
+    EXPECT_EQ(unknown.err, "nelumo-cli: --fields: no column \"name\"; the columns are mac, ip, "
+                           "protocol_version, product, system_name, dhcp, location, trap_ip, "
+                           "mask, gateway, group_interval.\n");
+}
+
+// diff and apply against switches changed behind the tool's back: only the switch that
+// differs gets a request, a dry run sends nothing, and afterwards nothing differs.
+TEST_F(CommandsInProcess, DiffAndApplyABackup) {
+    const std::string admin = PasswordFile("admin\n");
+    const std::string backup = folder.file("backup.json");
+    const Ran kept = Cli({"backup", "--json", "--timeout", "2"});
+    ASSERT_EQ(kept.exit, 0) << kept.err;
+    test::WriteText(backup, kept.out);
+
+    const Ran same = Cli({"diff", backup});
+    EXPECT_EQ(same.exit, 0) << same.err;
+    EXPECT_EQ(same.out, "MAC  Setting  Backup  Switch\n");
+
+    ASSERT_TRUE(lan.Change(kSwitch61, [](agent::SwitchConfig& sw) { sw.location = "moved"; }));
+    ASSERT_TRUE(lan.Change(kSwitch62, [](agent::SwitchConfig& sw) { sw.dhcpState = 0; }));
+    const Ran differ = Cli({"diff", backup, "--json"});
+    EXPECT_EQ(differ.exit, 1) << differ.err;
+    EXPECT_EQ(differ.out, R"([
+  {
+    "mac": "024e4c000661",
+    "setting": "location",
+    "backup": "rack 6",
+    "switch": "moved"
+  },
+  {
+    "mac": "024e4c000662",
+    "setting": "dhcp",
+    "backup": "on",
+    "switch": "off"
+  }
+])"
+                          "\n");
+
+    const int sets = lan.Sent(CMD_SET_BROADCAST);
+    const Ran dry = Cli({"--password-file", admin, "apply", backup, "024e4c000661", "--dry-run"});
+    EXPECT_EQ(dry.exit, 0) << dry.err;
+    EXPECT_EQ(dry.out, "Target        Outcome  Message\n"
+                       "024e4c000661  done     Would send location: \"moved\" -> \"rack 6\".\n");
+    EXPECT_EQ(lan.Sent(CMD_SET_BROADCAST), sets);
+
+    const Ran applied = Cli({"--password-file", admin, "apply", backup});
+    EXPECT_EQ(applied.exit, 0) << applied.err;
+    EXPECT_NE(applied.out.find("024e4c000661  done     Set successful Sent location: \"moved\" "
+                               "-> \"rack 6\".\n"),
+              std::string::npos)
+        << applied.out;
+    EXPECT_NE(applied.out.find("024e4c000665  done     As the backup says: nothing sent.\n"),
+              std::string::npos)
+        << applied.out;
+    // Two switches differed: a request each, by the broadcast and the group.
+    EXPECT_EQ(lan.Sent(CMD_SET_BROADCAST), sets + 4);
+    const Ran after = Cli({"diff", backup});
+    EXPECT_EQ(after.exit, 0) << after.out;
+
+    // A switch of the backup that does not answer.
+    std::string gone = kept.out;
+    gone.replace(gone.find("024e4c000665"), 12, "024e4c000699");
+    test::WriteText(backup, gone);
+    const Ran silent = Cli({"diff", backup, "--timeout", "1"});
+    EXPECT_EQ(silent.exit, 3);
+    EXPECT_EQ(silent.err, "nelumo-cli: The switch 024e4c000699 did not answer.\n");
+    // A backup of a newer schema is refused before anything is sent.
+    test::WriteText(backup, R"({"schema": 3, "switches": []})");
+    const int discoveries = lan.Sent(CMD_DISCOVER);
+    const Ran newer = Cli({"--password-file", admin, "apply", backup});
+    EXPECT_EQ(newer.exit, 2);
+    EXPECT_EQ(newer.err, "nelumo-cli: " + backup +
+                             ": a settings backup of schema 3, which this program does not read "
+                             "(it reads schemas 1 to 2)\n");
+    EXPECT_EQ(lan.Sent(CMD_DISCOVER), discoveries);
+}
+
+// Requests leave only by the interfaces named; a name that is not one is refused unsent.
+TEST_F(CommandsInProcess, InterfacesAndWhereRequestsGo) {
+    const Ran listed = Cli({"interfaces", "--output", "csv"});
+    EXPECT_EQ(listed.exit, 0) << listed.err;
+    EXPECT_EQ(listed.out, "name,address,netmask,broadcast,multicast\n"
+                          "nelumo0,198.51.100.1,255.255.255.0,true,true\n");
+    const Ran unknown = Cli({"discover", "--interface", "eth9"});
+    EXPECT_EQ(unknown.exit, 2);
+    EXPECT_EQ(unknown.err,
+              "nelumo-cli: --interface: no interface named \"eth9\" is up with an IPv4 address "
+              "that can broadcast or send to a group; \"nelumo-cli interfaces\" lists those that "
+              "are.\n");
+    const Ran elsewhere = Cli({"show", "203.0.113.7", "--interface", "nelumo0"});
+    EXPECT_EQ(elsewhere.exit, 2);
+    EXPECT_EQ(elsewhere.err, "nelumo-cli: The switch 203.0.113.7 is on none of the segments of "
+                             "the interfaces named by --interface.\n");
+    EXPECT_EQ(lan.Sent(CMD_DISCOVER), 0);
+    const Ran found = Cli({"show", "198.51.100.61", "--interface", "nelumo0", "--fields", "ip"});
+    EXPECT_EQ(found.exit, 0) << found.err;
+    EXPECT_EQ(found.out, "IP Address\n198.51.100.61\n");
+}
+
 } // namespace
 } // namespace nelumo

@@ -43,6 +43,10 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
+inline void WriteText(const std::string& path, const std::string& text) {
+    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 inline std::string TestData(const std::string& name) {
     return std::string(NELUMO_TEST_DATA_DIR) + "/" + name;
 }

@@ -247,7 +247,7 @@ private:
     // Sends the settings of form to the chosen switch and awaits its answer.
     ExitCode SendSettings(const TargetRef& chosen, ConfigurationForm& form);
     // Whether --fields names columns the table has; told when not.
-    bool SelectFields(TableOutput& table);
+    bool CheckFields(const TableOutput& table);
     bool GroupIntervalShown() {
         return HasGroupIntervalColumn(parts_.station().configuration().Settings());
     }
@@ -366,12 +366,14 @@ std::vector<int> Session::SortedRows() const {
     return order;
 }
 
-bool Session::SelectFields(TableOutput& table) {
+bool Session::CheckFields(const TableOutput& table) {
     if (invocation_.fields.empty()) {
         return true;
     }
-    const std::string keys = table.Keys();
-    if (const std::optional<std::string> unknown = table.Select(invocation_.fields)) {
+    // Checked on a copy: the rows come after, and the columns are chosen once they are in.
+    TableOutput chosen = table;
+    if (const std::optional<std::string> unknown = chosen.Select(invocation_.fields)) {
+        const std::string keys = table.Keys();
         Say("--fields: no column \"" + text::Excerpt(*unknown) + "\"; the columns are " + keys +
             ".");
         return false;
@@ -390,7 +392,7 @@ std::string SwitchesText(const TableOutput& table, const Invocation& invocation)
 
 ExitCode Session::Discover() {
     TableOutput table(SwitchColumns(GroupIntervalShown()));
-    if (!SelectFields(table)) {
+    if (!CheckFields(table)) {
         return ExitCode::Usage;
     }
     const std::vector<int> order = DiscoverRows();
@@ -413,7 +415,7 @@ ExitCode Session::Discover() {
 
 ExitCode Session::Backup() {
     TableOutput table(SwitchColumns(GroupIntervalShown()));
-    if (!SelectFields(table)) {
+    if (!CheckFields(table)) {
         return ExitCode::Usage;
     }
     const std::vector<int> order = DiscoverRows();
@@ -452,7 +454,7 @@ ExitCode Session::Interfaces() {
                        {"Netmask", "netmask"},
                        {"Broadcast", "broadcast", ColumnType::Boolean},
                        {"Multicast", "multicast", ColumnType::Boolean}});
-    if (!SelectFields(table)) {
+    if (!CheckFields(table)) {
         return ExitCode::Usage;
     }
     const auto yesNo = [](bool on) { return Cell(on ? "yes" : "no", on ? "true" : "false"); };
@@ -683,7 +685,7 @@ Expected<TargetRef, ExitCode> Session::Choose(DeviceCommand command, bool inMoni
 ExitCode Session::ShowTargets() {
     // Showing needs no launcher: any switch that answers is shown.
     TableOutput table(SwitchColumns(GroupIntervalShown()));
-    if (!SelectFields(table)) {
+    if (!CheckFields(table)) {
         return ExitCode::Usage;
     }
     std::vector<std::string> missing;
@@ -1066,7 +1068,7 @@ ExitCode Session::Apply() {
 ExitCode Session::DiffTargets() {
     TableOutput table(
         {{"MAC", "mac"}, {"Setting", "setting"}, {"Backup", "backup"}, {"Switch", "switch"}});
-    if (!SelectFields(table)) {
+    if (!CheckFields(table)) {
         return ExitCode::Usage;
     }
     bool differ = false;
@@ -1110,7 +1112,8 @@ ExitCode Session::ForEachTarget() {
     if (invocation_.command == Command::Diff) {
         return DiffTargets();
     }
-    const bool many = invocation_.ManyTargets();
+    // apply tells each switch's line even for one: what it sent or would send.
+    const bool many = invocation_.ManyTargets() || invocation_.command == Command::Apply;
     const bool upgrade = invocation_.command == Command::Upgrade;
     const RollOut& rollOut = invocation_.rollOut;
     std::vector<SwitchResult> results;
