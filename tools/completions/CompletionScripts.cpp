@@ -132,7 +132,12 @@ CompletionScripts::CompletionScripts(std::vector<cli::CommandSummary> commands) 
         command.help = commands[i].help;
         for (const cli::OptionSummary& summary : commands[i].options) {
             if (summary.positional) {
-                command.filePositionals = command.filePositionals || Has(summary.names, kFileValue);
+                // A FILE among them makes file names worth offering; TARGETs alone have none.
+                if (Has(summary.names, kFileValue)) {
+                    command.positionals = Positionals::Files;
+                } else if (command.positionals == Positionals::None) {
+                    command.positionals = Positionals::Switches;
+                }
             } else {
                 command.options.push_back(MakeOption(summary));
             }
@@ -275,7 +280,7 @@ _nelumo_cli() {
         out += "    " + command.name + ")\n";
         out += valueArms(command.options);
         out += "        options=\"" + optionNames(command.options) + "\"\n";
-        if (command.filePositionals) {
+        if (command.positionals == Positionals::Files) {
             out += "        positional=files\n";
         }
         out += "        ;;\n";
@@ -374,9 +379,17 @@ _nelumo-cli() {
     for (const Command& command : commands_) {
         out += "        " + command.name + ")\n            _arguments -S \\\n";
         out += specs(command.options, "                ");
-        out += command.filePositionals ? "                '*:file:_files'"
-                                       : "                '*:switch: '";
-        out += " && ret=0\n            ;;\n";
+        switch (command.positionals) {
+        case Positionals::None:
+            break;
+        case Positionals::Switches:
+            out += "                '*:switch: ' \\\n";
+            break;
+        case Positionals::Files:
+            out += "                '*:file:_files' \\\n";
+            break;
+        }
+        out += "                && ret=0\n            ;;\n";
     }
     out += R"(        esac
         ;;
@@ -481,7 +494,7 @@ complete -c nelumo-cli -f
                 out += line(option, condition);
             }
         }
-        if (command.filePositionals) {
+        if (command.positionals == Positionals::Files) {
             out += "complete -c nelumo-cli -n " + FishQuoted(condition) + " -F\n";
         }
     }

@@ -24,6 +24,9 @@ public:
 
 private:
     enum class ValueKind { None, Free, Choices, File, Interface };
+    // A command's positionals: none, switches (nothing to complete), or file names too (a
+    // firmware image, a settings backup).
+    enum class Positionals { None, Switches, Files };
     struct Option {
         std::vector<std::string> names;
         ValueKind kind = ValueKind::None;
@@ -36,9 +39,7 @@ private:
         std::string help;
         // Its own options, then the program's that it does not have itself.
         std::vector<Option> options;
-        // Its positionals are file names (a firmware image, a settings backup), or else
-        // switches, which have nothing to complete.
-        bool filePositionals = false;
+        Positionals positionals = Positionals::None;
     };
 
     static Option MakeOption(const cli::OptionSummary& summary);
