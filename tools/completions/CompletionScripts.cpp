@@ -13,12 +13,13 @@ constexpr const char* kInterfaceOption = "--interface";
 // The value name of an option or positional that takes a file's name.
 constexpr const char* kFileValue = "FILE";
 
+// What every script says of itself, after its shell's name.
 constexpr const char* kHead =
     " completion for nelumo-cli, written by nelumo-completions (tools/completions) from\n"
     "# nelumo-cli's description of its command line (src/cli/CommandLine.cpp). The build writes\n"
     "# it again: change those, not this file.\n";
 
-// Names and choices go into the scripts unquoted: letters, digits and dashes only.
+// Names and choices go into the scripts unquoted: letters, digits, dashes and underscores only.
 bool IsWord(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -117,7 +118,7 @@ CompletionScripts::Option CompletionScripts::MakeOption(const cli::OptionSummary
     return option;
 }
 
-CompletionScripts::CompletionScripts(std::vector<cli::CommandSummary> commands) {
+CompletionScripts::CompletionScripts(const std::vector<cli::CommandSummary>& commands) {
     if (commands.empty() || !commands.front().name.empty()) {
         throw std::invalid_argument("the program's own options come first, named \"\"");
     }

@@ -13,7 +13,7 @@ namespace nelumo::completions {
 class CompletionScripts {
 public:
     // Throws std::invalid_argument for a name that a shell would read as more than a word.
-    explicit CompletionScripts(std::vector<cli::CommandSummary> commands);
+    explicit CompletionScripts(const std::vector<cli::CommandSummary>& commands);
 
     // For bash-completion's completions folder; plain bash, needing nothing from it.
     std::string Bash() const;
