@@ -306,17 +306,19 @@ complete -F _nelumo_cli nelumo-cli
 }
 
 std::string CompletionScripts::Zsh() const {
-    // One _arguments spec for each option, with its value's message and completion.
-    const auto specs = [](const std::vector<Option>& options, const std::string& indent) {
+    // One _arguments word for each option: its names, its help, its value's message and completion.
+    const auto optionWords = [](const std::vector<Option>& options, const std::string& indent) {
         std::string text;
         for (const Option& option : options) {
             const bool repeatable = option.kind == ValueKind::Interface;
-            std::string spec;
+            // Another name of the same option is not offered once one is given:
+            // '(-h --help)'{-h,--help}.
+            std::string names;
             if (option.names.size() > 1) {
-                spec = ShQuoted("(" + Join(option.names, " ") + ")") + "{" +
-                       Join(option.names, ",") + "}";
+                names = ShQuoted("(" + Join(option.names, " ") + ")") + "{" +
+                        Join(option.names, ",") + "}";
             } else {
-                spec = option.names.front();
+                names = option.names.front();
             }
             std::string rest = (option.kind == ValueKind::None ? "" : "=") + std::string("[") +
                                ZshEscaped(option.help) + "]";
@@ -339,7 +341,7 @@ std::string CompletionScripts::Zsh() const {
                 rest += "_nelumo-cli_interfaces";
                 break;
             }
-            text += indent + (repeatable ? "'*'" : "") + spec + ShQuoted(rest) + " \\\n";
+            text += indent + (repeatable ? "'*'" : "") + names + ShQuoted(rest) + " \\\n";
         }
         return text;
     };
@@ -358,7 +360,7 @@ _nelumo-cli() {
     typeset -A opt_args
     _arguments -C -S \
 )";
-    out += specs(global_, "        ");
+    out += optionWords(global_, "        ");
     out += R"(        ':command:->command' \
         '*::argument:->argument' && ret=0
 
@@ -379,7 +381,7 @@ _nelumo-cli() {
 )";
     for (const Command& command : commands_) {
         out += "        " + command.name + ")\n            _arguments -S \\\n";
-        out += specs(command.options, "                ");
+        out += optionWords(command.options, "                ");
         switch (command.positionals) {
         case Positionals::None:
             break;
