@@ -134,7 +134,7 @@ CompletionScripts::CompletionScripts(const std::vector<cli::CommandSummary>& com
         for (const cli::OptionSummary& summary : commands[i].options) {
             if (summary.positional) {
                 // A FILE among them makes file names worth offering; TARGETs alone have none.
-                if (Has(summary.names, kFileValue)) {
+                if (Has(summary.names, kFileValue) || summary.valueName == kFileValue) {
                     command.positionals = Positionals::Files;
                 } else if (command.positionals == Positionals::None) {
                     command.positionals = Positionals::Switches;
