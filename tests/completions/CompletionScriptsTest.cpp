@@ -12,7 +12,7 @@ namespace {
 using cli::CommandSummary;
 using cli::OptionSummary;
 
-// A command line of another program shape: what the scripts offer comes from it alone.
+// Another command line than nelumo-cli's: what the scripts offer comes from it alone.
 std::vector<CommandSummary> Description() {
     return {
         {"", "", {{{"--help", "-h"}, false, false, "", "Print this help"}}},
