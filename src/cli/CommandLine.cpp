@@ -614,6 +614,10 @@ std::vector<CommandSummary> DescribeCommandLine() {
     summaries.push_back({"", grammar.app.get_description(), optionsOf(grammar.app)});
     for (const auto& [command, code] : grammar.commands) {
         summaries.push_back({command->get_name(), command->get_description(), optionsOf(*command)});
+        // The image after upgrade's TARGETs is taken apart from them after parsing.
+        if (code == Command::Upgrade) {
+            summaries.back().options.push_back({{"FILE"}, true, true, "", "The firmware image"});
+        }
     }
     return summaries;
 }

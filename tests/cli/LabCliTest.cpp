@@ -173,10 +173,10 @@ TEST_F(LabCli, EachExitStatusWithItsMessage) {
          "",
          4,
          ""},
-        // A backup nested deeper than any backup is unreadable as others are.
+        // A backup nested deeper than any backup is bad input, refused before anything is sent.
         {{"--password-file", admin, "set", "198.51.100.61", "--from", deep},
          "",
-         4,
+         2,
          "nelumo-cli: " + deep +
              ": not a settings backup: its arrays and objects nest deeper than 8 levels\n"},
         // A password file others can read is used, with a warning.
