@@ -46,7 +46,8 @@ MessageBoxRequest NoSubnetQuestion() {
 
 UpgradeRun& FirmwareUpgrade::BeginUpgrade(const TargetRef& target, OtherRuns others) {
     const SwitchRecord entry = services_.lists.MonitorRecord(target.index).value_or(SwitchRecord{});
-    auto run = std::make_unique<UpgradeRun>(services_, entry, LatestRun());
+    auto run =
+        std::make_unique<UpgradeRun>(services_, entry, LatestRun(), others == OtherRuns::Keep);
     const std::string_view mac = run->TargetMacText();
     // One run per switch; the window's single upgrade ends the others too.
     std::erase_if(runs_, [&](const std::unique_ptr<UpgradeRun>& other) {

@@ -14,7 +14,9 @@ TransferSocket::OpenResult UdpTransferSocket::Open(uint16_t localPort) {
     if (!socket->Open()) {
         return OpenResult::SocketFailed;
     }
-    if (!socket->Bind(localPort)) {
+    const bool bound = peer_ ? socket->BindBeside(localPort, peer_->address, peer_->port)
+                             : socket->Bind(localPort);
+    if (!bound) {
         socket->Close();
         return OpenResult::BindFailed;
     }

@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace nelumo {
+
+// The switch a transfer's socket is kept to when transfers run side by side. Host order.
+struct TransferPeer {
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
 
 // The UDP socket of the firmware transfer. The transfer's thread watches it for datagrams,
 // reads each (at most kTransferReceiveSize bytes, the rest cut) and hands it to the engine
@@ -35,7 +42,11 @@ public:
 class UdpTransferSocket : public TransferSocket {
 public:
     using Factory = std::function<std::unique_ptr<DatagramSocket>()>;
-    explicit UdpTransferSocket(Factory factory = {}) : factory_(std::move(factory)) {}
+    // peer: the one switch whose datagrams the socket takes, sharing its local port with the
+    // transfers to other switches (DatagramSocket::BindBeside); none: the port is its own and
+    // any sender is heard.
+    explicit UdpTransferSocket(Factory factory = {}, std::optional<TransferPeer> peer = {})
+        : factory_(std::move(factory)), peer_(peer) {}
     ~UdpTransferSocket() override;
     OpenResult Open(uint16_t localPort) override;
     bool SendTo(uint32_t address, uint16_t port, const uint8_t* bytes, size_t n) override;
@@ -45,6 +56,7 @@ public:
 
 private:
     Factory factory_;
+    std::optional<TransferPeer> peer_;
     std::unique_ptr<DatagramSocket> socket_;
 };
 

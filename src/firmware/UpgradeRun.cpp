@@ -33,11 +33,12 @@ public:
 
 NoFeedback nobody;
 
-std::unique_ptr<TransferSocket> MakeSocket(const UpgradeServices& services) {
+std::unique_ptr<TransferSocket> MakeSocket(const UpgradeServices& services,
+                                           std::optional<TransferPeer> peer) {
     if (services.transferSocket) {
-        return services.transferSocket();
+        return services.transferSocket(peer);
     }
-    return std::make_unique<UdpTransferSocket>();
+    return std::make_unique<UdpTransferSocket>(UdpTransferSocket::Factory{}, peer);
 }
 
 // How a transfer that ended by itself ended, as an outcome.
@@ -84,11 +85,13 @@ Expected<files::FileIdentity, CheckId> CheckStart(const std::string& password,
 } // namespace
 
 UpgradeRun::UpgradeRun(const UpgradeServices& services, const SwitchRecord& target,
-                       const UpgradeRun* previous)
+                       const UpgradeRun* previous, bool besideOthers)
     : sockets_(services.sockets), lists_(services.lists), protocolState_(services.protocolState),
       settings_(services.settings), notices_(services.notices), timers_(services.timers),
       logLine_(services.logLine), targetCapabilityWord3_(target.capabilities[3]),
-      socket_(MakeSocket(services)),
+      socket_(MakeSocket(services, besideOthers ? std::optional<TransferPeer>(TransferPeer{
+                                                      target.ipAddress, kTftpServerPort})
+                                                : std::nullopt)),
       engine_(context_, transfer_, *socket_, threadTimers_, reader_, *this),
       thread_(engine_, *socket_, threadTimers_, [this] { Later([this] { OnTransferEnded(); }); }),
       resultCheck_(context_, sockets_, lists_, settings_, notices_, timers_,

@@ -42,8 +42,10 @@ struct UpgradeServices {
     Timers& timers;
     // Appends a firmware line to the event log: the switch's address and the event's text.
     std::function<void(std::string_view ipText, std::string_view text)> logLine;
-    // Makes the transfer's socket; none: a UDP socket of its own.
-    std::function<std::unique_ptr<TransferSocket>()> transferSocket = {};
+    // Makes the transfer's socket, kept to the peer when one is given; none: a UDP socket of
+    // its own.
+    std::function<std::unique_ptr<TransferSocket>(std::optional<TransferPeer> peer)>
+        transferSocket = {};
 };
 
 // Where a run stands.
@@ -67,8 +69,10 @@ public:
     // target: the switch's record when the upgrade began. previous: the last run of this
     // front end, whose firmware path is offered again and whose write-request arming carries
     // over; none for the first.
+    // besideOthers: runs for other switches go on at the same time, so that the transfer
+    // shares its local port with theirs and hears its own switch alone.
     UpgradeRun(const UpgradeServices& services, const SwitchRecord& target,
-               const UpgradeRun* previous);
+               const UpgradeRun* previous, bool besideOthers = false);
     // Stops the transfer's thread and everything scheduled; nothing more is sent.
     ~UpgradeRun() override;
     UpgradeRun(const UpgradeRun&) = delete;

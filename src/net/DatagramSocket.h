@@ -26,7 +26,16 @@ public:
     virtual ~DatagramSocket() = default;
 
     virtual bool Open() = 0;
-    virtual bool Bind(uint16_t port) = 0;                 // any local address
+    virtual bool Bind(uint16_t port) = 0; // any local address
+    // Binds the port on any local address beside other sockets of this program bound the
+    // same way, and takes datagrams from the peer's address and port alone: several
+    // exchanges from one local port, each with its own peer. A socket that cannot says no.
+    virtual bool BindBeside(uint16_t port, uint32_t peerAddress, uint16_t peerPort) {
+        static_cast<void>(port);
+        static_cast<void>(peerAddress);
+        static_cast<void>(peerPort);
+        return false;
+    }
     virtual bool JoinGroup(const char* groupAddress) = 0; // on any interface
     virtual bool DropGroup(const char* groupAddress) = 0;
     // The same on one interface, by its index.

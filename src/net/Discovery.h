@@ -27,7 +27,6 @@ public:
     Outcome SendRequests();
 
 private:
-
     Sockets& sockets_;
     DeviceLists& lists_;
     const EcfSettings& settings_;

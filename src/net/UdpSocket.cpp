@@ -47,6 +47,20 @@ bool UdpSocket::Bind(uint16_t port) {
     return ::bind(fd_.load(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
 }
 
+bool UdpSocket::BindBeside(uint16_t port, uint32_t peerAddress, uint16_t peerPort) {
+    // The sockets of one user that all set SO_REUSEPORT share the port; the kernel hands a
+    // datagram to the connected one whose peer sent it before any other.
+    const int on = 1;
+    if (::setsockopt(fd_.load(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 || !Bind(port)) {
+        return false;
+    }
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(peerAddress);
+    peer.sin_port = htons(peerPort);
+    return ::connect(fd_.load(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0;
+}
+
 bool UdpSocket::Membership(int option, const char* groupAddress, int interfaceIndex) {
     // Index 0 leaves the choice of the interface to the routing table.
     ip_mreqn request{};

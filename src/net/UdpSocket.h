@@ -13,6 +13,7 @@ public:
 
     bool Open() override;
     bool Bind(uint16_t port) override;
+    bool BindBeside(uint16_t port, uint32_t peerAddress, uint16_t peerPort) override;
     bool JoinGroup(const char* groupAddress) override;
     bool DropGroup(const char* groupAddress) override;
     bool JoinGroupOn(const char* groupAddress, int interfaceIndex) override;

@@ -29,8 +29,9 @@ Station::Station(const StationServices& services)
                               eventLog_.AppendFirmwareLine(ipText, text);
                           },
                           // A transfer's socket comes from the same factory as the others.
-                          [factory = services.socketFactory]() -> std::unique_ptr<TransferSocket> {
-                              return std::make_unique<UdpTransferSocket>(factory);
+                          [factory = services.socketFactory](
+                              std::optional<TransferPeer> peer) -> std::unique_ptr<TransferSocket> {
+                              return std::make_unique<UdpTransferSocket>(factory, peer);
                           }},
           tables_,
           services.interfaces ? FirmwareUpgrade::InterfaceList(services.interfaces)

@@ -22,6 +22,8 @@ public:
 
     bool Open() override;
     bool Bind(uint16_t port) override;
+    // Answers come back to the socket that asked: sharing the port changes nothing here.
+    bool BindBeside(uint16_t port, uint32_t, uint16_t) override { return Bind(port); }
     bool JoinGroup(const char*) override { return true; }
     bool DropGroup(const char*) override { return true; }
     bool JoinGroupOn(const char*, int) override { return true; }

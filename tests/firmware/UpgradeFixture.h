@@ -95,18 +95,19 @@ struct UpgradeFixture : CoreLists {
     std::vector<test::FakeTransferSocket*> transferSockets;
     bool realTransferSocket = false;
     FirmwareUpgrade upgrade{
-        UpgradeServices{sockets, lists, protocolState, settings, boxes, timers,
-                        [this](std::string_view ipText, std::string_view text) {
-                            eventLog.AppendFirmwareLine(ipText, text);
-                        },
-                        [this]() -> std::unique_ptr<TransferSocket> {
-                            if (realTransferSocket) {
-                                return std::make_unique<UdpTransferSocket>();
-                            }
-                            auto socket = std::make_unique<test::FakeTransferSocket>(timers.now);
-                            transferSockets.push_back(socket.get());
-                            return socket;
-                        }},
+        UpgradeServices{
+            sockets, lists, protocolState, settings, boxes, timers,
+            [this](std::string_view ipText, std::string_view text) {
+                eventLog.AppendFirmwareLine(ipText, text);
+            },
+            [this](std::optional<TransferPeer> peer) -> std::unique_ptr<TransferSocket> {
+                if (realTransferSocket) {
+                    return std::make_unique<UdpTransferSocket>(UdpTransferSocket::Factory{}, peer);
+                }
+                auto socket = std::make_unique<test::FakeTransferSocket>(timers.now);
+                transferSockets.push_back(socket.get());
+                return socket;
+            }},
         tables, [this](std::vector<LocalInterface>& out, int& errorCode) {
             ++interfaceReads;
             out = interfaces;
