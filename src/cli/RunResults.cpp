@@ -46,7 +46,8 @@ std::string ResultsText(const std::vector<SwitchResult>& results,
     }
     TableOutput table(columns);
     for (const SwitchResult& result : results) {
-        std::vector<Cell> cells{result.target, OutcomeWord(result.exit)};
+        std::vector<Cell> cells{result.target,
+                                result.started ? OutcomeWord(result.exit) : "not started"};
         for (size_t i = 0; i < extraColumns.size(); ++i) {
             cells.emplace_back(i < result.extra.size() ? result.extra[i] : "");
         }

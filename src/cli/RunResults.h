@@ -16,9 +16,11 @@ struct SwitchResult {
     ExitCode exit = ExitCode::Done;
     std::string message;
     std::vector<std::string> extra; // the command's own columns (an upgrade's versions)
+    bool started = true;            // false: left out before anything was sent to it
 };
 
-// "done", "refused", "usage", "no answer", "local error", "stopped".
+// "done", "refused", "usage", "no answer", "local error", "stopped"; a switch left out before
+// anything was sent to it is "not started".
 std::string OutcomeWord(ExitCode exit);
 
 // The run's exit status: done when every switch is, the switches' own status when all ended

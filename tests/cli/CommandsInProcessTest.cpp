@@ -833,5 +833,92 @@ TEST_F(CommandsInProcess, InterfacesAndWhereRequestsGo) {
     EXPECT_EQ(found.out, "IP Address\n198.51.100.61\n");
 }
 
+// A roll-out over several switches: two at a time, each image whole on its switch, the
+// versions before and after in each line; a canary that fails keeps the rest from starting.
+TEST_F(CommandsInProcess, AFirmwareRollOut) {
+    lan.SetClock([this] {
+        return uint64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch())
+                .count());
+    });
+    const std::string image = folder.file("switch-2.10.hex");
+    std::vector<uint8_t> bytes(40 * 512 + 3);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = uint8_t(i * 13 + 1);
+    }
+    test::WriteBytes(image, bytes);
+    const std::string admin = PasswordFile("admin\n");
+
+    const Ran rolled = Cli({"--password-file", admin, "upgrade", "198.51.100.61", "198.51.100.62",
+                            "024e4c000665", image, "--parallel", "2"});
+    EXPECT_EQ(rolled.exit, 0) << rolled.err;
+    EXPECT_EQ(rolled.out,
+              "Target         Outcome  Before     After      Message\n"
+              "198.51.100.61  done     2.001.003  2.001.003  Firmware upgrade successful.\n"
+              "198.51.100.62  done     2.001.003  2.001.003  Firmware upgrade successful.\n"
+              "024e4c000665   done     2.001.003  2.001.003  Firmware upgrade successful.\n");
+    agent::Sha256 sha;
+    sha.Update(bytes.data(), bytes.size());
+    const agent::Sha256::Digest digest = sha.Finish();
+    for (const uint32_t address : {kSwitch61, kSwitch62, 0xC6336441u}) {
+        EXPECT_TRUE(lan.Change(address, [&](agent::SwitchConfig& sw) {
+            EXPECT_EQ(sw.tftp.image.size, bytes.size()) << address;
+            EXPECT_EQ(sw.tftp.image.sha256, digest) << address;
+        }));
+    }
+
+    // .64 takes another password: as the canary it keeps the others from starting.
+    const int triggers = lan.Sent(CMD_UPGRADE_TRIGGER);
+    const Ran canary = Cli({"--password-file", admin, "upgrade", "198.51.100.64", "198.51.100.61",
+                            "198.51.100.65", image, "--canary", "1", "--parallel", "2", "--json"});
+    EXPECT_EQ(canary.exit, 5) << canary.err;
+    EXPECT_EQ(lan.Sent(CMD_UPGRADE_TRIGGER), triggers + 1);
+    EXPECT_NE(canary.out.find(R"("target": "198.51.100.64",
+    "outcome": "refused",
+    "before": "2.001.003",
+    "after": "",
+    "message": "Password error.",
+    "exit_code": 1)"),
+              std::string::npos)
+        << canary.out;
+    EXPECT_NE(canary.out.find(R"("target": "198.51.100.65",
+    "outcome": "not started",
+    "before": "2.001.003",
+    "after": "",
+    "message": "Not started: a canary did not come back.",
+    "exit_code": 4)"),
+              std::string::npos)
+        << canary.out;
+
+    // After as many failures as allowed, nothing new starts.
+    const Ran limited = Cli({"--password-file", admin, "upgrade", "198.51.100.64", "198.51.100.99",
+                             "198.51.100.61", image, "--max-failures", "2", "--timeout", "1"});
+    EXPECT_EQ(limited.exit, 5);
+    EXPECT_NE(limited.out.find("198.51.100.61  not started  2.001.003         Not started: 2 "
+                               "upgrades failed (--max-failures 2).\n"),
+              std::string::npos)
+        << limited.out;
+
+    // Ctrl-C during a roll-out: the upgrade under way finishes, no other starts, and each
+    // line says what its switch got.
+    const pthread_t self = pthread_self();
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGINT);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
+    lan.WhenSent(CMD_UPGRADE_TRIGGER, [self] { pthread_kill(self, SIGINT); });
+    const Ran stopped = Cli({"--password-file", admin, "upgrade", "198.51.100.61", "198.51.100.65",
+                             image, "--no-header"});
+    lan.WhenSent(0, {});
+    EXPECT_EQ(stopped.exit, 130);
+    EXPECT_EQ(stopped.out,
+              "198.51.100.61  done         2.001.003  2.001.003  Firmware upgrade successful.\n"
+              "198.51.100.65  not started  2.001.003             Not started: stopped by a "
+              "signal.\n");
+    EXPECT_TRUE(stopped.err.ends_with(
+        "nelumo-cli: Stopped by SIGINT: each switch's line says what it got.\n"))
+        << stopped.err;
+}
+
 } // namespace
 } // namespace nelumo

@@ -8,6 +8,7 @@
 #include "cli/TargetsFile.h"
 #include "cli/tool/CliParts.h"
 #include "cli/tool/OutcomeExitCode.h"
+#include "cli/tool/RollOut.h"
 #include "cli/tool/SignalWatch.h"
 #include "cli/tool/SwitchFields.h"
 #include "cli/tool/Upgrade.h"
@@ -16,6 +17,7 @@
 #include "config/SettingMisfit.h"
 #include "devices/DeviceColumns.h"
 #include "files/FileIo.h"
+#include "firmware/UpgradeResultCheck.h"
 #include "monitoring/MonitorListEditing.h"
 #include "outcome/Expected.h"
 #include "outcome/Outcome.h"
@@ -165,7 +167,12 @@ public:
                                  OnAnswer(outcome, reply);
                              }}) {
         loop_.WatchReadable(signals_.Handle(), [this] {
-            if (signals_.Take() != 0) {
+            if (signals_.Take() == 0) {
+                return;
+            }
+            if (onSignal_) {
+                onSignal_();
+            } else {
                 loop_.Interrupt();
             }
         });
@@ -183,6 +190,10 @@ private:
     // The commands that act on switches named one by one: the targets found first, then
     // each one's command in turn, with a line of its own when the run names several.
     ExitCode ForEachTarget();
+    // The firmware roll-out over several switches.
+    ExitCode RollOutTargets();
+    // Writes each switch's line; the run's exit status.
+    ExitCode Finish(const std::vector<SwitchResult>& results, const std::vector<Column>& extra);
     ExitCode ShowTargets();
     ExitCode DiffTargets();
     ExitCode Set();
@@ -267,6 +278,8 @@ private:
     std::vector<SwitchSettings> backup_;
     // While a switch of several is worked on: what is said about it, for its line.
     std::string* capture_ = nullptr;
+    // What a signal does while set; otherwise it interrupts the loop.
+    std::function<void()> onSignal_;
     // The passwords read so far, by their prompt: one reading serves every switch.
     std::vector<std::pair<std::string, std::string>> passwords_;
 };
@@ -1114,18 +1127,17 @@ ExitCode Session::ForEachTarget() {
     }
     // apply tells each switch's line even for one: what it sent or would send.
     const bool many = invocation_.ManyTargets() || invocation_.command == Command::Apply;
-    const bool upgrade = invocation_.command == Command::Upgrade;
-    const RollOut& rollOut = invocation_.rollOut;
+    if (invocation_.command == Command::Upgrade && many) {
+        return RollOutTargets();
+    }
     std::vector<SwitchResult> results;
-    int failures = 0;
     bool stopped = false;
-    std::string stopReason;
-    for (size_t i = 0; i < targets_.size(); ++i) {
-        const Target& target = targets_[i];
+    for (const Target& target : targets_) {
         SwitchResult result{target.text, ExitCode::Done, {}, {}};
         if (stopped) {
             result.exit = ExitCode::LocalError;
-            result.message = "Not started: " + stopReason;
+            result.message = "Not started: stopped by a signal.";
+            result.started = false;
             results.push_back(std::move(result));
             continue;
         }
@@ -1134,7 +1146,6 @@ ExitCode Session::ForEachTarget() {
             capture_ = &result.message;
             notices_.SetSink([this](const std::string& text) { Say(text); });
         }
-        const std::optional<std::string> before = upgrade ? ReportedVersion() : std::nullopt;
         switch (invocation_.command) {
         case Command::Set:
             result.exit = Set();
@@ -1154,42 +1165,23 @@ ExitCode Session::ForEachTarget() {
         default:
             break;
         }
-        if (upgrade) {
-            const std::optional<std::string> after =
-                result.exit == ExitCode::Done ? ReportedVersion() : std::nullopt;
-            result.extra = {before.value_or(""), after.value_or("")};
-        }
         notices_.SetSink({});
         capture_ = nullptr;
         current_ = nullptr;
         if (result.message.empty() && result.exit == ExitCode::Done) {
             result.message = "Done.";
         }
-        const bool interrupted =
-            result.exit == ExitCode::Interrupted || result.exit == ExitCode::Terminated;
-        if (result.exit != ExitCode::Done) {
-            ++failures;
-        }
+        stopped = result.exit == ExitCode::Interrupted || result.exit == ExitCode::Terminated;
         results.push_back(std::move(result));
         if (!many) {
             return results.back().exit;
         }
-        if (interrupted) {
-            stopped = true;
-            stopReason = "stopped by a signal.";
-        } else if (upgrade && rollOut.maxFailures > 0 && failures >= rollOut.maxFailures) {
-            stopped = true;
-            stopReason = std::to_string(failures) + " upgrades failed (--max-failures " +
-                         std::to_string(rollOut.maxFailures) + ").";
-        } else if (upgrade && rollOut.canary > 0 && i + 1 == size_t(rollOut.canary) &&
-                   failures > 0) {
-            stopped = true;
-            stopReason = "a canary did not come back.";
-        }
     }
-    const std::vector<Column> extra =
-        upgrade ? std::vector<Column>{{"Before", "before"}, {"After", "after"}}
-                : std::vector<Column>{};
+    return Finish(results, {});
+}
+
+ExitCode Session::Finish(const std::vector<SwitchResult>& results,
+                         const std::vector<Column>& extra) {
     WriteAll(context_.out, ResultsText(results, extra, invocation_.output, !invocation_.noHeader));
     if (targets_.empty()) {
         Say("No switch answered.");
@@ -1201,6 +1193,52 @@ ExitCode Session::ForEachTarget() {
         }
     }
     return RunExitCode(results);
+}
+
+ExitCode Session::RollOutTargets() {
+    std::string password;
+    if (const auto exit = ReadPassword(password, "Password: ")) {
+        return *exit;
+    }
+    // Each switch is chosen as the window's launcher would, in the Monitor List; one that
+    // cannot be has its line at its turn, and counts as a failure there.
+    std::vector<RollOutTarget> chosen;
+    for (const Target& target : targets_) {
+        current_ = &target;
+        RollOutTarget entry{target.text, {}, ReportedVersion().value_or(""), std::nullopt};
+        std::string message;
+        capture_ = &message;
+        notices_.SetSink([this](const std::string& text) { Say(text); });
+        const Expected<TargetRef, ExitCode> ref = Choose(DeviceCommand::UpgradeFirmware, true);
+        notices_.SetSink({});
+        capture_ = nullptr;
+        if (ref) {
+            entry.target = *ref;
+        } else {
+            entry.refused = SwitchResult{target.text, ref.error(), message, {entry.before}};
+        }
+        chosen.push_back(std::move(entry));
+    }
+    current_ = nullptr;
+    RollOutRunner runner(
+        RollOutServices{loop_, parts_.station().firmware(), parts_.station().lists(), context_.err},
+        invocation_.rollOut, password, invocation_.imageFile);
+    WipePassword(password);
+    // The result check's own words name no switch: each switch's line tells its result.
+    notices_.SetSink([this](const std::string& text) {
+        if (text != kUpgradeSucceededMessage && text != kUpgradeFailedMessage) {
+            WriteMessage(context_.err, text);
+        }
+    });
+    onSignal_ = [&runner] { runner.OnSignal(); };
+    const std::vector<SwitchResult> results = runner.Run(chosen);
+    onSignal_ = nullptr;
+    notices_.SetSink({});
+    const ExitCode exit = Finish(results, {{"Before", "before"}, {"After", "after"}});
+    if (runner.Signalled() && signals_.Received() != 0) {
+        return Stopped("each switch's line says what it got.");
+    }
+    return exit;
 }
 
 ExitCode Session::Run() {
