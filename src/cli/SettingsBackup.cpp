@@ -153,10 +153,15 @@ std::string ReadEntry(const Json& entry, const std::string& where, bool reported
     if (dhcp == entry.end()) {
         return where + ": \"dhcp\" is missing";
     }
-    if (!dhcp->is_boolean()) {
+    // null: the switch does not say whether its DHCP client runs (the current form writes
+    // what the switch reports); it is put back as off, which such a switch's dialog keeps.
+    if (reportedKeys && dhcp->is_null()) {
+        settings.dhcp = false;
+    } else if (!dhcp->is_boolean()) {
         return where + ": \"dhcp\" is neither true nor false";
+    } else {
+        settings.dhcp = dhcp->get<bool>();
     }
-    settings.dhcp = dhcp->get<bool>();
     const auto mac = ParseMac(settings.mac);
     if (!mac) {
         return where + ": \"mac\" is not a MAC: " + Quoted(settings.mac);

@@ -43,7 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a set request's answer is waited for.
+// How long a set request's answer is waited for, unless --timeout says.
 constexpr auto kAnswerWait = 5s;
 // How often a switch named by its address is polled until it answers.
 constexpr int kTargetPollMs = 1000;
@@ -814,7 +814,11 @@ ExitCode Session::AwaitAnswer(const TargetRef& target) {
         }
         return false;
     };
-    if (!loop_.RunUntil(decided, loop_.Now() + kAnswerWait)) {
+    const auto wait = invocation_.timeoutSeconds
+                          ? std::chrono::duration_cast<EventLoop::Clock::duration>(
+                                std::chrono::duration<double>(*invocation_.timeoutSeconds))
+                          : std::chrono::duration_cast<EventLoop::Clock::duration>(kAnswerWait);
+    if (!loop_.RunUntil(decided, loop_.Now() + wait)) {
         if (loop_.Interrupted()) {
             return Stopped(RequestSent());
         }
@@ -1112,9 +1116,6 @@ ExitCode Session::DiffTargets() {
 }
 
 ExitCode Session::ForEachTarget() {
-    if (const std::optional<ExitCode> refused = ResolveTargets()) {
-        return *refused;
-    }
     Locate();
     if (loop_.Interrupted()) {
         return Stopped(kNothingSentText);
@@ -1249,6 +1250,17 @@ ExitCode Session::Run() {
     if (const std::optional<ExitCode> refused = CheckInterfaces()) {
         return *refused;
     }
+    // What needs no socket is done, and bad input refused, before any is made.
+    if (invocation_.command == Command::Interfaces) {
+        return Interfaces();
+    }
+    const bool perTarget =
+        invocation_.command != Command::Discover && invocation_.command != Command::Backup;
+    if (perTarget) {
+        if (const std::optional<ExitCode> refused = ResolveTargets()) {
+            return *refused;
+        }
+    }
     if (const ExitCode started = Start(); started != ExitCode::Done) {
         return started;
     }
@@ -1260,9 +1272,6 @@ ExitCode Session::Run() {
     case Command::Backup:
         exit = Backup();
         break;
-    case Command::Interfaces:
-        exit = Interfaces();
-        break;
     case Command::Show:
     case Command::Set:
     case Command::Password:
@@ -1272,6 +1281,7 @@ ExitCode Session::Run() {
     case Command::Diff:
         exit = ForEachTarget();
         break;
+    case Command::Interfaces: // done above, before the sockets
     case Command::Watch:
         break;
     }
