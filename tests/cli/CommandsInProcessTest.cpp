@@ -781,13 +781,12 @@ TEST_F(CommandsInProcess, DiffAndApplyABackup) {
 
     const Ran applied = Cli({"--password-file", admin, "apply", backup});
     EXPECT_EQ(applied.exit, 0) << applied.err;
-    EXPECT_NE(applied.out.find("024e4c000661  done     Set successful Sent location: \"moved\" "
-                               "-> \"rack 6\".\n"),
-              std::string::npos)
-        << applied.out;
-    EXPECT_NE(applied.out.find("024e4c000665  done     As the backup says: nothing sent.\n"),
-              std::string::npos)
-        << applied.out;
+    EXPECT_EQ(applied.out,
+              "Target        Outcome  Message\n"
+              "024e4c000661  done     Set successful: sent location: \"moved\" -> \"rack 6\".\n"
+              "024e4c000662  done     Set successful: sent dhcp: off -> on.\n"
+              "024e4c000664  done     As the backup says: nothing sent.\n"
+              "024e4c000665  done     As the backup says: nothing sent.\n");
     // Two switches differed: a request each, by the broadcast and the group.
     EXPECT_EQ(lan.Sent(CMD_SET_BROADCAST), sets + 4);
     const Ran after = Cli({"diff", backup});

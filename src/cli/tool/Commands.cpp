@@ -210,7 +210,16 @@ private:
     ExitCode Password();
     ExitCode DhcpRefresh();
     ExitCode RunUpgrade();
-    ExitCode Apply();
+    // apply: the requests to every switch that differs at once, and their answers together.
+    ExitCode ApplyTargets();
+    // The answer of the switch to the last requests, if it came.
+    std::optional<Outcome> AnswerFrom(const TargetRef& target) const;
+    // How long answers to changes are waited for.
+    EventLoop::Clock::duration AnswerWait() const;
+    // The settings form for the chosen switch: its backup entry (saved, if any) with the
+    // change over it, after the checks the dialog makes, before anything is sent.
+    Expected<ConfigurationForm, ExitCode>
+    FormFor(const TargetRef& chosen, const SwitchSettings* saved, const SettingsChange& change);
 
     void Say(const std::string& text);
     // After SIGINT or SIGTERM: what was done, in one line, and the signal's exit status.
@@ -798,27 +807,8 @@ void Session::OnAnswer(const Outcome& outcome, const DeviceEntry& reply) {
 }
 
 ExitCode Session::AwaitAnswer(const TargetRef& target) {
-    // A switch of the Discovery List is named by its MAC, one of the Monitor List by its
-    // address: the answer must come from it.
-    const auto fromTarget = [&target](const DeviceEntry& reply) {
-        return target.origin == ListOrigin::Discovery ? FieldText(reply.macText) == target.identity
-                                                      : FieldText(reply.ipText) == target.identity;
-    };
-    std::optional<Outcome> answer;
-    const auto decided = [&] {
-        for (const auto& [outcome, reply] : answers_) {
-            if (fromTarget(reply)) {
-                answer = outcome;
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto wait = invocation_.timeoutSeconds
-                          ? std::chrono::duration_cast<EventLoop::Clock::duration>(
-                                std::chrono::duration<double>(*invocation_.timeoutSeconds))
-                          : std::chrono::duration_cast<EventLoop::Clock::duration>(kAnswerWait);
-    if (!loop_.RunUntil(decided, loop_.Now() + wait)) {
+    if (!loop_.RunUntil([&] { return AnswerFrom(target).has_value(); },
+                        loop_.Now() + AnswerWait())) {
         if (loop_.Interrupted()) {
             return Stopped(RequestSent());
         }
@@ -826,7 +816,7 @@ ExitCode Session::AwaitAnswer(const TargetRef& target) {
         return ExitCode::NoAnswer;
     }
     // Its words are on standard error already, as the window shows them in its box.
-    return ExitCodeOf(*answer);
+    return ExitCodeOf(*AnswerFrom(target));
 }
 
 ExitCode Session::Set() {
@@ -849,6 +839,16 @@ ExitCode Session::Set() {
 
 ExitCode Session::Configure(const TargetRef& chosen, const SwitchSettings* saved,
                             const SettingsChange& change) {
+    Expected<ConfigurationForm, ExitCode> form = FormFor(chosen, saved, change);
+    if (!form) {
+        return form.error();
+    }
+    return SendSettings(chosen, *form);
+}
+
+Expected<ConfigurationForm, ExitCode> Session::FormFor(const TargetRef& chosen,
+                                                       const SwitchSettings* saved,
+                                                       const SettingsChange& change) {
     DeviceConfiguration& configuration = parts_.station().configuration();
     const DeviceEntry target = configuration.EntryOf(chosen);
     const ConfigurationView view = OpenConfiguration(target, configuration.Settings());
@@ -874,11 +874,11 @@ ExitCode Session::Configure(const TargetRef& chosen, const SwitchSettings* saved
         if (!form.enableChecked) {
             if (!setAddress(saved->ip, form.ip) || !setAddress(saved->mask, form.mask) ||
                 !setAddress(saved->gateway, form.gateway)) {
-                return ExitCode::LocalError;
+                return Fail(ExitCode::LocalError);
             }
         }
         if (!setAddress(saved->trapIp, form.trap)) {
-            return ExitCode::LocalError;
+            return Fail(ExitCode::LocalError);
         }
         form.systemName = saved->systemName;
         form.location = saved->location;
@@ -886,20 +886,20 @@ ExitCode Session::Configure(const TargetRef& chosen, const SwitchSettings* saved
     if (change.dhcp) {
         if (!radiosEnabled) {
             Say("This switch does not say whether it uses DHCP: --dhcp cannot be given.");
-            return ExitCode::Usage;
+            return Fail(ExitCode::Usage);
         }
         setDhcp(*change.dhcp);
     }
     if ((change.ip || change.mask || change.gateway) && form.enableChecked) {
         Say("The switch takes its address from DHCP: --ip, --mask and --gateway need --dhcp "
             "off.");
-        return ExitCode::Usage;
+        return Fail(ExitCode::Usage);
     }
     if ((change.ip && !setAddress(*change.ip, form.ip)) ||
         (change.mask && !setAddress(*change.mask, form.mask)) ||
         (change.gateway && !setAddress(*change.gateway, form.gateway)) ||
         (change.trapIp && !setAddress(*change.trapIp, form.trap))) {
-        return ExitCode::Usage;
+        return Fail(ExitCode::Usage);
     }
     if (change.systemName) {
         form.systemName = *change.systemName;
@@ -910,9 +910,9 @@ ExitCode Session::Configure(const TargetRef& chosen, const SwitchSettings* saved
     // What the request would leave out or cut short is refused before anything is sent.
     if (const auto misfit = FindSettingMisfit(form, view.form, target)) {
         Say(MisfitText(*misfit));
-        return ExitCode::Usage;
+        return Fail(ExitCode::Usage);
     }
-    return SendSettings(chosen, form);
+    return form;
 }
 
 ExitCode Session::SendSettings(const TargetRef& chosen, ConfigurationForm& form) {
@@ -1058,28 +1058,128 @@ std::optional<std::string> Session::ReportedVersion() {
     return VersionText(*record);
 }
 
-ExitCode Session::Apply() {
-    const Expected<TargetRef, ExitCode> chosen = Choose(DeviceCommand::ConfigureSettings, false);
-    if (!chosen) {
-        return chosen.error();
+std::optional<Outcome> Session::AnswerFrom(const TargetRef& target) const {
+    // A switch of the Discovery List is named by its MAC, one of the Monitor List by its
+    // address: the answer must come from it.
+    for (const auto& [outcome, reply] : answers_) {
+        const bool fromTarget = target.origin == ListOrigin::Discovery
+                                    ? FieldText(reply.macText) == target.identity
+                                    : FieldText(reply.ipText) == target.identity;
+        if (fromTarget) {
+            return outcome;
+        }
     }
-    const SwitchSettings& saved = *FindSwitch(backup_, Current().text);
-    const std::optional<SwitchRecord> record = ChosenRecord();
-    const std::vector<SettingDifference> differences =
-        CompareSettings(saved, SettingsOf(record.value_or(SwitchRecord{})));
-    if (differences.empty()) {
-        Say("As the backup says: nothing sent.");
-        return ExitCode::Done;
+    return std::nullopt;
+}
+
+EventLoop::Clock::duration Session::AnswerWait() const {
+    return invocation_.timeoutSeconds
+               ? std::chrono::duration_cast<EventLoop::Clock::duration>(
+                     std::chrono::duration<double>(*invocation_.timeoutSeconds))
+               : std::chrono::duration_cast<EventLoop::Clock::duration>(kAnswerWait);
+}
+
+ExitCode Session::ApplyTargets() {
+    // Each switch that differs from its entry gets its request, all of them after one renewal
+    // of the group membership, so that a backup of many switches is put back in about the
+    // time their answers take.
+    struct Pending {
+        size_t index;
+        TargetRef chosen;
+        ConfigurationForm form;
+        std::string differences;
+        bool sent = false;
+    };
+    std::vector<SwitchResult> results;
+    std::vector<Pending> pending;
+    for (const Target& target : targets_) {
+        SwitchResult& result =
+            results.emplace_back(SwitchResult{target.text, ExitCode::Done, {}, {}});
+        current_ = &target;
+        capture_ = &result.message;
+        notices_.SetSink([this](const std::string& text) { Say(text); });
+        const Expected<TargetRef, ExitCode> chosen =
+            Choose(DeviceCommand::ConfigureSettings, false);
+        if (chosen) {
+            const SwitchSettings& saved = *FindSwitch(backup_, target.text);
+            const std::vector<SettingDifference> differences =
+                CompareSettings(saved, SettingsOf(ChosenRecord().value_or(SwitchRecord{})));
+            if (differences.empty()) {
+                Say("As the backup says: nothing sent.");
+            } else if (invocation_.dryRun) {
+                Say("Would send " + DifferencesText(differences) + ".");
+            } else if (Expected<ConfigurationForm, ExitCode> form =
+                           FormFor(*chosen, &saved, SettingsChange{})) {
+                pending.push_back(
+                    {results.size() - 1, *chosen, std::move(*form), DifferencesText(differences)});
+            } else {
+                result.exit = form.error();
+            }
+        } else {
+            result.exit = chosen.error();
+        }
+        notices_.SetSink({});
+        capture_ = nullptr;
     }
-    if (invocation_.dryRun) {
-        Say("Would send " + DifferencesText(differences) + ".");
-        return ExitCode::Done;
+    current_ = nullptr;
+    if (!pending.empty()) {
+        std::string password;
+        if (const auto exit = ReadPassword(password, "Password: ")) {
+            return *exit;
+        }
+        // The lists as they are now bound the duplicate-address test, as a launcher would.
+        const ScannedRows rows{parts_.station().lists().MonitorRows().RowCount(),
+                               parts_.station().lists().DiscoveryRows().RowCount()};
+        DeviceConfiguration& configuration = parts_.station().configuration();
+        // The answers' own boxes name no switch: each line tells its own.
+        notices_.SetSink([](const std::string&) {});
+        // The group membership is renewed once for all the requests; each is sent once the
+        // one before was answered, as the switches' replies are matched one at a time.
+        const bool ran = AfterRejoin([] {});
+        for (Pending& each : pending) {
+            if (!ran || loop_.Interrupted()) {
+                break;
+            }
+            SwitchResult& result = results[each.index];
+            answers_.clear();
+            each.form.password = password;
+            const Outcome sent = configuration.SetConfiguration(each.chosen, rows, each.form);
+            WipePassword(each.form.password);
+            if (!sent.done()) {
+                result.exit = ExitCodeOf(sent);
+                result.message = NoticeOf(sent).value_or(Notice{}).text;
+                continue;
+            }
+            each.sent = true;
+            loop_.RunUntil([&] { return AnswerFrom(each.chosen).has_value(); },
+                           loop_.Now() + AnswerWait());
+            const std::optional<Outcome> answer = AnswerFrom(each.chosen);
+            if (!answer) {
+                result.exit = ExitCode::NoAnswer;
+                result.message = "Sent " + each.differences + "; the switch did not answer.";
+            } else if (answer->done()) {
+                result.message =
+                    std::string(SetConfirmedNotice().text) + ": sent " + each.differences + ".";
+            } else {
+                result.exit = ExitCodeOf(*answer);
+                result.message = NoticeOf(*answer).value_or(Notice{}).text;
+            }
+        }
+        WipePassword(password);
+        notices_.SetSink({});
+        if (loop_.Interrupted()) {
+            for (const Pending& each : pending) {
+                if (!each.sent && results[each.index].message.empty()) {
+                    results[each.index].exit = ExitCode::LocalError;
+                    results[each.index].message = "Not sent: stopped by a signal.";
+                    results[each.index].started = false;
+                }
+            }
+            Finish(results, {});
+            return Stopped("each switch's line says what it got.");
+        }
     }
-    const ExitCode exit = Configure(*chosen, &saved, SettingsChange{});
-    if (exit == ExitCode::Done) {
-        Say("Sent " + DifferencesText(differences) + ".");
-    }
-    return exit;
+    return Finish(results, {});
 }
 
 ExitCode Session::DiffTargets() {
@@ -1131,6 +1231,9 @@ ExitCode Session::ForEachTarget() {
     if (invocation_.command == Command::Upgrade && many) {
         return RollOutTargets();
     }
+    if (invocation_.command == Command::Apply) {
+        return ApplyTargets();
+    }
     std::vector<SwitchResult> results;
     bool stopped = false;
     for (const Target& target : targets_) {
@@ -1159,9 +1262,6 @@ ExitCode Session::ForEachTarget() {
             break;
         case Command::Upgrade:
             result.exit = RunUpgrade();
-            break;
-        case Command::Apply:
-            result.exit = Apply();
             break;
         default:
             break;
