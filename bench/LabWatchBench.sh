@@ -23,7 +23,7 @@ for run in 1 2 3; do
     "$cli" discover --json --timeout 3 >"$work/discover.json"
     end=$(now_ms)
     echo "discover --timeout 3, run $run: $((end - start)) ms," \
-        "$(grep -c '"mac_address"' "$work/discover.json") switches in the JSON"
+        "$(grep -c '"mac"' "$work/discover.json") switches in the JSON"
 done
 
 # The Monitor List file: the 256 switches by address, as records typed in by hand.

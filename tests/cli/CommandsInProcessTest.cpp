@@ -168,6 +168,23 @@ struct CommandsInProcess : ::testing::Test {
         ::chmod(path.c_str(), mode);
         return path;
     }
+    // The switches' restarts go by the loop's clock, which jumps.
+    void SwitchesKeepTheLoopsTime() {
+        lan.SetClock([this] {
+            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                clock.Now().time_since_epoch())
+                                .count());
+        });
+    }
+    // A firmware image of that size at path, bytes no two neighbours alike.
+    static std::vector<uint8_t> Image(const std::string& path, size_t size) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = uint8_t(i * 7 + 3);
+        }
+        test::WriteBytes(path, bytes);
+        return bytes;
+    }
     std::string LastRequest(uint32_t address, uint16_t command) {
         return LowerHex(lan.LastRequest(address, command));
     }
@@ -474,17 +491,9 @@ TEST_F(CommandsInProcess, ASignalStopsACommand) {
 // end is told, with its exit status.
 TEST_F(CommandsInProcess, AnUpgradeEndsAsItsRunEnded) {
     constexpr uint32_t kSwitch65 = 0xC6336441;
-    lan.SetClock([this] {
-        return uint64_t(
-            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch())
-                .count());
-    });
+    SwitchesKeepTheLoopsTime();
     const std::string image = folder.file("switch-2.10.hex");
-    std::vector<uint8_t> bytes(20 * 512 + 77);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = uint8_t(i * 7 + 3);
-    }
-    test::WriteBytes(image, bytes);
+    const std::vector<uint8_t> bytes = Image(image, 20 * 512 + 77);
 
     const Ran upgraded = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "admin\n");
     EXPECT_EQ(upgraded.exit, 0) << upgraded.err;
@@ -835,17 +844,9 @@ TEST_F(CommandsInProcess, InterfacesAndWhereRequestsGo) {
 // A roll-out over several switches: two at a time, each image whole on its switch, the
 // versions before and after in each line; a canary that fails keeps the rest from starting.
 TEST_F(CommandsInProcess, AFirmwareRollOut) {
-    lan.SetClock([this] {
-        return uint64_t(
-            std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch())
-                .count());
-    });
+    SwitchesKeepTheLoopsTime();
     const std::string image = folder.file("switch-2.10.hex");
-    std::vector<uint8_t> bytes(40 * 512 + 3);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = uint8_t(i * 13 + 1);
-    }
-    test::WriteBytes(image, bytes);
+    const std::vector<uint8_t> bytes = Image(image, 40 * 512 + 3);
     const std::string admin = PasswordFile("admin\n");
 
     const Ran rolled = Cli({"--password-file", admin, "upgrade", "198.51.100.61", "198.51.100.62",
