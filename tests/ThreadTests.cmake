@@ -25,5 +25,7 @@ nelumo_add_thread_test(cli_tests "PasswordTerminal.*")
 # firmware transfer's news); a signal sent from a thread while the password prompt waits.
 nelumo_add_thread_test(cli_tool_tests "EventLoop.StepsPosted*:CliNotices.*:Interrupt.*")
 # The watcher run in the test's process: its poll thread sends through the fake segment while
-# the loop reads it, and the test scrapes and signals it from a thread of its own.
-nelumo_add_thread_test(cli_in_process_tests "CommandsInProcess.TheWatcher*")
+# the loop reads it, and the test scrapes and signals it from a thread of its own. A roll-out:
+# transfers on threads of their own side by side, their news handed to the loop.
+nelumo_add_thread_test(cli_in_process_tests
+    "CommandsInProcess.TheWatcher*:CommandsInProcess.AFirmwareRollOut")
