@@ -28,10 +28,17 @@ public:
     void Later(std::function<void()> step) override {
         owner_.services_.loop.Post(lifetime_.Guard(std::move(step)));
     }
-    void ShowState(std::string_view) override {}
+    // The transfer's own last words ("Firmware upgrade failed, ..."), which a transfer that
+    // ends without an answer leaves as its switch's message, as a run of it alone tells them.
+    void ShowState(std::string_view text) override {
+        if (transferring_) {
+            state_ = text;
+        }
+    }
     void ShowProgress(const TransferProgress&) override {}
     void StartEnded(const Outcome& outcome) override {
         if (outcome.done()) {
+            transferring_ = true;
             owner_.Say(name_ + ": the switch took the trigger; the image is on its way.");
             return;
         }
@@ -45,12 +52,15 @@ public:
         ended_ = outcome;
     }
     void TransferEnded(const Outcome& outcome) override {
+        transferring_ = false;
         if (outcome.done()) {
             owner_.Say(name_ + ": the switch has the whole image and restarts.");
             return;
         }
         if (const std::optional<Notice> notice = NoticeOf(outcome)) {
             message_ = notice->text;
+        } else {
+            message_ = state_;
         }
         if (outcome.reason == OutcomeReason::RefusedBySwitch) {
             run_.EndRefused();
@@ -78,6 +88,8 @@ private:
     std::optional<Outcome> ended_;
     std::optional<ExitCode> stopped_;
     std::string message_;
+    bool transferring_ = false;
+    std::string state_;
     Lifetime lifetime_; // last: its guarded callbacks end first
 };
 
