@@ -319,11 +319,11 @@ TEST_F(LabFleet, DiffAndApplyPutBackOnlyWhatChanged) {
     const Outcome applied = cli({"--password-file", PasswordFile("admin\n"), "apply", backup});
     EXPECT_EQ(applied.exit, 0) << applied.err;
     EXPECT_EQ(applied.out,
-              "024e4c000331,done,\"Set successful Sent location: \"\"moved\"\" -> "
+              "024e4c000331,done,\"Set successful: sent location: \"\"moved\"\" -> "
               "\"\"hall 1\"\".\",0\n"
               "024e4c000332" +
                   same +
-                  "024e4c000441,done,\"Set successful Sent system_name: \"\"renamed\"\" -> "
+                  "024e4c000441,done,\"Set successful: sent system_name: \"\"renamed\"\" -> "
                   "\"\"south-41\"\".\",0\n"
                   "024e4c000442" +
                   same + "024e4c000449" + same);
