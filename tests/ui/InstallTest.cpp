@@ -81,6 +81,10 @@ TEST_F(Installed, LaysOutTheProgramItsSettingsIconsAndDesktopFilesAndNothingElse
         "share/doc/nelumo/examples/nelumo-rules.yml",
         "share/doc/nelumo/examples/prometheus.example.yml",
         "share/man/man1/nelumo-cli.1.gz",
+        // nelumo-cli's completions, where each shell looks for a package's.
+        "share/bash-completion/completions/nelumo-cli",
+        "share/zsh/vendor-completions/_nelumo-cli",
+        "share/fish/vendor_completions.d/nelumo-cli.fish",
         "share/icons/hicolor/scalable/apps/nelumo.svg",
         "share/metainfo/org.nelumo.Nelumo.metainfo.xml",
         "share/nelumo/define.ecf",
