@@ -46,8 +46,11 @@ MessageBoxRequest NoSubnetQuestion() {
 
 UpgradeRun& FirmwareUpgrade::BeginUpgrade(const TargetRef& target, OtherRuns others) {
     const SwitchRecord entry = services_.lists.MonitorRecord(target.index).value_or(SwitchRecord{});
+    // Runs side by side carry nothing over from one another: the run before may be
+    // transferring on its own thread while this one begins.
+    const bool beside = others == OtherRuns::Keep;
     auto run =
-        std::make_unique<UpgradeRun>(services_, entry, LatestRun(), others == OtherRuns::Keep);
+        std::make_unique<UpgradeRun>(services_, entry, beside ? nullptr : LatestRun(), beside);
     const std::string_view mac = run->TargetMacText();
     // One run per switch; the window's single upgrade ends the others too.
     std::erase_if(runs_, [&](const std::unique_ptr<UpgradeRun>& other) {

@@ -51,7 +51,7 @@ public:
     // shares the switch's subnet.
     Expected<UpgradeCheck, Outcome> CheckUpgrade(const TargetRef& target);
     // Begins the upgrade of the switch: its run, which takes over the firmware path and the
-    // write-request arming of the run before it.
+    // write-request arming of the run before it, unless runs go on side by side (Keep).
     UpgradeRun& BeginUpgrade(const TargetRef& target, OtherRuns others = OtherRuns::End);
     // The newest run; none before the first.
     UpgradeRun* LatestRun() { return runs_.empty() ? nullptr : runs_.back().get(); }
