@@ -426,7 +426,7 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
         ->type_name("FILE")
         ->required();
     watch
-        ->add_option("--listen", invocation.listen,
+        ->add_option("--web.listen-address,--listen", invocation.listen,
                      "Serve /metrics on ADDRESS:PORT ([ADDRESS]:PORT for IPv6)")
         ->type_name("ADDRESS:PORT")
         ->check(Check(CheckListen, hidden))

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <malloc.h>
+#include <mutex>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -35,9 +37,74 @@ int AnswerHead(mg_connection* connection) {
     return 200;
 }
 
+std::mutex pagesLock;
+ServerPages pages; // guarded by pagesLock
+
+void Answer(mg_connection* connection, int status, const char* reason, const char* type,
+            const std::string& body) {
+    mg_printf(connection,
+              "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
+              "Connection: close\r\n\r\n",
+              status, reason, type, body.size());
+    mg_write(connection, body.data(), body.size());
+}
+
+// "/" and "/-/reload"; anything else goes on (0).
+int AnswerPages(mg_connection* connection) {
+    const mg_request_info* request = mg_get_request_info(connection);
+    if (request == nullptr || request->request_method == nullptr || request->local_uri == nullptr) {
+        return 0;
+    }
+    const std::string method = request->request_method;
+    const std::string path = request->local_uri;
+    if (path == "/") {
+        std::string page;
+        {
+            const std::lock_guard lock(pagesLock);
+            page = pages.landingPage;
+        }
+        if (page.empty() || (method != "GET" && method != "HEAD")) {
+            return 0;
+        }
+        Answer(connection, 200, "OK", "text/html; charset=utf-8", method == "HEAD" ? "" : page);
+        return 200;
+    }
+    if (path != "/-/reload") {
+        return 0;
+    }
+    std::function<std::string()> reload;
+    {
+        const std::lock_guard lock(pagesLock);
+        reload = pages.reload;
+    }
+    if (!reload) {
+        return 0;
+    }
+    if (method != "POST" && method != "PUT") {
+        Answer(connection, 405, "Method Not Allowed", "text/plain; charset=utf-8",
+               "Only POST or PUT requests allowed\n");
+        return 405;
+    }
+    const std::string failed = reload();
+    if (!failed.empty()) {
+        Answer(connection, 500, "Internal Server Error", "text/plain; charset=utf-8",
+               "failed to reload config: " + failed + "\n");
+        return 500;
+    }
+    Answer(connection, 200, "OK", "text/plain; charset=utf-8", "");
+    return 200;
+}
+
+int BeginRequest(mg_connection* connection) {
+    if (const int head = AnswerHead(connection); head != 0) {
+        return head;
+    }
+    return AnswerPages(connection);
+}
+
 CivetCallbacks Callbacks() {
     CivetCallbacks callbacks;
-    callbacks.begin_request = AnswerHead;
+    callbacks.begin_request = BeginRequest;
     return callbacks;
 }
 
@@ -67,6 +134,11 @@ CivetCallbacks Callbacks() {
 // once every worker had served scrapes, the watcher of 256 switches held 18 MB instead of
 // 8 MB. The process keeps to the one arena it starts with; its threads allocate little, and
 // seldom at the same time.
+void SetServerPages(ServerPages served) {
+    const std::lock_guard lock(pagesLock);
+    pages = std::move(served);
+}
+
 std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort) {
     ::mallopt(M_ARENA_MAX, 1);
     static const CivetCallbacks callbacks = Callbacks();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,5 +15,16 @@ namespace nelumo::exporter {
 // metrics is answered like GET. Throws what the Exposer throws when it cannot listen.
 // Keeps the whole process to one malloc arena (glibc's M_ARENA_MAX), for the server's threads.
 std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort);
+
+// What the server answers besides the metrics, as exporters do: a page at "/" that names the
+// program and links the metrics, and POST /-/reload, which reloads the configuration and
+// answers 200, or 500 with why it failed. One set for the process; empty: 404 for both.
+struct ServerPages {
+    std::string landingPage; // HTML
+    // Runs the reload and gives the reason it failed, empty when it did not. Called on a
+    // server thread.
+    std::function<std::string()> reload;
+};
+void SetServerPages(ServerPages pages);
 
 } // namespace nelumo::exporter

@@ -1,6 +1,7 @@
 #include "exporter/WatchMetrics.h"
 
 #include "exporter/MetricsServer.h"
+#include "exporter/ProcessMetrics.h"
 #include "text/Utf8.h"
 
 #include <prometheus/collectable.h>
@@ -60,9 +61,10 @@ void Keep(std::vector<MetricFamily>& families, MetricFamily&& family) {
 } // namespace
 
 WatchMetrics::WatchMetrics(const std::string& version, const std::vector<std::string>& dropReasons,
-                           std::function<Clock::time_point()> now)
-    : now_(std::move(now)), version_(text::ValidUtf8(version)),
-      served_(std::make_shared<Served>(*this)) {
+                           std::function<Clock::time_point()> now,
+                           std::function<std::chrono::system_clock::time_point()> wallNow)
+    : now_(std::move(now)), wallNow_(std::move(wallNow)), version_(text::ValidUtf8(version)),
+      served_(std::make_shared<Served>(*this)), process_(std::make_shared<ProcessMetrics>()) {
     for (const std::string& reason : dropReasons) {
         dropped_.emplace(text::ValidUtf8(reason), 0);
     }
@@ -100,6 +102,7 @@ void WatchMetrics::UpdateSwitches(const std::vector<SwitchSample>& switches) {
             {"firmware_version", text::ValidUtf8(sample.firmwareVersion)},
             {"mac", mac},
             {"product", text::ValidUtf8(sample.product)},
+            {"protocol_version", text::ValidUtf8(sample.firmwareVersion)},
             {"system_name", text::ValidUtf8(sample.systemName)},
         };
         if (old != switches_.end()) {
@@ -161,6 +164,20 @@ void WatchMetrics::CountDatagramDropped(const std::string& reason, uint64_t coun
     dropped_[valid] += count;
 }
 
+void WatchMetrics::SetRevision(const std::string& revision) {
+    const std::lock_guard lock(mutex_);
+    revision_ = text::ValidUtf8(revision);
+}
+
+void WatchMetrics::NoteListLoad(bool loaded) {
+    const double now = std::chrono::duration<double>(wallNow_().time_since_epoch()).count();
+    const std::lock_guard lock(mutex_);
+    lastLoadOk_ = loaded;
+    if (loaded) {
+        lastLoadSuccess_ = now;
+    }
+}
+
 void WatchMetrics::CountPollSent() {
     pollsSent_.fetch_add(1, std::memory_order_relaxed);
 }
@@ -169,12 +186,31 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
     std::vector<MetricFamily> families;
     families.reserve(9);
 
-    MetricFamily build = Family("nelumo_build_info",
-                                "The watcher's version; the value is always 1.", MetricType::Gauge);
-    AddSeries(build, {{"version", version_}}, 1);
+    const std::lock_guard lock(mutex_);
+    MetricFamily build =
+        Family("nelumo_build_info", "The watcher's version and source revision; always 1.",
+               MetricType::Gauge);
+    AddSeries(build, {{"revision", revision_}, {"version", version_}}, 1);
     families.push_back(std::move(build));
 
-    const std::lock_guard lock(mutex_);
+    MetricFamily success = Family("nelumo_config_last_reload_success_timestamp_seconds",
+                                  "When the switch list was last loaded whole, in seconds since "
+                                  "the epoch.",
+                                  MetricType::Gauge);
+    if (lastLoadSuccess_) {
+        AddSeries(success, {}, *lastLoadSuccess_);
+    }
+    Keep(families, std::move(success));
+    MetricFamily successful =
+        Family("nelumo_config_last_reload_successful",
+               "Whether the last load of the switch list, at start or a reload, succeeded (1); "
+               "on 0 the switches listed before are still watched.",
+               MetricType::Gauge);
+    if (lastLoadOk_) {
+        AddSeries(successful, {}, *lastLoadOk_ ? 1 : 0);
+    }
+    Keep(families, std::move(successful));
+
     MetricFamily dropped =
         Family("nelumo_datagrams_dropped_total",
                "Datagrams the watcher received and dropped, by reason.", MetricType::Counter);
@@ -187,6 +223,11 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
                                    "Datagrams the watcher received.", MetricType::Counter);
     AddSeries(received, {}, double(received_.load(std::memory_order_relaxed)));
     families.push_back(std::move(received));
+
+    MetricFamily monitored =
+        Family("nelumo_monitored_switches", "Switches in the watched list.", MetricType::Gauge);
+    AddSeries(monitored, {}, double(switches_.size()));
+    families.push_back(std::move(monitored));
 
     MetricFamily polls =
         Family("nelumo_polls_sent_total", "Polls the watcher sent.", MetricType::Counter);
@@ -201,9 +242,16 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
     }
     Keep(families, std::move(info));
 
+    MetricFamily lastReply =
+        Family("nelumo_switch_last_reply_timestamp_seconds",
+               "When the switch last answered, in seconds since the epoch; no sample before its "
+               "first answer.",
+               MetricType::Gauge);
     MetricFamily seconds =
         Family("nelumo_switch_seconds_since_reply",
-               "Seconds since the switch last answered a poll.", MetricType::Gauge);
+               "Seconds since the switch last answered a poll, 0 before its first answer. "
+               "Deprecated: use nelumo_switch_last_reply_timestamp_seconds.",
+               MetricType::Gauge);
     MetricFamily unanswered =
         Family("nelumo_switch_unanswered_polls", "Polls in a row that the switch has not answered.",
                MetricType::Gauge);
@@ -213,12 +261,17 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
                MetricType::Gauge);
     MetricFamily traps =
         Family("nelumo_traps_total", "Traps received from the switch.", MetricType::Counter);
-    for (MetricFamily* family : {&seconds, &unanswered, &up, &traps}) {
+    for (MetricFamily* family : {&lastReply, &seconds, &unanswered, &up, &traps}) {
         family->metric.reserve(byLabels_.size());
     }
     const Clock::time_point now = now_();
+    const double wallNow = std::chrono::duration<double>(wallNow_().time_since_epoch()).count();
     for (const Switch* entry : byLabels_) {
         const SwitchSample& sample = entry->sample;
+        if (sample.lastReply) {
+            AddSeries(lastReply, entry->labels,
+                      wallNow - std::chrono::duration<double>(now - *sample.lastReply).count());
+        }
         AddSeries(seconds, entry->labels,
                   sample.lastReply ? std::chrono::duration<double>(now - *sample.lastReply).count()
                                    : 0);
@@ -226,7 +279,7 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
         AddSeries(up, entry->labels, sample.up ? 1 : 0);
         AddSeries(traps, entry->labels, entry->traps);
     }
-    for (MetricFamily* family : {&seconds, &unanswered, &up, &traps}) {
+    for (MetricFamily* family : {&lastReply, &seconds, &unanswered, &up, &traps}) {
         Keep(families, std::move(*family));
     }
     return families;
@@ -237,6 +290,7 @@ ServeOutcome WatchMetrics::Serve(const std::string& addressPort) {
     try {
         std::unique_ptr<prometheus::Exposer> exposer = StartMetricsServer(addressPort);
         exposer->RegisterCollectable(served_);
+        exposer->RegisterCollectable(process_);
         const std::vector<int> ports = exposer->GetListeningPorts();
         if (ports.empty()) {
             return {"cannot serve the metrics on " + addressPort + ": no port is open", 0};

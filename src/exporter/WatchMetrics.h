@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct ServeOutcome {
 // traps they sent, and the watcher's own counters. Any thread may update them while the
 // server's threads answer scrapes.
 //
+// Besides the switches: the list's size and how its last load went (as exporters tell their
+// configuration's), and the build; the process_* series come from ProcessMetrics, served
+// beside these.
+//
 // Series of a switch are keyed by its Monitor List entry, that is its address, and carry the
 // labels address and mac (empty until the switch has told its MAC): every listed switch has
 // its series, whatever it has answered. A switch that left the list, or whose address
@@ -52,8 +57,11 @@ public:
     // version: for nelumo_build_info. dropReasons: the reasons datagrams are dropped for;
     // their counters are there from the start, at 0, so that the first drop is an increase.
     // now: the clock the seconds since a reply are counted on.
+    // wallNow: the time of day, for the times of last replies and reloads.
     WatchMetrics(const std::string& version, const std::vector<std::string>& dropReasons,
-                 std::function<Clock::time_point()> now = Clock::now);
+                 std::function<Clock::time_point()> now = Clock::now,
+                 std::function<std::chrono::system_clock::time_point()> wallNow =
+                     std::chrono::system_clock::now);
     ~WatchMetrics();
     WatchMetrics(const WatchMetrics&) = delete;
     WatchMetrics& operator=(const WatchMetrics&) = delete;
@@ -67,6 +75,11 @@ public:
     void CountDatagramReceived();
     void CountDatagramDropped(const std::string& reason, uint64_t count = 1);
     void CountPollSent();
+    // The source revision the program was built from, for nelumo_build_info.
+    void SetRevision(const std::string& revision);
+    // How the last load of the switch list went (at start or a reload): each success also
+    // sets the time of the last one.
+    void NoteListLoad(bool loaded);
 
     // The metrics as a scrape gets them: families by name, series by labels.
     std::vector<prometheus::MetricFamily> Collect() const;
@@ -83,24 +96,32 @@ private:
     struct Switch {
         SwitchSample sample; // as given, to see whether the next one differs
         Labels labels;       // address and mac, valid UTF-8
-        Labels infoLabels;   // address, firmware_version, mac, product, system_name
+        // address, firmware_version (the protocol version under its first, misleading name,
+        // kept one release beside protocol_version), mac, product, protocol_version,
+        // system_name
+        Labels infoLabels;
         double traps = 0;
     };
     // Puts the switches in the order of their series' labels, after the list changed.
     void Order();
 
     const std::function<Clock::time_point()> now_;
+    const std::function<std::chrono::system_clock::time_point()> wallNow_;
     const std::string version_;
     std::atomic<uint64_t> received_{0};
     std::atomic<uint64_t> pollsSent_{0};
 
     mutable std::mutex mutex_;                // guards what follows
     std::map<std::string, uint64_t> dropped_; // by reason, valid UTF-8
-    std::map<std::string, Switch> switches_;  // by address, valid UTF-8
-    std::vector<const Switch*> byLabels_;     // by address, then MAC
-    std::vector<const Switch*> byInfo_;       // by the labels of nelumo_switch_info
+    std::string revision_ = "unknown";
+    std::optional<bool> lastLoadOk_;         // none before the first load
+    std::optional<double> lastLoadSuccess_;  // seconds since the epoch
+    std::map<std::string, Switch> switches_; // by address, valid UTF-8
+    std::vector<const Switch*> byLabels_;    // by address, then MAC
+    std::vector<const Switch*> byInfo_;      // by the labels of nelumo_switch_info
 
-    std::shared_ptr<prometheus::Collectable> served_; // this object, for the server
+    std::shared_ptr<prometheus::Collectable> served_;  // this object, for the server
+    std::shared_ptr<prometheus::Collectable> process_; // the process_* series
     std::unique_ptr<prometheus::Exposer> exposer_;
 };
 

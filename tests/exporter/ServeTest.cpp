@@ -1,3 +1,4 @@
+#include "exporter/MetricsServer.h"
 #include "exporter/WatchMetrics.h"
 
 #include <gtest/gtest.h>
@@ -67,10 +68,19 @@ TEST(ServeMetrics, AScrapeOnLoopbackGetsTheExposition) {
     const std::string answer = Fetch(served.port, "/metrics");
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
     EXPECT_NE(answer.find("\r\nContent-Type: text/plain; charset=utf-8\r\n"), std::string::npos);
-    // The server's own metrics (exposer_*) come first, then the watcher's.
+    // The server's own metrics (exposer_*) come first, then the watcher's, then the
+    // process's, as every exporter has them.
     const std::string body = BodyOf(answer);
     EXPECT_EQ(body.rfind("# HELP exposer_", 0), 0u) << body;
-    EXPECT_TRUE(body.ends_with(prometheus::TextSerializer().Serialize(metrics.Collect()))) << body;
+    const size_t watcher = body.find(prometheus::TextSerializer().Serialize(metrics.Collect()));
+    EXPECT_NE(watcher, std::string::npos) << body;
+    const size_t process = body.find("\n# HELP process_cpu_seconds_total ");
+    EXPECT_GT(process, watcher) << body;
+    for (const char* series :
+         {"\nprocess_cpu_seconds_total ", "\nprocess_open_fds ", "\nprocess_resident_memory_bytes ",
+          "\nprocess_start_time_seconds "}) {
+        EXPECT_NE(body.find(series, process), std::string::npos) << series;
+    }
     EXPECT_NE(body.find("nelumo_traps_total{address=\"198.51.100.10\","
                         "mac=\"0011223344aa\"} 1\n"),
               std::string::npos);
@@ -187,7 +197,8 @@ TEST(ServeMetrics, IdleConnectionsFromOneHostLeaveAScrapeFromAnother) {
 
     const std::string answer = Fetch(served.port, "/metrics");
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
-    EXPECT_TRUE(BodyOf(answer).ends_with(prometheus::TextSerializer().Serialize(metrics.Collect())))
+    EXPECT_NE(BodyOf(answer).find(prometheus::TextSerializer().Serialize(metrics.Collect())),
+              std::string::npos)
         << answer;
     for (const pollfd& waiting : idle) {
         ::close(waiting.fd);
@@ -222,11 +233,53 @@ TEST(ServeMetrics, ScrapesWhileTheListChanges) {
     for (int scrape = 0; scrape < 20; ++scrape) {
         const std::string answer = Fetch(served.port, "/metrics");
         ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
-        EXPECT_NE(answer.find("nelumo_build_info{version=\"2.05\"} 1\n"), std::string::npos);
+        EXPECT_NE(answer.find("nelumo_build_info{revision=\"unknown\",version=\"2.05\"} 1\n"),
+                  std::string::npos);
         EXPECT_NE(answer.find("nelumo_switch_up{address=\"198.51.100.0\""), std::string::npos);
     }
     stop = true;
     changer.join();
+}
+
+// As exporters do: a page at "/" that links the metrics, and POST /-/reload, which answers
+// 200 when the reload went through and 500 with its reason when it did not; other methods
+// are refused, and without pages both are 404.
+TEST(ServeMetrics, ALandingPageAndReloadOverHttp) {
+    WatchMetrics metrics("2.05", {"malformed"});
+    int reloads = 0;
+    std::string failure;
+    SetServerPages({"<html><a href=\"/metrics\">Metrics</a></html>\n", [&] {
+                        ++reloads;
+                        return failure;
+                    }});
+    const ServeOutcome served = metrics.Serve("127.0.0.1:0");
+    ASSERT_TRUE(served.ok()) << served.error;
+    const auto request = [&](const std::string& method, const std::string& path) {
+        return Exchange(served.port, method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" +
+                                         "Content-Length: 0\r\n\r\n");
+    };
+    const std::string landing = request("GET", "/");
+    EXPECT_EQ(landing.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << landing;
+    EXPECT_NE(landing.find("\r\nContent-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_EQ(BodyOf(landing), "<html><a href=\"/metrics\">Metrics</a></html>\n");
+
+    const std::string refused = request("GET", "/-/reload");
+    EXPECT_EQ(refused.rfind("HTTP/1.1 405 Method Not Allowed\r\n", 0), 0u) << refused;
+    EXPECT_EQ(reloads, 0);
+    const std::string done = request("POST", "/-/reload");
+    EXPECT_EQ(done.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << done;
+    failure = "m.cfg is not a file";
+    const std::string failed = request("POST", "/-/reload");
+    EXPECT_EQ(failed.rfind("HTTP/1.1 500 Internal Server Error\r\n", 0), 0u) << failed;
+    EXPECT_EQ(BodyOf(failed), "failed to reload config: m.cfg is not a file\n");
+    EXPECT_EQ(reloads, 2);
+
+    SetServerPages({});
+    for (const char* path : {"/", "/-/reload"}) {
+        const std::string none = request("POST", path);
+        EXPECT_EQ(none.find(" 404 Not Found\r\n"), 8u) << path << none;
+    }
+    EXPECT_EQ(reloads, 2);
 }
 
 } // namespace

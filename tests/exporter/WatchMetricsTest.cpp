@@ -1,5 +1,7 @@
 #include "exporter/WatchMetrics.h"
 
+#include "support/Golden.h"
+
 #include <gtest/gtest.h>
 #include <prometheus/text_serializer.h>
 
@@ -19,6 +21,10 @@ std::vector<std::string> SwitchLines(const WatchMetrics& metrics) {
     std::istringstream in(Exposition(metrics));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
+        // The times of day of the last replies are the exposition's test.
+        if (line.rfind("nelumo_switch_last_reply_timestamp_seconds", 0) == 0) {
+            continue;
+        }
         if (line.rfind("nelumo_switch_", 0) == 0 || line.rfind("nelumo_traps_total", 0) == 0) {
             lines.push_back(line);
         }
@@ -33,6 +39,11 @@ const Clock::time_point kScrapeTime = Clock::time_point() + std::chrono::hours(1
 
 Clock::time_point ScrapeTime() {
     return kScrapeTime;
+}
+
+// The time of day of the scrapes: 2027-01-15 08:00:00 UTC.
+std::chrono::system_clock::time_point WallTime() {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1800000000));
 }
 
 Clock::time_point SecondsBefore(double seconds) {
@@ -50,8 +61,13 @@ SwitchSample Hall() {
 }
 
 TEST(WatchMetrics, ExpositionOfTwoSwitchesAndTheWatchersCounters) {
-    WatchMetrics metrics("2.05", {"malformed", "unknown_sender"}, ScrapeTime);
-    metrics.UpdateSwitches({Hall(), Core()});
+    WatchMetrics metrics("2.05", {"malformed", "unknown_sender"}, ScrapeTime, WallTime);
+    metrics.SetRevision("0123456789ab");
+    // Loaded at start, then a reload failed: the time of the last success stays.
+    metrics.NoteListLoad(true);
+    metrics.NoteListLoad(false);
+    SwitchSample silent{"198.51.100.12", "", "", "", "", false, 3, std::nullopt};
+    metrics.UpdateSwitches({Hall(), Core(), silent});
     EXPECT_TRUE(metrics.CountTrap("198.51.100.10"));
     EXPECT_TRUE(metrics.CountTrap("198.51.100.10"));
     EXPECT_FALSE(metrics.CountTrap("198.51.100.99")); // not listed: no series of its own
@@ -63,51 +79,10 @@ TEST(WatchMetrics, ExpositionOfTwoSwitchesAndTheWatchersCounters) {
     metrics.CountPollSent();
 
     // Families by name, series by labels; the invalid byte of the name becomes U+FFFD and
-    // the quotes and the backslash are escaped.
-    EXPECT_EQ(Exposition(metrics),
-              "# HELP nelumo_build_info The watcher's version; the value is always 1.\n"
-              "# TYPE nelumo_build_info gauge\n"
-              "nelumo_build_info{version=\"2.05\"} 1\n"
-              "# HELP nelumo_datagrams_dropped_total Datagrams the watcher received and "
-              "dropped, by reason.\n"
-              "# TYPE nelumo_datagrams_dropped_total counter\n"
-              "nelumo_datagrams_dropped_total{reason=\"malformed\"} 1\n"
-              "nelumo_datagrams_dropped_total{reason=\"unknown_sender\"} 0\n"
-              "# HELP nelumo_datagrams_received_total Datagrams the watcher received.\n"
-              "# TYPE nelumo_datagrams_received_total counter\n"
-              "nelumo_datagrams_received_total 3\n"
-              "# HELP nelumo_polls_sent_total Polls the watcher sent.\n"
-              "# TYPE nelumo_polls_sent_total counter\n"
-              "nelumo_polls_sent_total 2\n"
-              "# HELP nelumo_switch_info The switch as it describes itself; the value is "
-              "always 1.\n"
-              "# TYPE nelumo_switch_info gauge\n"
-              "nelumo_switch_info{address=\"198.51.100.10\",firmware_version=\"1.02\","
-              "mac=\"0011223344aa\",product=\"GS108\",system_name=\"core\"} 1\n"
-              "nelumo_switch_info{address=\"198.51.100.11\",firmware_version=\"1.00\","
-              "mac=\"0011223344bb\",product=\"GS116\","
-              "system_name=\"hall \\\"B\\\" \\\\ caf\xEF\xBF\xBD\"} 1\n"
-              "# HELP nelumo_switch_seconds_since_reply Seconds since the switch last answered "
-              "a poll.\n"
-              "# TYPE nelumo_switch_seconds_since_reply gauge\n"
-              "nelumo_switch_seconds_since_reply{address=\"198.51.100.10\",mac=\"0011223344aa\"} "
-              "2.5\n"
-              "nelumo_switch_seconds_since_reply{address=\"198.51.100.11\",mac=\"0011223344bb\"} "
-              "75\n"
-              "# HELP nelumo_switch_unanswered_polls Polls in a row that the switch has not "
-              "answered.\n"
-              "# TYPE nelumo_switch_unanswered_polls gauge\n"
-              "nelumo_switch_unanswered_polls{address=\"198.51.100.10\",mac=\"0011223344aa\"} 0\n"
-              "nelumo_switch_unanswered_polls{address=\"198.51.100.11\",mac=\"0011223344bb\"} 4\n"
-              "# HELP nelumo_switch_up Whether the switch answers its polls (1) or has stopped "
-              "answering (0).\n"
-              "# TYPE nelumo_switch_up gauge\n"
-              "nelumo_switch_up{address=\"198.51.100.10\",mac=\"0011223344aa\"} 1\n"
-              "nelumo_switch_up{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0\n"
-              "# HELP nelumo_traps_total Traps received from the switch.\n"
-              "# TYPE nelumo_traps_total counter\n"
-              "nelumo_traps_total{address=\"198.51.100.10\",mac=\"0011223344aa\"} 2\n"
-              "nelumo_traps_total{address=\"198.51.100.11\",mac=\"0011223344bb\"} 0\n");
+    // the quotes and the backslash are escaped. A switch that never answered has no time of
+    // a last reply; the list's failed reload keeps the time of its last load.
+    EXPECT_TRUE(
+        test::SameAsGolden(Exposition(metrics), "exporter/two-switches-and-a-silent-one.prom"));
 }
 
 TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
@@ -133,9 +108,11 @@ TEST(WatchMetrics, SeriesFollowTheListAsSwitchesChangeAndLeave) {
     EXPECT_EQ(SwitchLines(metrics),
               (std::vector<std::string>{
                   "nelumo_switch_info{address=\"198.51.100.10\",firmware_version=\"1.03\","
-                  "mac=\"0011223344aa\",product=\"GS108\",system_name=\"core-1\"} 1",
+                  "mac=\"0011223344aa\",product=\"GS108\",protocol_version=\"1.03\",system_name="
+                  "\"core-1\"} 1",
                   "nelumo_switch_info{address=\"198.51.100.21\",firmware_version=\"1.00\","
-                  "mac=\"0011223344bb\",product=\"GS116\",system_name=\"hall\"} 1",
+                  "mac=\"0011223344bb\",product=\"GS116\",protocol_version=\"1.00\",system_name="
+                  "\"hall\"} 1",
                   "nelumo_switch_seconds_since_reply{address=\"198.51.100.10\","
                   "mac=\"0011223344aa\"} 2.5",
                   "nelumo_switch_seconds_since_reply{address=\"198.51.100.21\","

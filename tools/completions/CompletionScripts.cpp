@@ -19,16 +19,18 @@ constexpr const char* kHead =
     "# nelumo-cli's description of its command line (src/cli/CommandLine.cpp). The build writes\n"
     "# it again: change those, not this file.\n";
 
-// Names and choices go into the scripts unquoted: letters, digits, dashes and underscores only.
-bool IsWord(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+// Names and choices go into the scripts unquoted: letters, digits, dashes and underscores
+// only; an option's name may also hold dots, as the exporters' flags do (--web.listen-address),
+// which no shell reads as anything but themselves there.
+bool IsWord(const std::string& text, bool dots = false) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [dots](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_';
+               c == '-' || c == '_' || (dots && c == '.');
     });
 }
 
-std::string RequireWord(const std::string& text) {
-    if (!IsWord(text)) {
+std::string RequireWord(const std::string& text, bool dots = false) {
+    if (!IsWord(text, dots)) {
         throw std::invalid_argument("not a plain word: \"" + text + "\"");
     }
     return text;
@@ -97,7 +99,7 @@ CompletionScripts::Option CompletionScripts::MakeOption(const cli::OptionSummary
         if (!name.starts_with("-")) {
             throw std::invalid_argument("an option without a dash: \"" + name + "\"");
         }
-        option.names.push_back(RequireWord(name));
+        option.names.push_back(RequireWord(name, true));
     }
     option.valueName = summary.valueName;
     option.help = summary.help;

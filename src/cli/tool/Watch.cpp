@@ -5,6 +5,7 @@
 #include "cli/tool/WatchTraffic.h"
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceTable.h"
+#include "exporter/MetricsServer.h"
 #include "exporter/WatchMetrics.h"
 #include "monitoring/MonitorListFile.h"
 #include "protocol/Commands.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -96,6 +98,8 @@ private:
     // the reason told, when the file was not taken and the list stayed as it was.
     bool LoadList(Loading loading);
     void Reload();
+    // A reload asked for over HTTP, on a server thread: why it failed, empty when it did not.
+    std::string ReloadFromServer();
     void AfterLivenessTick();
     void Sample();
     void SampleSoon();
@@ -112,7 +116,18 @@ private:
     int signalFd_ = -1;
     bool samplePending_ = false;
     bool stopping_ = false;
+    std::string lastReloadProblem_;
 };
+
+// The page at "/": what is served here, and where.
+std::string LandingPage() {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>nelumo-cli watch"
+           "</title></head>\n<body><h1>nelumo-cli watch</h1>\n<p>Version " NELUMO_VERSION
+           " (" NELUMO_REVISION ")</p>\n<p><a href=\"/metrics\">Metrics</a></p>\n</body></html>\n";
+}
+
+// How long a reload asked for over HTTP waits for the loop to run it.
+constexpr auto kHttpReloadWait = std::chrono::seconds(5);
 
 void Watcher::OnTrap(const TrapReceipt& receipt) {
     if (CountTrap(metrics_, receipt)) {
@@ -131,6 +146,7 @@ bool Watcher::LoadList(Loading loading) {
     const std::string leftOut =
         read.duplicates > 0 ? ", " + std::to_string(read.duplicates) + " duplicate records left out"
                             : "";
+    metrics_.NoteListLoad(read.ok());
     if (loading == Loading::AtStart) {
         if (!read.ok()) {
             WriteMessage(context_.err, MonitorFileProblemText(path, read) + ".");
@@ -145,9 +161,10 @@ bool Watcher::LoadList(Loading loading) {
     // The list is replaced only by a file that was read whole; switches that stay keep their
     // state and counters, so that a reload never makes a silent switch look alive.
     if (!read.ok()) {
-        WriteMessage(context_.err,
-                     "Reload failed, still watching the " + SwitchesText(sampler_.Count()) +
-                         " listed before: " + MonitorFileProblemText(path, read) + ".");
+        lastReloadProblem_ = MonitorFileProblemText(path, read);
+        WriteMessage(context_.err, "Reload failed, still watching the " +
+                                       SwitchesText(sampler_.Count()) +
+                                       " listed before: " + lastReloadProblem_ + ".");
         return false;
     }
     const MonitorListChange change = parts_.station().monitorFile().Replace(read.records);
@@ -161,6 +178,17 @@ bool Watcher::LoadList(Loading loading) {
 
 void Watcher::Reload() {
     LoadList(Loading::Reload);
+}
+
+std::string Watcher::ReloadFromServer() {
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> result = done->get_future();
+    loop_.Post(
+        [this, done] { done->set_value(LoadList(Loading::Reload) ? "" : lastReloadProblem_); });
+    if (result.wait_for(kHttpReloadWait) != std::future_status::ready) {
+        return "the watcher did not get to it in time";
+    }
+    return result.get();
 }
 
 void Watcher::AfterLivenessTick() {
@@ -229,6 +257,9 @@ ExitCode Watcher::Run() {
     if (!LoadList(Loading::AtStart)) {
         return ExitCode::LocalError;
     }
+    metrics_.SetRevision(NELUMO_REVISION);
+    // POST /-/reload reloads on the loop, as SIGHUP does; the server's thread waits for it.
+    exporter::SetServerPages({LandingPage(), [this] { return ReloadFromServer(); }});
     const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen);
     if (!served.ok()) {
         WriteMessage(context_.err, served.error);
@@ -242,6 +273,7 @@ ExitCode Watcher::Run() {
     loop_.RunUntil([this] { return stopping_; });
     parts_.station().Shutdown();
     metrics_.StopServing();
+    exporter::SetServerPages({});
     close(signalFd_);
     return ExitCode::Done;
 }
