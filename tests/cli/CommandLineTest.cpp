@@ -267,7 +267,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
         {{"upgrade", "1.2.3.4"}, "FILE is required", "nelumo-cli upgrade"},
         {{"watch"}, "--monitor-file is required", "nelumo-cli watch"},
         {{"watch", "--monitor-file", "m", "--listen", "9843"},
-         "--listen: \"9843\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) with a port "
+         "--web.listen-address: \"9843\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) with "
+         "a port "
          "from 1 to 65535",
          "nelumo-cli watch"},
         {{"discover", "--password-file", "pw", "--password-stdin"},
@@ -323,7 +324,8 @@ TEST(CommandLine, ErrorsNeverRepeatAValueThatMayBeAPassword) {
          "--dhcp: on or off, not the value given after \"=\"",
          "nelumo-cli set"},
         {{"watch", "--monitor-file", "m", "--listen=" + secret},
-         "--listen: the value given after \"=\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT "
+         "--web.listen-address: the value given after \"=\" is not ADDRESS:PORT (IPv4) or "
+         "[ADDRESS]:PORT "
          "(IPv6) with a port from 1 to 65535",
          "nelumo-cli watch"},
     };
