@@ -148,11 +148,14 @@ TEST_F(LabWatch, TheWatcherServesTheSwitchesOfItsList) {
         << metrics << ReadText(err);
     EXPECT_NE(metrics.find("nelumo_switch_info{address=\"198.51.100.61\",firmware_version="
                            "\"2.001.003\",mac=\"024e4c000661\",product=\"NL-508 8-Port Managed "
-                           "Switch\",system_name=\"edge-61\"} 1"),
+                           "Switch\",protocol_version=\"2.001.003\",system_name=\"edge-61\"} 1"),
               std::string::npos)
         << metrics;
     EXPECT_EQ(value("nelumo_traps_total", "198.51.100.61"), "0");
-    EXPECT_NE(metrics.find("nelumo_build_info{version="), std::string::npos);
+    EXPECT_NE(metrics.find("nelumo_build_info{revision="), std::string::npos);
+    EXPECT_NE(metrics.find("\nnelumo_monitored_switches 2\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("\nnelumo_config_last_reload_successful 1\n"), std::string::npos);
+    EXPECT_NE(metrics.find("\nprocess_resident_memory_bytes "), std::string::npos);
 
     // A trap raises the switch's count and is logged beside the list, as the window logs it.
     ASSERT_EQ(Control({"trap", "198.51.100.61", "port 3 link down"}), "ok");
@@ -250,7 +253,16 @@ TEST_F(LabWatch, AReloadNeverLosesTheList) {
     std::filesystem::resize_file(list, 339);
     reload("Reload failed, still watching the 2 switches listed before: " + list +
            " is not a Monitor List: its 339 bytes are not whole records of 340 bytes.");
+    EXPECT_NE(metrics.find("\nnelumo_config_last_reload_successful 0\n"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("\nnelumo_monitored_switches 2\n"), std::string::npos);
     EXPECT_TRUE(declaredDown()) << metrics;
+    // The same over HTTP, as Prometheus reloads: the reason (with a 500).
+    const std::string refused = Scrape(port, "POST /-/reload");
+    EXPECT_TRUE(refused.ends_with("failed to reload config: " + list +
+                                  " is not a Monitor List: its 339 bytes are not whole records of "
+                                  "340 bytes\n"))
+        << refused;
     std::filesystem::remove(list);
     reload("Reload failed, still watching the 2 switches listed before: cannot open " + list +
            ": No such file or directory.");
@@ -262,7 +274,12 @@ TEST_F(LabWatch, AReloadNeverLosesTheList) {
     // The same list again: nothing changes, the silent switch does not come back to life.
     WriteMonitorFile(list, both);
     reload("Reloaded " + list + ": 2 switches (2 kept, 0 added, 0 removed).");
+    EXPECT_NE(metrics.find("\nnelumo_config_last_reload_successful 1\n"), std::string::npos)
+        << metrics;
     EXPECT_TRUE(declaredDown()) << metrics;
+    const size_t reloaded = CountLines(ReadText(err), "Reloaded ");
+    EXPECT_EQ(Scrape(port, "POST /-/reload"), "");
+    EXPECT_EQ(CountLines(ReadText(err), "Reloaded "), reloaded + 1) << ReadText(err);
     const double unanswered = Number(value("nelumo_switch_unanswered_polls", "198.51.100.70"));
     // A switch more: it comes with its series, the others keep theirs.
     WriteMonitorFile(list, {"198.51.100.61", "198.51.100.70", "198.51.100.62"});

@@ -36,7 +36,8 @@ inline void WriteMonitorFile(const std::string& path, const std::vector<std::str
 }
 
 // One scrape of /metrics over plain HTTP; empty when nothing answered.
-inline std::string Scrape(int port) {
+// The whole answer of the watcher on the port to one HTTP request: "GET /metrics" unless told.
+inline std::string Scrape(int port, const std::string& requestLine = "GET /metrics") {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -45,7 +46,8 @@ inline std::string Scrape(int port) {
     std::string response;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         const std::string request =
-            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+            requestLine +
+            " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
         if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
             char buffer[4096];
             for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
