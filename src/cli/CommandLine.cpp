@@ -418,13 +418,31 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
         Add(Command::Interfaces, "interfaces", "List the interfaces requests leave by");
     AddOutputOptions(*interfaces);
 
+    CLI::App* monitorList =
+        Add(Command::MonitorList, "monitor-list",
+            "Convert a Monitor List between the window's monitor.cfg and a list written by hand");
+    monitorList
+        ->add_option("INPUT", invocation.monitorFile,
+                     "A monitor.cfg, written out as text; or a text list, written as a "
+                     "monitor.cfg to OUTPUT")
+        ->required()
+        ->type_name("");
+    monitorList
+        ->add_option("OUTPUT", invocation.targetList,
+                     "Where to write (text: standard output when not given)")
+        ->type_name("");
+
     CLI::App* watch = Add(Command::Watch, "watch",
                           "Poll the Monitor List's switches, log their traps and serve /metrics");
     watch
         ->add_option("--monitor-file", invocation.monitorFile,
                      "The Monitor List, in the window's monitor.cfg format")
-        ->type_name("FILE")
-        ->required();
+        ->type_name("FILE");
+    watch
+        ->add_option("--targets", invocation.targetList,
+                     "The switches to watch, written by hand: an IPv4 address and an optional "
+                     "name a line, # comments")
+        ->type_name("FILE");
     watch
         ->add_option("--web.listen-address,--listen", invocation.listen,
                      "Serve /metrics on ADDRESS:PORT ([ADDRESS]:PORT for IPv6)")
@@ -565,6 +583,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         }
     }
 
+    if (invocation.command == Command::Watch &&
+        invocation.monitorFile.empty() == invocation.targetList.empty()) {
+        return refuse("give the switches to watch by --monitor-file FILE or by --targets FILE");
+    }
     if (invocation.command == Command::Set) {
         SettingsChange& change = invocation.change;
         for (size_t i = 0; i < std::size(kSettingOptions); ++i) {

@@ -19,6 +19,7 @@ enum class Command {
     Apply,
     Diff,
     Interfaces,
+    MonitorList,
     Watch,
 };
 
@@ -77,7 +78,8 @@ struct Invocation {
     RollOut rollOut;                     // upgrade
     std::string backupFile;              // apply, diff
     bool dryRun = false;                 // apply
-    std::string monitorFile;             // watch
+    std::string monitorFile;             // watch: the window's monitor.cfg; monitor-list: input
+    std::string targetList;              // watch: a list written by hand; monitor-list: output
     std::string listen = kDefaultListen; // watch
     std::string passwordFile;            // the password's first line, CR/LF stripped
     bool passwordStdin = false;          // the password from standard input

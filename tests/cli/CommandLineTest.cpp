@@ -185,11 +185,11 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
     } cases[] = {
         {{},
          "a command is needed: discover, show, set, password, dhcp-refresh, upgrade, backup, "
-         "apply, diff, interfaces or watch",
+         "apply, diff, interfaces, monitor-list or watch",
          "nelumo-cli"},
         {{"--password-file", "pw"},
          "a command is needed: discover, show, set, password, dhcp-refresh, upgrade, backup, "
-         "apply, diff, interfaces or watch",
+         "apply, diff, interfaces, monitor-list or watch",
          "nelumo-cli"},
         {{"--password-file", "pw", "shwo", "x"}, "unknown command \"shwo\"", "nelumo-cli"},
         {{"show"}, "a TARGET is needed, or --targets-file FILE or --all", "nelumo-cli show"},
@@ -265,7 +265,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
          "--password-stdin or the terminal",
          "nelumo-cli"},
         {{"upgrade", "1.2.3.4"}, "FILE is required", "nelumo-cli upgrade"},
-        {{"watch"}, "--monitor-file is required", "nelumo-cli watch"},
+        {{"watch"},
+         "give the switches to watch by --monitor-file FILE or by --targets FILE",
+         "nelumo-cli watch"},
+        {{"watch", "--monitor-file", "m.cfg", "--targets", "list.txt"},
+         "give the switches to watch by --monitor-file FILE or by --targets FILE",
+         "nelumo-cli watch"},
         {{"watch", "--monitor-file", "m", "--listen", "9843"},
          "--web.listen-address: \"9843\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) with "
          "a port "

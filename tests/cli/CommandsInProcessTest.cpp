@@ -562,11 +562,12 @@ TEST_F(CommandsInProcess, AnUpgradeEndsAsItsRunEnded) {
 // answered, counts a trap for its switch, reads the file again on SIGHUP, and ends with status
 // 0 on SIGTERM.
 TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
-    const std::string list = folder.file("monitor.cfg");
-    test::WriteMonitorFile(list, {"198.51.100.61", "198.51.100.64"});
+    // A list written by hand (the lab's watcher tests take the window's monitor.cfg).
+    const std::string list = folder.file("switches.txt");
+    test::WriteText(list, "# hall B\n198.51.100.61 edge\n198.51.100.64\n");
     cli::Invocation invocation;
     invocation.command = cli::Command::Watch;
-    invocation.monitorFile = list;
+    invocation.targetList = list;
     invocation.listen = "127.0.0.1:0";
 
     // The watcher runs on this thread with its signals blocked before the scraper starts, so
@@ -608,7 +609,7 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
                 traps = test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61");
                 // SIGHUP: the list is the file's again, and the switch left out loses its
                 // series.
-                test::WriteMonitorFile(list, {"198.51.100.61"});
+                test::WriteText(list, "198.51.100.61 edge\n");
                 pthread_kill(watcher, SIGHUP);
                 Eventually([&] {
                     metrics = test::Scrape(port);
@@ -918,6 +919,33 @@ TEST_F(CommandsInProcess, AFirmwareRollOut) {
     EXPECT_TRUE(stopped.err.ends_with(
         "nelumo-cli: Stopped by SIGINT: each switch's line says what it got.\n"))
         << stopped.err;
+}
+
+// monitor-list: the window's monitor.cfg as a list written by hand and back, and a list with a
+// bad line refused with its number.
+TEST_F(CommandsInProcess, MonitorListsConvertBothWays) {
+    const std::string window = folder.file("monitor.cfg");
+    test::WriteMonitorFile(window, {"198.51.100.61", "198.51.100.64"});
+    const Ran text = Cli({"monitor-list", window});
+    EXPECT_EQ(text.exit, 0) << text.err;
+    EXPECT_EQ(text.out, "198.51.100.61\n198.51.100.64\n");
+
+    const std::string list = folder.file("switches.txt");
+    test::WriteText(list, "198.51.100.61 edge\n198.51.100.62 core # by the door\n");
+    const std::string written = folder.file("written.cfg");
+    const Ran binary = Cli({"monitor-list", list, written});
+    EXPECT_EQ(binary.exit, 0) << binary.err;
+    EXPECT_EQ(std::filesystem::file_size(written), 2u * 340u);
+    EXPECT_EQ(Cli({"monitor-list", written}).out, "198.51.100.61 edge\n198.51.100.62 core\n");
+
+    const Ran noOutput = Cli({"monitor-list", list});
+    EXPECT_EQ(noOutput.exit, 2);
+    EXPECT_EQ(noOutput.err,
+              "nelumo-cli: A monitor.cfg is not written to standard output: name OUTPUT.\n");
+    test::WriteText(list, "198.51.100.61\nswitch-7\n");
+    const Ran bad = Cli({"monitor-list", list, written});
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_EQ(bad.err, "nelumo-cli: " + list + ":2: \"switch-7\" is not an IPv4 address.\n");
 }
 
 } // namespace

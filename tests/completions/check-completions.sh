@@ -58,12 +58,12 @@ interfaces=$(cd /sys/class/net && echo *)
 
 # What is written after "nelumo-cli ", with the cursor at its end | the candidates, sorted.
 cases=(
-    "|apply backup dhcp-refresh diff discover interfaces password set show upgrade watch"
+    "|apply backup dhcp-refresh diff discover interfaces monitor-list password set show upgrade watch"
     "up|upgrade"
     "d|dhcp-refresh diff discover"
     "discover --out|--output"
     "discover --|--fields --help --interface --json --no-header --output --password-file --password-stdin --retries --timeout --version"
-    "watch --|--help --listen --monitor-file --password-file --password-stdin --version --web.listen-address"
+    "watch --|--help --listen --monitor-file --password-file --password-stdin --targets --version --web.listen-address"
     "discover --output |csv json table"
     "discover --output=|csv json table"
     "discover --output=j|json"

@@ -7,6 +7,7 @@
 #include "cli/TableOutput.h"
 #include "cli/TargetsFile.h"
 #include "cli/tool/CliParts.h"
+#include "cli/tool/MonitorListCommand.h"
 #include "cli/tool/OutcomeExitCode.h"
 #include "cli/tool/RollOut.h"
 #include "cli/tool/SignalWatch.h"
@@ -1382,6 +1383,7 @@ ExitCode Session::Run() {
         exit = ForEachTarget();
         break;
     case Command::Interfaces: // done above, before the sockets
+    case Command::MonitorList:
     case Command::Watch:
         break;
     }
@@ -1397,6 +1399,9 @@ ExitCode Session::Run() {
 ExitCode RunCommand(const Invocation& invocation, const CommandContext& context) {
     if (invocation.command == Command::Watch) {
         return RunWatch(invocation, context);
+    }
+    if (invocation.command == Command::MonitorList) {
+        return ConvertMonitorList(invocation, context);
     }
     Session session(invocation, context);
     return session.Run();

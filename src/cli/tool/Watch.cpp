@@ -8,6 +8,7 @@
 #include "exporter/MetricsServer.h"
 #include "exporter/WatchMetrics.h"
 #include "monitoring/MonitorListFile.h"
+#include "monitoring/TargetList.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
@@ -64,6 +65,11 @@ std::string MonitorFileProblemText(const std::string& path, const MonitorFileRea
     return path + " could not be read";
 }
 
+// The file the watcher's switches come from: the window's monitor.cfg or a list written by hand.
+const std::string& ListPath(const Invocation& invocation) {
+    return invocation.targetList.empty() ? invocation.monitorFile : invocation.targetList;
+}
+
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     return folder.string();
@@ -84,7 +90,7 @@ public:
                   return std::unique_ptr<DatagramSocket>(
                       std::make_unique<CountingSocket>(context_.socketFactory(), traffic_));
               },
-              context.interfaces, settingsFolder, FolderOf(invocation.monitorFile),
+              context.interfaces, settingsFolder, FolderOf(ListPath(invocation)),
               [this](const TrapReceipt& receipt) { OnTrap(receipt); }, EventLogVolume::Bounded}) {
         notices_.SetKeeping(false);
     }
@@ -97,6 +103,14 @@ private:
     // Reads the Monitor List file whole into the list and says so in one line; false, with
     // the reason told, when the file was not taken and the list stayed as it was.
     bool LoadList(Loading loading);
+    // The list file read whole, in either form, or why it was not.
+    struct ListRead {
+        bool ok = false;
+        std::vector<SwitchRecord> records;
+        size_t duplicates = 0;
+        std::string problem;
+    };
+    ListRead ReadList() const;
     void Reload();
     // A reload asked for over HTTP, on a server thread: why it failed, empty when it did not.
     std::string ReloadFromServer();
@@ -140,16 +154,28 @@ void Watcher::OnTrap(const TrapReceipt& receipt) {
     }
 }
 
+Watcher::ListRead Watcher::ReadList() const {
+    const std::string& path = ListPath(invocation_);
+    if (!invocation_.targetList.empty()) {
+        TargetListRead read = ReadTargetList(path);
+        return {read.ok(), std::move(read.records), 0, read.error};
+    }
+    MonitorFileRead read = ReadWholeMonitorFile(path);
+    const bool ok = read.ok();
+    return {ok, std::move(read.records), read.duplicates,
+            ok ? std::string() : MonitorFileProblemText(path, read)};
+}
+
 bool Watcher::LoadList(Loading loading) {
-    const std::string& path = invocation_.monitorFile;
-    const MonitorFileRead read = ReadWholeMonitorFile(path);
+    const std::string& path = ListPath(invocation_);
+    const ListRead read = ReadList();
+    metrics_.NoteListLoad(read.ok);
     const std::string leftOut =
         read.duplicates > 0 ? ", " + std::to_string(read.duplicates) + " duplicate records left out"
                             : "";
-    metrics_.NoteListLoad(read.ok());
     if (loading == Loading::AtStart) {
-        if (!read.ok()) {
-            WriteMessage(context_.err, MonitorFileProblemText(path, read) + ".");
+        if (!read.ok) {
+            WriteMessage(context_.err, read.problem + ".");
             return false;
         }
         parts_.station().monitorFile().Replace(read.records);
@@ -160,8 +186,8 @@ bool Watcher::LoadList(Loading loading) {
     }
     // The list is replaced only by a file that was read whole; switches that stay keep their
     // state and counters, so that a reload never makes a silent switch look alive.
-    if (!read.ok()) {
-        lastReloadProblem_ = MonitorFileProblemText(path, read);
+    if (!read.ok) {
+        lastReloadProblem_ = read.problem;
         WriteMessage(context_.err, "Reload failed, still watching the " +
                                        SwitchesText(sampler_.Count()) +
                                        " listed before: " + lastReloadProblem_ + ".");
@@ -282,7 +308,7 @@ ExitCode Watcher::Run() {
 
 ExitCode RunWatch(const Invocation& invocation, const CommandContext& context) {
     // define.ecf beside the Monitor List file, when there is one there, is the watcher's own.
-    const std::string folder = FolderOf(invocation.monitorFile);
+    const std::string folder = FolderOf(ListPath(invocation));
     const std::string settingsFolder =
         std::filesystem::exists(folder + "/define.ecf") ? folder : context.cfgFolder;
     Watcher watcher(invocation, context, settingsFolder);

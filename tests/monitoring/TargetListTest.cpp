@@ -1,0 +1,81 @@
+#include "monitoring/TargetList.h"
+#include "monitoring/MonitorListFile.h"
+#include "protocol/FieldText.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nelumo {
+namespace {
+
+std::vector<std::string> Texts(const std::vector<SwitchRecord>& records) {
+    std::vector<std::string> texts;
+    for (const SwitchRecord& record : records) {
+        texts.push_back(std::string(FieldText(record.ipText)) + "|" +
+                        std::string(FieldText(record.systemName)));
+    }
+    return texts;
+}
+
+TEST(TargetList, ALineAnAddressAndAnOptionalName) {
+    const TargetListRead read = ParseTargetList("# hall B\n"
+                                                "198.51.100.61\n"
+                                                "  198.51.100.62\tcore switch   # by the door\r\n"
+                                                "\n"
+                                                "203.0.113.7 yard\n",
+                                                "list.txt");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(Texts(read.records),
+              (std::vector<std::string>{"198.51.100.61|", "198.51.100.62|core switch",
+                                        "203.0.113.7|yard"}));
+    // Typed in by hand, as the window's "Add" makes them: polled from the first cycle.
+    EXPECT_EQ(read.records[0].ipAddress, 0xC633643Du);
+    EXPECT_EQ(TargetListText(read.records),
+              "198.51.100.61\n198.51.100.62 core switch\n203.0.113.7 yard\n");
+}
+
+// Every bad line is told with its number, and a list with one is refused whole.
+TEST(TargetList, BadLinesAreToldWithTheirNumbers) {
+    const TargetListRead read = ParseTargetList("198.51.100.61\n"
+                                                "switch-7\n"
+                                                "198.51.100.255 broadcast\n"
+                                                "198.51.100.61 again\n"
+                                                "198.51.100.62 a name longer than twenty\n"
+                                                "198.51.100.63 tab\x1B[2J\n"
+                                                "198.51.100.300\n",
+                                                "list.txt");
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.records.empty());
+    EXPECT_EQ(read.error,
+              "list.txt:2: \"switch-7\" is not an IPv4 address\n"
+              "list.txt:3: 198.51.100.255 is not the address of a switch (0, a broadcast or a "
+              "group address)\n"
+              "list.txt:4: 198.51.100.61 is listed before\n"
+              "list.txt:5: the name \"a name longer than twenty\" is longer than 20 bytes\n"
+              "list.txt:6: the name \"tab\\x1B[2J\" holds a control character\n"
+              "list.txt:7: \"198.51.100.300\" is not an IPv4 address");
+    std::string many;
+    for (int i = 0; i < 257; ++i) {
+        many += "10.0." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200) + "\n";
+    }
+    EXPECT_EQ(ParseTargetList(many, "big.txt").error,
+              "big.txt:257: a list holds at most 256 switches");
+}
+
+// The window's file and the hand-written list carry the same switches both ways.
+TEST(TargetList, TheWindowsFileAndTheTextCarryTheSameSwitches) {
+    test::TempFolder folder;
+    const TargetListRead read = ParseTargetList("198.51.100.61 edge\n198.51.100.62\n", "l");
+    ASSERT_TRUE(read.ok());
+    ASSERT_TRUE(WriteMonitorFile(folder.file("monitor.cfg"), read.records));
+    const MonitorFileRead back = ReadWholeMonitorFile(folder.file("monitor.cfg"));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(Texts(back.records), Texts(read.records));
+    EXPECT_EQ(TargetListText(back.records), "198.51.100.61 edge\n198.51.100.62\n");
+}
+
+} // namespace
+} // namespace nelumo
