@@ -3,11 +3,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libcli11-dev nlohmann-json3-d
     libcivetweb-dev)
 # The fonts with Arial's metrics, so that windows keep the proportions of their templates.
 RUN_PACKAGES=(fonts-liberation iproute2)
-# promtool, amtool, systemd-analyze and groff check the monitoring files and the man page;
-# systemd-analyze opens the unit's Documentation= page with man (man-db). bash-completion, zsh
-# and fish load nelumo-cli's completions for their tests.
+# promtool, amtool, systemd-analyze and groff check the monitoring files and the man page (jq
+# takes the Grafana dashboard's queries out for promtool); systemd-analyze opens the unit's
+# Documentation= page with man (man-db). bash-completion, zsh and fish load nelumo-cli's
+# completions for their tests.
 TEST_PACKAGES=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev tftp-hpa desktop-file-utils
-    appstream prometheus prometheus-alertmanager systemd groff-base man-db bash-completion zsh fish)
+    appstream prometheus prometheus-alertmanager jq systemd groff-base man-db bash-completion zsh fish)
 # Xvfb: the start-up is also measured on an X server, as on an operator's desktop.
 # curl: the watcher's scrapes are timed from outside, as Prometheus makes them.
 BENCH_PACKAGES=(libbenchmark-dev xvfb curl)

@@ -77,6 +77,7 @@ TEST_F(Installed, LaysOutTheProgramItsSettingsIconsAndDesktopFilesAndNothingElse
         "share/applications/org.nelumo.Nelumo.desktop",
         "share/doc/nelumo/README.md",
         "share/doc/nelumo/examples/alertmanager.example.yml",
+        "share/doc/nelumo/examples/nelumo-dashboard.json",
         "share/doc/nelumo/examples/nelumo-rules.test.yml",
         "share/doc/nelumo/examples/nelumo-rules.yml",
         "share/doc/nelumo/examples/prometheus.example.yml",
