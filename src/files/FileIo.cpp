@@ -104,6 +104,20 @@ ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit) {
     return result;
 }
 
+SmallFileRead ReadSmallFile(const std::string& path, size_t limit, std::string& contents) {
+    // One byte more than the limit tells a file that is larger.
+    contents.assign(limit + 1, '\0');
+    const ReadResult read = ReadAtMost(path, contents.data(), contents.size());
+    contents.resize(read.count);
+    if (!read.opened) {
+        return SmallFileRead::NotOpened;
+    }
+    if (read.failed) {
+        return SmallFileRead::Failed;
+    }
+    return read.count > limit ? SmallFileRead::TooLarge : SmallFileRead::Read;
+}
+
 FileIdentity IdentityOf(const struct stat& status) {
     return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                         static_cast<uint64_t>(status.st_size),

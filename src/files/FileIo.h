@@ -28,6 +28,10 @@ struct ReadResult {
 // not opened.
 ReadResult ReadAtMost(const std::string& path, void* buffer, size_t limit);
 
+// A small file read whole, as ReadAtMost reads it: the contents, or why not.
+enum class SmallFileRead { Read, NotOpened, Failed, TooLarge };
+SmallFileRead ReadSmallFile(const std::string& path, size_t limit, std::string& contents);
+
 // Which file a path named when it was looked at: the file itself (device and inode) and, as
 // far as its status tells, its contents (size and time of the last change of its contents).
 struct FileIdentity {

@@ -6,41 +6,22 @@
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
+#include "text/ListLines.h"
+#include "text/Utf8.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
 namespace nelumo {
 namespace {
 
-constexpr int kMaxToldLines = 10;
+using text::Trimmed;
 
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-// A text of the file as a message quotes it: printable ASCII, the rest as \xHH.
 std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text.substr(0, 40)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            quoted += hex;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + (text.size() > 40 ? "...\"" : "\"");
+    return "\"" + text::Excerpt(text) + "\"";
 }
 
 // What is wrong with one line, or nothing; the record it gives when nothing is.
@@ -81,52 +62,41 @@ std::string ReadLine(std::string_view line, std::set<uint32_t>& seen, SwitchReco
 TargetListRead ParseTargetList(std::string_view text, const std::string& name) {
     TargetListRead read;
     std::set<uint32_t> seen;
-    int bad = 0;
-    size_t start = 0;
-    for (int number = 1; start < text.size(); ++number) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        line = Trimmed(line.substr(0, line.find('#')));
-        if (line.empty()) {
-            continue;
-        }
+    text::BadLines bad(name);
+    text::ForEachListLine(text, [&](int number, std::string_view line) {
         SwitchRecord record{};
         std::string problem = ReadLine(line, seen, record);
         if (problem.empty() && read.records.size() >= size_t(kMaxDevices)) {
             problem = "a list holds at most " + std::to_string(kMaxDevices) + " switches";
         }
         if (!problem.empty()) {
-            if (bad++ < kMaxToldLines) {
-                read.error += (read.error.empty() ? "" : "\n") + name + ":" +
-                              std::to_string(number) + ": " + problem;
-            }
-            continue;
+            bad.Add(number, problem);
+            return;
         }
         read.records.push_back(record);
-    }
-    if (bad > kMaxToldLines) {
-        read.error += "\n" + name + ": " + std::to_string(bad - kMaxToldLines) + " more bad lines";
-    }
-    if (bad > 0) {
+    });
+    if (bad.Any()) {
+        read.error = bad.Text("bad lines");
         read.records.clear();
     }
     return read;
 }
 
 TargetListRead ReadTargetList(const std::string& path) {
-    std::string contents(kMaxTargetListBytes + 1, '\0');
-    const files::ReadResult result = files::ReadAtMost(path, contents.data(), contents.size());
+    std::string contents;
     TargetListRead read;
-    if (!result.opened) {
-        read.error = "cannot open " + path + ": not a readable file";
-    } else if (result.failed) {
-        read.error = "cannot read " + path;
-    } else if (result.count > kMaxTargetListBytes) {
-        read.error = path + " is larger than 1 MiB";
-    } else {
-        contents.resize(result.count);
+    switch (files::ReadSmallFile(path, kMaxTargetListBytes, contents)) {
+    case files::SmallFileRead::Read:
         return ParseTargetList(contents, path);
+    case files::SmallFileRead::NotOpened:
+        read.error = "cannot open " + path + ": not a readable file";
+        break;
+    case files::SmallFileRead::Failed:
+        read.error = "cannot read " + path;
+        break;
+    case files::SmallFileRead::TooLarge:
+        read.error = path + " is larger than 1 MiB";
+        break;
     }
     return read;
 }

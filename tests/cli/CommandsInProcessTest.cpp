@@ -185,6 +185,20 @@ struct CommandsInProcess : ::testing::Test {
         test::WriteBytes(path, bytes);
         return bytes;
     }
+    // The signal comes to this thread (blocked here, so that the command's signalfd takes it)
+    // as a request of that command goes out; command 0: at once.
+    void SignalWhenSent(int signal, uint16_t command) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
+        const pthread_t self = pthread_self();
+        if (command == 0) {
+            ASSERT_EQ(pthread_kill(self, signal), 0);
+            return;
+        }
+        lan.WhenSent(command, [self, signal] { pthread_kill(self, signal); });
+    }
     std::string LastRequest(uint32_t address, uint16_t command) {
         return LowerHex(lan.LastRequest(address, command));
     }
@@ -460,19 +474,14 @@ TEST_F(CommandsInProcess, ASignalStopsACommand) {
          true,
          "the request went to the switch 198.51.100.61; its answer was not awaited."},
     };
-    const pthread_t self = pthread_self();
     for (const auto& s : signals) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(s.name) + " " + c.args[c.atRequest ? 2 : 0]);
-            sigset_t one;
-            sigemptyset(&one);
-            sigaddset(&one, s.signal);
-            ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
             if (c.atRequest) {
                 lan.LoseAnswersTo(CMD_SET_UNICAST);
-                lan.WhenSent(CMD_SET_UNICAST, [self, &s] { pthread_kill(self, s.signal); });
+                SignalWhenSent(s.signal, CMD_SET_UNICAST);
             } else {
-                ASSERT_EQ(pthread_kill(self, s.signal), 0);
+                SignalWhenSent(s.signal, 0);
             }
             const int before = lan.Sent(CMD_SET_UNICAST);
             const Ran ran = Cli(c.args);
@@ -545,12 +554,7 @@ TEST_F(CommandsInProcess, AnUpgradeEndsAsItsRunEnded) {
     lan.LoseAnswersTo(0);
 
     // A signal while the trigger waits for its acknowledgement: nothing more is sent.
-    const pthread_t self = pthread_self();
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, SIGINT);
-    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
-    lan.WhenSent(CMD_UPGRADE_TRIGGER, [self] { pthread_kill(self, SIGINT); });
+    SignalWhenSent(SIGINT, CMD_UPGRADE_TRIGGER);
     const Ran stopped = Cli({"--password-stdin", "upgrade", "198.51.100.65", image}, "admin\n");
     lan.WhenSent(0, {});
     EXPECT_EQ(stopped.exit, 130);
@@ -902,12 +906,7 @@ TEST_F(CommandsInProcess, AFirmwareRollOut) {
 
     // Ctrl-C during a roll-out: the upgrade under way finishes, no other starts, and each
     // line says what its switch got.
-    const pthread_t self = pthread_self();
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, SIGINT);
-    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
-    lan.WhenSent(CMD_UPGRADE_TRIGGER, [self] { pthread_kill(self, SIGINT); });
+    SignalWhenSent(SIGINT, CMD_UPGRADE_TRIGGER);
     const Ran stopped = Cli({"--password-file", admin, "upgrade", "198.51.100.61", "198.51.100.65",
                              image, "--no-header"});
     lan.WhenSent(0, {});

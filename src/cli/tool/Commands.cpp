@@ -24,6 +24,7 @@
 #include "outcome/Outcome.h"
 #include "protocol/Commands.h"
 #include "protocol/FieldText.h"
+#include "protocol/IpText.h"
 #include "protocol/PacketHeader.h"
 #include "text/Utf8.h"
 #include "texts/OutcomeNotices.h"
@@ -42,10 +43,8 @@
 namespace nelumo::cli {
 namespace {
 
-using namespace std::chrono_literals;
-
 // How long a set request's answer is waited for, unless --timeout says.
-constexpr auto kAnswerWait = 5s;
+constexpr double kAnswerWaitSeconds = 5;
 // How often a switch named by its address is polled until it answers.
 constexpr int kTargetPollMs = 1000;
 
@@ -110,9 +109,15 @@ std::string MisfitText(const SettingMisfit& misfit) {
     return "";
 }
 
+EventLoop::Clock::duration SecondsOf(double seconds) {
+    return std::chrono::duration_cast<EventLoop::Clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
 std::string DottedText(uint32_t address) {
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+    char text[kDottedTextSize];
+    FormatIpText(address, text);
+    return text;
 }
 
 // The interfaces requests may leave by: one entry each that can broadcast or send to the
@@ -206,7 +211,8 @@ private:
     std::optional<std::string> ReportedVersion();
     // The switch as "show" writes one for people: a caption and its value a line.
     std::string ShownRecord(const SwitchRecord& record);
-    // Whether the address is on the segment of an interface --interface names.
+    // Whether the address is on the segment of an interface --interface names (as
+    // CheckInterfaces found them).
     bool OnNamedInterfaces(uint32_t address) const;
     ExitCode Password();
     ExitCode DhcpRefresh();
@@ -232,15 +238,12 @@ private:
     const Target& Current() const { return *current_; }
     // The end of the wait for answers of round (0: the first sending, then each retry).
     EventLoop::Clock::time_point Deadline(int round = 0) const {
-        return context_.start +
-               std::chrono::duration_cast<EventLoop::Clock::duration>(
-                   std::chrono::duration<double>(invocation_.Timeout() * (round + 1)));
+        return context_.start + SecondsOf(invocation_.Timeout() * (round + 1));
     }
-    EventLoop::Clock::time_point LastDeadline() const { return Deadline(invocation_.retries); }
     // Discovers and waits out the timeout (and each retry's); the rows of the Discovery List
     // by address.
     std::vector<int> DiscoverRows();
-    std::vector<int> SortedRows() const;
+    std::vector<int> SortedRows();
     // The switches the run names, from the command line, a targets file or a backup; bad
     // input is told and gives its exit status before anything is sent.
     std::optional<ExitCode> ResolveTargets();
@@ -288,6 +291,8 @@ private:
     std::vector<SwitchSettings> backup_;
     // While a switch of several is worked on: what is said about it, for its line.
     std::string* capture_ = nullptr;
+    // The usable interfaces --interface names, read once at the start.
+    std::vector<LocalInterface> namedInterfaces_;
     // What a signal does while set; otherwise it interrupts the loop.
     std::function<void()> onSignal_;
     // The passwords read so far, by their prompt: one reading serves every switch.
@@ -323,9 +328,14 @@ std::optional<ExitCode> Session::CheckInterfaces() {
         Say(std::string("The interfaces could not be read: ") + std::strerror(error) + ".");
         return ExitCode::LocalError;
     }
-    const std::vector<LocalInterface> usable = UsableInterfaces(all);
+    for (const LocalInterface& entry : UsableInterfaces(all)) {
+        if (std::find(invocation_.interfaces.begin(), invocation_.interfaces.end(), entry.name) !=
+            invocation_.interfaces.end()) {
+            namedInterfaces_.push_back(entry);
+        }
+    }
     for (const std::string& name : invocation_.interfaces) {
-        if (std::none_of(usable.begin(), usable.end(),
+        if (std::none_of(namedInterfaces_.begin(), namedInterfaces_.end(),
                          [&name](const LocalInterface& entry) { return entry.name == name; })) {
             Say("--interface: no interface named \"" + text::Excerpt(name) +
                 "\" is up with an IPv4 address that can broadcast or send to a group; "
@@ -337,19 +347,7 @@ std::optional<ExitCode> Session::CheckInterfaces() {
 }
 
 bool Session::OnNamedInterfaces(uint32_t address) const {
-    std::vector<LocalInterface> all;
-    int error = 0;
-    if (!context_.interfaces || !context_.interfaces(all, error)) {
-        return false;
-    }
-    std::vector<LocalInterface> named;
-    for (const LocalInterface& entry : UsableInterfaces(all)) {
-        if (std::find(invocation_.interfaces.begin(), invocation_.interfaces.end(), entry.name) !=
-            invocation_.interfaces.end()) {
-            named.push_back(entry);
-        }
-    }
-    return InterfaceForSubnet(named, address) != nullptr;
+    return InterfaceForSubnet(namedInterfaces_, address) != nullptr;
 }
 
 ExitCode Session::Start() {
@@ -372,8 +370,8 @@ std::vector<int> Session::DiscoverRows() {
     return SortedRows();
 }
 
-std::vector<int> Session::SortedRows() const {
-    const DeviceRows& rows = const_cast<CliParts&>(parts_).station().lists().DiscoveryRows();
+std::vector<int> Session::SortedRows() {
+    const DeviceRows& rows = parts_.station().lists().DiscoveryRows();
     std::vector<int> order(size_t(rows.RowCount()));
     for (int row = 0; row < rows.RowCount(); ++row) {
         order[size_t(row)] = row;
@@ -1074,10 +1072,7 @@ std::optional<Outcome> Session::AnswerFrom(const TargetRef& target) const {
 }
 
 EventLoop::Clock::duration Session::AnswerWait() const {
-    return invocation_.timeoutSeconds
-               ? std::chrono::duration_cast<EventLoop::Clock::duration>(
-                     std::chrono::duration<double>(*invocation_.timeoutSeconds))
-               : std::chrono::duration_cast<EventLoop::Clock::duration>(kAnswerWait);
+    return SecondsOf(invocation_.timeoutSeconds.value_or(kAnswerWaitSeconds));
 }
 
 ExitCode Session::ApplyTargets() {
