@@ -1,6 +1,6 @@
 # Debian packages the scripts need, and a function that installs only missing ones.
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libcli11-dev nlohmann-json3-dev prometheus-cpp-dev
-    libcivetweb-dev)
+    libcivetweb-dev libyaml-cpp-dev libssl-dev libcrypt-dev)
 # The fonts with Arial's metrics, so that windows keep the proportions of their templates.
 RUN_PACKAGES=(fonts-liberation iproute2)
 # promtool, amtool, systemd-analyze and groff check the monitoring files and the man page (jq
