@@ -89,6 +89,14 @@ std::string CheckOutput(const std::string& text, const std::string& shown) {
                                                               : "table, json or csv, not " + shown;
 }
 
+std::string CheckLogLevel(const std::string& text, const std::string& shown) {
+    return LogLevelNamed(text) ? "" : "debug, info, warn or error, not " + shown;
+}
+
+std::string CheckLogFormat(const std::string& text, const std::string& shown) {
+    return LogFormatNamed(text) ? "" : "logfmt or json, not " + shown;
+}
+
 std::string CheckInterfaceName(const std::string& text, const std::string& shown) {
     // IFNAMSIZ less its terminating zero; no slash, no blank, as the kernel takes them.
     const bool fits =
@@ -449,6 +457,20 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
         ->type_name("ADDRESS:PORT")
         ->check(Check(CheckListen, hidden))
         ->capture_default_str();
+    watch
+        ->add_option_function<std::string>(
+            "--log.level",
+            [this](const std::string& text) { invocation.logLevel = *LogLevelNamed(text); },
+            "Tell only lines at least this grave (default: info)")
+        ->type_name("debug|info|warn|error")
+        ->check(Check(CheckLogLevel, hidden));
+    watch
+        ->add_option_function<std::string>(
+            "--log.format",
+            [this](const std::string& text) { invocation.logFormat = *LogFormatNamed(text); },
+            "How lines on standard error look (default: logfmt)")
+        ->type_name("logfmt|json")
+        ->check(Check(CheckLogFormat, hidden));
 }
 
 // The index in argv of the argument that gave this positional text, after the command word.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/LogWriter.h"
 #include "cli/Target.h"
 
 #include <optional>
@@ -70,19 +71,21 @@ struct Invocation {
     bool noHeader = false;
     // Each wait for answers; none: the command's own (the discovery's 3 seconds).
     std::optional<double> timeoutSeconds;
-    int retries = 0;                     // a discovery or poll without an answer, sent again
-    std::vector<std::string> interfaces; // requests leave only by these; empty: every one
-    SettingsChange change;               // set
-    std::string newPasswordFile;         // password
-    std::string imageFile;               // upgrade
-    RollOut rollOut;                     // upgrade
-    std::string backupFile;              // apply, diff
-    bool dryRun = false;                 // apply
-    std::string monitorFile;             // watch: the window's monitor.cfg; monitor-list: input
-    std::string targetList;              // watch: a list written by hand; monitor-list: output
-    std::string listen = kDefaultListen; // watch
-    std::string passwordFile;            // the password's first line, CR/LF stripped
-    bool passwordStdin = false;          // the password from standard input
+    int retries = 0;                         // a discovery or poll without an answer, sent again
+    std::vector<std::string> interfaces;     // requests leave only by these; empty: every one
+    SettingsChange change;                   // set
+    std::string newPasswordFile;             // password
+    std::string imageFile;                   // upgrade
+    RollOut rollOut;                         // upgrade
+    std::string backupFile;                  // apply, diff
+    bool dryRun = false;                     // apply
+    std::string monitorFile;                 // watch: the window's monitor.cfg; monitor-list: input
+    std::string targetList;                  // watch: a list written by hand; monitor-list: output
+    std::string listen = kDefaultListen;     // watch
+    LogLevel logLevel = LogLevel::Info;      // watch: the least grave line told
+    LogFormat logFormat = LogFormat::Logfmt; // watch
+    std::string passwordFile;                // the password's first line, CR/LF stripped
+    bool passwordStdin = false;              // the password from standard input
     bool operator==(const Invocation&) const = default;
 
     double Timeout() const { return timeoutSeconds.value_or(kDefaultDiscoverSeconds); }

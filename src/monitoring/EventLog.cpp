@@ -183,7 +183,18 @@ int EventLog::AppendLog(std::initializer_list<std::string_view> pieces) {
     return result == WriteResult::Written ? 0 : -1;
 }
 
+void EventLog::SetEcho(std::function<void(const EventLine&)> echo) {
+    echo_ = std::move(echo);
+}
+
+void EventLog::Echo(const EventLine& line) const {
+    if (echo_) {
+        echo_(line);
+    }
+}
+
 int EventLog::AppendNotAliveLine(std::string_view timestamp, std::string_view ipText) {
+    Echo({EventLine::Kind::NotAlive, ipText, {}, 0});
     std::string line;
     line.reserve(timestamp.size() + ipText.size() + 16);
     line.append(timestamp).append(" ").append(ipText).append(" Not alive \r\n");
@@ -191,6 +202,7 @@ int EventLog::AppendNotAliveLine(std::string_view timestamp, std::string_view ip
 }
 
 int EventLog::AppendAliveAgainLine(std::string_view timestamp, std::string_view ipText) {
+    Echo({EventLine::Kind::AliveAgain, ipText, {}, 0});
     std::string line;
     line.append(timestamp).append(" ").append(ipText).append(" Alive again \r\n");
     return AppendLog({line});
@@ -198,6 +210,7 @@ int EventLog::AppendAliveAgainLine(std::string_view timestamp, std::string_view 
 
 int EventLog::AppendLeftOutTrapsLine(std::string_view timestamp, std::string_view ipText,
                                      uint64_t count) {
+    Echo({EventLine::Kind::TrapsLeftOut, ipText, {}, count});
     std::string line;
     line.append(timestamp)
         .append(" ")
@@ -210,6 +223,7 @@ int EventLog::AppendLeftOutTrapsLine(std::string_view timestamp, std::string_vie
 
 int EventLog::AppendTrapLine(std::string_view timestamp, std::string_view ipText,
                              std::string_view eventText) {
+    Echo({EventLine::Kind::Trap, ipText, eventText, 0});
     std::string rest;
     rest.reserve(ipText.size() + eventText.size() + 12);
     rest.append(" ").append(ipText).append(" Trap :").append(LogLineText(eventText)).append("\r\n");
@@ -218,6 +232,7 @@ int EventLog::AppendTrapLine(std::string_view timestamp, std::string_view ipText
 
 int EventLog::AppendFirmwareLine(std::string_view timestamp, std::string_view ipText,
                                  std::string_view eventText) {
+    Echo({EventLine::Kind::Firmware, ipText, eventText, 0});
     std::string rest;
     rest.reserve(ipText.size() + eventText.size() + 6);
     rest.append(" ").append(ipText).append(" ").append(LogLineText(eventText)).append(" \r\n");

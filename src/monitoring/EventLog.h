@@ -1,11 +1,13 @@
 #pragma once
 
+#include "monitoring/EventLine.h"
 #include "platform/Clock.h"
 #include "platform/Notices.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -85,6 +87,10 @@ public:
     // The same with the time taken now.
     int AppendFirmwareLine(std::string_view ipText, std::string_view eventText);
 
+    // Each event line appended from now on is also handed to echo, on the appending thread,
+    // whether or not the file took it. Set it before any thread appends.
+    void SetEcho(std::function<void(const EventLine&)> echo);
+
     // Waits until every line appended so far has been written (or has failed).
     void Flush();
 
@@ -104,8 +110,11 @@ private:
     // waits for the writer, so that the queue cannot grow without bound.
     static constexpr size_t kMaxQueuedBytes = 1 << 20;
 
+    void Echo(const EventLine& line) const;
+
     std::string path_;
     Notices& notices_;
+    std::function<void(const EventLine&)> echo_;
     const Clock& clock_;
     std::mutex lock_; // around every opening of the file
 

@@ -160,6 +160,13 @@ std::vector<Accepted> AcceptedLines() {
         i.monitorFile = "m.cfg";
         i.listen = "[::1]:9100";
     });
+    add({"watch", "--targets", "t.txt", "--log.level", "warn", "--log.format", "json"},
+        [](Invocation& i) {
+            i.command = Command::Watch;
+            i.targetList = "t.txt";
+            i.logLevel = LogLevel::Warn;
+            i.logFormat = LogFormat::Json;
+        });
     return lines;
 }
 
@@ -275,6 +282,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongAndExitWithTwo) {
          "--web.listen-address: \"9843\" is not ADDRESS:PORT (IPv4) or [ADDRESS]:PORT (IPv6) with "
          "a port "
          "from 1 to 65535",
+         "nelumo-cli watch"},
+        {{"watch", "--targets", "t", "--log.level", "warning"},
+         "--log.level: debug, info, warn or error, not \"warning\"",
+         "nelumo-cli watch"},
+        {{"watch", "--targets", "t", "--log.format", "text"},
+         "--log.format: logfmt or json, not \"text\"",
          "nelumo-cli watch"},
         {{"discover", "--password-file", "pw", "--password-stdin"},
          "--password-file and --password-stdin exclude each other",

@@ -4,6 +4,7 @@
 // network namespace. The wire itself is the lab tests' business (LabCliTest, LabWatchTest).
 #include "ConfigFile.h"
 #include "FakeLan.h"
+#include "LogText.h"
 #include "MetricsReading.h"
 #include "Sha256.h"
 #include "VirtualLoopClock.h"
@@ -594,7 +595,7 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
         int port = 0;
         while (read(err[0], &c, 1) == 1) {
             written += c;
-            const std::string serving = "nelumo-cli: Serving /metrics on port ";
+            const std::string serving = "Serving /metrics on port ";
             const size_t at = written.find(serving);
             if (port == 0 && c == '\n' && at != std::string::npos) {
                 port = std::stoi(written.substr(at + serving.size()));
@@ -640,11 +641,16 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
     EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.61"), "1") << metrics;
     EXPECT_EQ(test::SeriesValue(metrics, "nelumo_traps_total", "198.51.100.61"), "1");
     EXPECT_EQ(test::SeriesValue(metrics, "nelumo_switch_up", "198.51.100.64"), "");
-    EXPECT_TRUE(written.starts_with("nelumo-cli: Watching the 2 switches of " + list +
-                                    ".\nnelumo-cli: Serving /metrics on port "))
+    // Each line with its level, in logfmt; the trap's with its switch and text.
+    const std::string told = test::WithoutLogTimes(written);
+    EXPECT_TRUE(told.starts_with("level=INFO msg=\"Watching the 2 switches of " + list +
+                                 ".\"\nlevel=INFO msg=\"Serving /metrics on port "))
         << written;
-    EXPECT_TRUE(written.ends_with("\nnelumo-cli: Reloaded " + list +
-                                  ": 1 switch (1 kept, 0 added, 1 removed).\n"))
+    EXPECT_NE(told.find("\nlevel=INFO msg=Trap ip=198.51.100.61 text=\"port 3 link down\"\n"),
+              std::string::npos)
+        << written;
+    EXPECT_TRUE(told.ends_with("\nlevel=INFO msg=\"Reloaded " + list +
+                               ": 1 switch (1 kept, 0 added, 1 removed).\"\n"))
         << written;
     EXPECT_NE(ReadText(folder.file("syslog.log")).find("port 3 link down"), std::string::npos);
 }
@@ -671,7 +677,7 @@ TEST_F(CommandsInProcess, ABadListAtStartEndsTheWatcher) {
         c.make();
         const Ran ran = Cli({"watch", "--monitor-file", list, "--listen", "127.0.0.1:19899"});
         EXPECT_EQ(ran.exit, 4);
-        EXPECT_EQ(ran.err, "nelumo-cli: " + c.message + "\n");
+        EXPECT_EQ(test::WithoutLogTimes(ran.err), "level=ERROR msg=\"" + c.message + "\"\n");
     }
 }
 

@@ -2,6 +2,7 @@
 // logs and says, under switches that fall silent, hosts that send what they like and Monitor
 // List files that change, go missing or hold anything.
 #include "LabProcess.h"
+#include "LogText.h"
 #include "WatcherProcess.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ using test::SeriesValue;
 using test::StartWatcher;
 using test::StopWatcher;
 using test::WaitFor;
+using test::WithoutLogTimes;
 using test::WriteMonitorFile;
 
 struct LabWatch : ::testing::Test {
@@ -121,7 +123,7 @@ TEST_F(LabWatch, TheWatcherCountsEveryTrapOfAStorm) {
     const std::string written = ReadText(err);
     std::istringstream lines(written);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_EQ(line.rfind("nelumo-cli: ", 0), 0u) << line;
+        EXPECT_TRUE(line.starts_with("time=") && line.find(" level=") != std::string::npos) << line;
     }
     EXPECT_TRUE(written.empty() || written.back() == '\n') << written;
 }
@@ -239,7 +241,10 @@ TEST_F(LabWatch, AReloadNeverLosesTheList) {
         << ReadText(err);
     const auto down = std::chrono::steady_clock::now();
     ASSERT_TRUE(declaredDown()) << metrics;
-    EXPECT_EQ(ReadText(err).find("Watching the 2 switches of " + list + "."), 12u) << ReadText(err);
+    EXPECT_NE(WithoutLogTimes(ReadText(err))
+                  .find("level=INFO msg=\"Watching the 2 switches of " + list + ".\""),
+              std::string::npos)
+        << ReadText(err);
 
     // Each bad file is refused in one line, and the two switches keep their series and state.
     const auto reload = [&](const std::string& expected) {
@@ -293,6 +298,11 @@ TEST_F(LabWatch, AReloadNeverLosesTheList) {
     const std::string log = ReadText(logPath);
     EXPECT_EQ(CountLines(log, "198.51.100.70 Not alive \r"), 1u) << log;
     EXPECT_EQ(CountLines(log, "Not alive"), 1u) << log;
+    // Told on standard error too, with its level, for the journal.
+    EXPECT_EQ(
+        CountLines(WithoutLogTimes(ReadText(err)), "level=WARN msg=\"Not alive\" ip=198.51.100.70"),
+        1u)
+        << ReadText(err);
 
     EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
 }
@@ -326,7 +336,7 @@ TEST_F(LabWatch, ABadListAtStartEndsTheWatcher) {
             NELUMO_CLI, {"watch", "--monitor-file", list, "--listen", "127.0.0.1:19846"}, "",
             folder);
         EXPECT_EQ(outcome.exit, 4);
-        EXPECT_EQ(outcome.err, "nelumo-cli: " + c.message + "\n");
+        EXPECT_EQ(WithoutLogTimes(outcome.err), "level=ERROR msg=\"" + c.message + "\"\n");
     }
 }
 

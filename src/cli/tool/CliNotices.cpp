@@ -38,7 +38,7 @@ void CliNotices::Take(Notice notice) {
         return;
     }
     if (keeping_) {
-        WriteMessage(fd_, notice.text);
+        Write(notice);
         ++told_;
         return;
     }
@@ -54,12 +54,21 @@ void CliNotices::Take(Notice notice) {
         }
         repeat = repeats_.emplace(notice.text, Repeat{}).first;
     }
-    std::string text = notice.text;
+    Notice told = notice;
     if (repeat->second.held > 0) {
-        text += "\n(" + std::to_string(repeat->second.held) + " more times since it was last told)";
+        told.text +=
+            "\n(" + std::to_string(repeat->second.held) + " more times since it was last told)";
     }
-    WriteMessage(fd_, text);
+    Write(told);
     repeat->second = Repeat{now, 0};
+}
+
+void CliNotices::Write(const Notice& notice) const {
+    if (writer_) {
+        writer_(notice);
+    } else {
+        WriteMessage(fd_, notice.text);
+    }
 }
 
 void CliNotices::Post(Notice notice) {
@@ -83,6 +92,11 @@ size_t CliNotices::Count() const {
 void CliNotices::SetSink(std::function<void(const std::string&)> sink) {
     const std::lock_guard lock(lock_);
     sink_ = std::move(sink);
+}
+
+void CliNotices::SetWriter(std::function<void(const Notice&)> writer) {
+    const std::lock_guard lock(lock_);
+    writer_ = std::move(writer);
 }
 
 void CliNotices::SetKeeping(bool keeping) {

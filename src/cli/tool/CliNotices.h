@@ -37,12 +37,17 @@ public:
     // command gathers what is said about one switch of several into that switch's line.
     void SetSink(std::function<void(const std::string&)> sink);
 
+    // Where a notice's text (with its repeat count) is written instead of standard error,
+    // with how grave it is: the watcher's log lines.
+    void SetWriter(std::function<void(const Notice&)> writer);
+
     static constexpr std::chrono::seconds kRepeatWindow{60};
     // More texts than this and the oldest counts are forgotten.
     static constexpr size_t kMaxRepeatTexts = 64;
 
 private:
     void Take(Notice notice);
+    void Write(const Notice& notice) const;
 
     EventLoop& loop_;
     int fd_;
@@ -50,6 +55,7 @@ private:
     size_t told_ = 0;
     bool keeping_ = true;
     std::function<void(const std::string&)> sink_;
+    std::function<void(const Notice&)> writer_;
     struct Repeat {
         EventLoop::Clock::time_point written;
         int held = 0; // not written since

@@ -80,6 +80,7 @@ public:
     Watcher(const Invocation& invocation, const CommandContext& context,
             const std::string& settingsFolder)
         : invocation_(invocation), context_(context), loop_(*context.clock),
+          log_(context.err, invocation.logLevel, invocation.logFormat),
           notices_(loop_, context.err),
           metrics_(NELUMO_VERSION,
                    {kDropMalformed, kDropUnknownSender, kDropForgedTrap, kDropReceiveBuffer}),
@@ -93,12 +94,19 @@ public:
               context.interfaces, settingsFolder, FolderOf(ListPath(invocation)),
               [this](const TrapReceipt& receipt) { OnTrap(receipt); }, EventLogVolume::Bounded}) {
         notices_.SetKeeping(false);
+        notices_.SetWriter([this](const Notice& notice) {
+            log_.Write(notice.icon == MessageIcon::Error ? LogLevel::Error : LogLevel::Warn,
+                       notice.text);
+        });
+        parts_.station().eventLog().SetEcho([this](const EventLine& line) { TellEvent(line); });
     }
 
     ExitCode Run();
 
 private:
     void OnTrap(const TrapReceipt& receipt);
+    // An event line of syslog.log, told on standard error too.
+    void TellEvent(const EventLine& line);
     enum class Loading { AtStart, Reload };
     // Reads the Monitor List file whole into the list and says so in one line; false, with
     // the reason told, when the file was not taken and the list stayed as it was.
@@ -122,6 +130,7 @@ private:
     const Invocation& invocation_;
     const CommandContext& context_;
     EventLoop loop_;
+    LogWriter log_;
     CliNotices notices_;
     exporter::WatchMetrics metrics_;
     Traffic traffic_;
@@ -154,6 +163,28 @@ void Watcher::OnTrap(const TrapReceipt& receipt) {
     }
 }
 
+void Watcher::TellEvent(const EventLine& line) {
+    const LogField ip{"ip", std::string(line.ip)};
+    switch (line.kind) {
+    case EventLine::Kind::NotAlive:
+        log_.Write(LogLevel::Warn, "Not alive", {ip});
+        break;
+    case EventLine::Kind::AliveAgain:
+        log_.Write(LogLevel::Info, "Alive again", {ip});
+        break;
+    case EventLine::Kind::TrapsLeftOut:
+        log_.Write(LogLevel::Warn, "Traps not logged",
+                   {ip, {"count", std::to_string(line.count), true}});
+        break;
+    case EventLine::Kind::Trap:
+        log_.Write(LogLevel::Info, "Trap", {ip, {"text", std::string(line.text)}});
+        break;
+    case EventLine::Kind::Firmware:
+        log_.Write(LogLevel::Info, std::string(line.text), {ip});
+        break;
+    }
+}
+
 Watcher::ListRead Watcher::ReadList() const {
     const std::string& path = ListPath(invocation_);
     if (!invocation_.targetList.empty()) {
@@ -175,12 +206,12 @@ bool Watcher::LoadList(Loading loading) {
                             : "";
     if (loading == Loading::AtStart) {
         if (!read.ok) {
-            WriteMessage(context_.err, read.problem + ".");
+            log_.Write(LogLevel::Error, read.problem + ".");
             return false;
         }
         parts_.station().monitorFile().Replace(read.records);
         Sample();
-        WriteMessage(context_.err, "Watching the " + SwitchesText(read.records.size()) + " of " +
+        log_.Write(LogLevel::Info, "Watching the " + SwitchesText(read.records.size()) + " of " +
                                        path + leftOut + ".");
         return true;
     }
@@ -188,14 +219,14 @@ bool Watcher::LoadList(Loading loading) {
     // state and counters, so that a reload never makes a silent switch look alive.
     if (!read.ok) {
         lastReloadProblem_ = read.problem;
-        WriteMessage(context_.err, "Reload failed, still watching the " +
-                                       SwitchesText(sampler_.Count()) +
-                                       " listed before: " + lastReloadProblem_ + ".");
+        log_.Write(LogLevel::Error, "Reload failed, still watching the " +
+                                        SwitchesText(sampler_.Count()) +
+                                        " listed before: " + lastReloadProblem_ + ".");
         return false;
     }
     const MonitorListChange change = parts_.station().monitorFile().Replace(read.records);
     Sample();
-    WriteMessage(context_.err, "Reloaded " + path + ": " + SwitchesText(read.records.size()) +
+    log_.Write(LogLevel::Info, "Reloaded " + path + ": " + SwitchesText(read.records.size()) +
                                    " (" + std::to_string(change.kept) + " kept, " +
                                    std::to_string(change.added) + " added, " +
                                    std::to_string(change.removed) + " removed" + leftOut + ").");
@@ -267,7 +298,7 @@ ExitCode Watcher::Run() {
     // The signals are blocked before any thread starts, so that every thread leaves them to
     // the loop.
     if (!WatchSignals()) {
-        WriteMessage(context_.err, "The signals could not be watched.");
+        log_.Write(LogLevel::Error, "The signals could not be watched.");
         return ExitCode::LocalError;
     }
     if (!parts_.LoadSettings()) {
@@ -288,10 +319,10 @@ ExitCode Watcher::Run() {
     exporter::SetServerPages({LandingPage(), [this] { return ReloadFromServer(); }});
     const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen);
     if (!served.ok()) {
-        WriteMessage(context_.err, served.error);
+        log_.Write(LogLevel::Error, served.error);
         return ExitCode::LocalError;
     }
-    WriteMessage(context_.err, "Serving /metrics on port " + std::to_string(served.port) + ".");
+    log_.Write(LogLevel::Info, "Serving /metrics on port " + std::to_string(served.port) + ".");
     parts_.station().BeginSession();
     parts_.station().StartPolling();
     parts_.StartLiveness([this] { AfterLivenessTick(); });
