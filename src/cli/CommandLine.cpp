@@ -431,8 +431,8 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
             "Convert a Monitor List between the window's monitor.cfg and a list written by hand");
     monitorList
         ->add_option("INPUT", invocation.monitorFile,
-                     "A monitor.cfg, written out as text; or a text list, written as a "
-                     "monitor.cfg to OUTPUT")
+                     "A monitor.cfg, written out as text (YAML when OUTPUT ends in .yml or "
+                     ".yaml); or a text or YAML list, written as a monitor.cfg to OUTPUT")
         ->required()
         ->type_name("");
     monitorList
@@ -449,7 +449,7 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
     watch
         ->add_option("--targets", invocation.targetList,
                      "The switches to watch, written by hand: an IPv4 address and an optional "
-                     "name a line, # comments")
+                     "name a line, # comments; YAML when FILE ends in .yml or .yaml")
         ->type_name("FILE");
     watch
         ->add_option("--web.listen-address,--listen", invocation.listen,

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceTable.h"
 #include "files/FileIo.h"
-#include "monitoring/MonitorListEditing.h"
+#include "monitoring/TargetEntries.h"
 #include "protocol/DeviceEntry.h"
 #include "protocol/FieldText.h"
 #include "protocol/IpText.h"
@@ -20,66 +20,21 @@ namespace {
 
 using text::Trimmed;
 
-std::string Quoted(std::string_view text) {
-    return "\"" + text::Excerpt(text) + "\"";
-}
-
-// What is wrong with one line, or nothing; the record it gives when nothing is.
-std::string ReadLine(std::string_view line, std::set<uint32_t>& seen, SwitchRecord& record) {
-    const size_t blank = line.find_first_of(" \t");
-    const std::string addressText(line.substr(0, blank));
-    const std::string_view name =
-        blank == std::string_view::npos ? std::string_view() : Trimmed(line.substr(blank));
-    in_addr parsed{};
-    if (addressText.find('\0') != std::string::npos ||
-        ::inet_pton(AF_INET, addressText.c_str(), &parsed) != 1) {
-        return Quoted(addressText) + " is not an IPv4 address";
-    }
-    const uint32_t address = ntohl(parsed.s_addr);
-    if (!MonitorListEditing::CheckTypedAddress(address)) {
-        return addressText + " is not the address of a switch (0, a broadcast or a group address)";
-    }
-    if (!seen.insert(address).second) {
-        return addressText + " is listed before";
-    }
-    if (name.size() >= kSystemNameSize) {
-        return "the name " + Quoted(name) + " is longer than " +
-               std::to_string(kSystemNameSize - 1) + " bytes";
-    }
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-        return "the name " + Quoted(name) + " holds a control character";
-    }
-    record = HandAddedEntry(address);
-    if (!name.empty()) {
-        std::memcpy(record.systemName, name.data(), name.size());
-    }
-    return "";
-}
-
 } // namespace
 
+bool IsYamlPath(const std::string& path) {
+    return path.ends_with(".yml") || path.ends_with(".yaml");
+}
+
 TargetListRead ParseTargetList(std::string_view text, const std::string& name) {
-    TargetListRead read;
-    std::set<uint32_t> seen;
-    text::BadLines bad(name);
+    TargetEntries entries(name);
     text::ForEachListLine(text, [&](int number, std::string_view line) {
-        SwitchRecord record{};
-        std::string problem = ReadLine(line, seen, record);
-        if (problem.empty() && read.records.size() >= size_t(kMaxDevices)) {
-            problem = "a list holds at most " + std::to_string(kMaxDevices) + " switches";
-        }
-        if (!problem.empty()) {
-            bad.Add(number, problem);
-            return;
-        }
-        read.records.push_back(record);
+        const size_t blank = line.find_first_of(" \t");
+        entries.Add(number, line.substr(0, blank),
+                    blank == std::string_view::npos ? std::string_view()
+                                                    : Trimmed(line.substr(blank)));
     });
-    if (bad.Any()) {
-        read.error = bad.Text("bad lines");
-        read.records.clear();
-    }
-    return read;
+    return entries.Finish();
 }
 
 TargetListRead ReadTargetList(const std::string& path) {
@@ -87,7 +42,8 @@ TargetListRead ReadTargetList(const std::string& path) {
     TargetListRead read;
     switch (files::ReadSmallFile(path, kMaxTargetListBytes, contents)) {
     case files::SmallFileRead::Read:
-        return ParseTargetList(contents, path);
+        return IsYamlPath(path) ? ParseTargetListYaml(contents, path)
+                                : ParseTargetList(contents, path);
     case files::SmallFileRead::NotOpened:
         read.error = "cannot open " + path + ": not a readable file";
         break;

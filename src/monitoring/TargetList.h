@@ -24,6 +24,17 @@ struct TargetListRead {
 inline constexpr size_t kMaxTargetListBytes = 1024 * 1024;
 
 TargetListRead ParseTargetList(std::string_view text, const std::string& name);
+// The same list in YAML, for tools that write YAML: a mapping whose "switches" is a sequence,
+// each switch its address or a mapping of "address" and an optional "name":
+//   switches:
+//     - 198.51.100.61
+//     - {address: 198.51.100.64, name: edge}
+TargetListRead ParseTargetListYaml(std::string_view text, const std::string& name);
+// The list as YAML, in that form.
+std::string TargetListYamlText(const std::vector<SwitchRecord>& records);
+// Whether a file of that name is read and written as YAML: its name ends in .yml or .yaml.
+bool IsYamlPath(const std::string& path);
+// Reads a file of either form.
 TargetListRead ReadTargetList(const std::string& path);
 
 // The list as that text: "ADDRESS NAME\n" a switch, the name its system name if it has one.

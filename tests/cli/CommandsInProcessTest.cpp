@@ -942,6 +942,13 @@ TEST_F(CommandsInProcess, MonitorListsConvertBothWays) {
     EXPECT_EQ(binary.exit, 0) << binary.err;
     EXPECT_EQ(std::filesystem::file_size(written), 2u * 340u);
     EXPECT_EQ(Cli({"monitor-list", written}).out, "198.51.100.61 edge\n198.51.100.62 core\n");
+    // YAML, for configuration tools, both ways.
+    const std::string yaml = folder.file("switches.yml");
+    EXPECT_EQ(Cli({"monitor-list", written, yaml}).exit, 0);
+    EXPECT_EQ(ReadText(yaml), "switches:\n  - address: 198.51.100.61\n    name: \"edge\"\n"
+                              "  - address: 198.51.100.62\n    name: \"core\"\n");
+    EXPECT_EQ(Cli({"monitor-list", yaml, written}).exit, 0);
+    EXPECT_EQ(Cli({"monitor-list", written}).out, "198.51.100.61 edge\n198.51.100.62 core\n");
 
     const Ran noOutput = Cli({"monitor-list", list});
     EXPECT_EQ(noOutput.exit, 2);

@@ -65,6 +65,50 @@ TEST(TargetList, BadLinesAreToldWithTheirNumbers) {
               "big.txt:257: a list holds at most 256 switches");
 }
 
+// The same list in YAML, as a configuration tool writes it; its bad entries are told with the
+// lines they are on, as a text list's.
+TEST(TargetList, TheYamlFormCarriesTheSameSwitches) {
+    const TargetListRead read = ParseTargetListYaml("# hall B\n"
+                                                    "switches:\n"
+                                                    "  - 198.51.100.61\n"
+                                                    "  - address: 198.51.100.62\n"
+                                                    "    name: core switch\n"
+                                                    "  - {address: 203.0.113.7, name: yard}\n",
+                                                    "list.yml");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(Texts(read.records),
+              (std::vector<std::string>{"198.51.100.61|", "198.51.100.62|core switch",
+                                        "203.0.113.7|yard"}));
+    EXPECT_TRUE(ParseTargetListYaml("", "empty.yml").ok());
+    EXPECT_TRUE(ParseTargetListYaml("switches: []\n", "none.yml").ok());
+
+    const struct {
+        const char* yaml;
+        std::string error;
+    } kBad[] = {
+        {"switches:\n  - 198.51.100.61\n  - switch-7\n  - address: 198.51.100.61\n",
+         "list.yml:3: \"switch-7\" is not an IPv4 address\n"
+         "list.yml:4: 198.51.100.61 is listed before"},
+        {"switches:\n  - address: 198.51.100.62\n    nmae: edge\n",
+         "list.yml:3: unknown key \"nmae\" (a switch has an address and a name)"},
+        {"switches:\n  - name: edge\n  - [198.51.100.62]\n",
+         "list.yml:2: a switch without an address\n"
+         "list.yml:3: a switch is its address, or a mapping of address and name"},
+        {"targets:\n  - 198.51.100.61\n", "list.yml:1: unknown key \"targets\""},
+        {"switches: 198.51.100.61\n", "list.yml:1: \"switches\" is a sequence"},
+        {"- 198.51.100.61\n", "list.yml:1: the list is a mapping with the key \"switches\""},
+        {"switches:\n  - [198.51.100.61\n", "list.yml:3: not YAML: end of sequence flow not found"},
+        {"switches: [&a [*a]]\n",
+         "list.yml:1: a switch is its address, or a mapping of address and name"},
+    };
+    for (const auto& c : kBad) {
+        SCOPED_TRACE(c.yaml);
+        const TargetListRead bad = ParseTargetListYaml(c.yaml, "list.yml");
+        EXPECT_TRUE(bad.records.empty());
+        EXPECT_EQ(bad.error, c.error);
+    }
+}
+
 // The window's file and the hand-written list carry the same switches both ways.
 TEST(TargetList, TheWindowsFileAndTheTextCarryTheSameSwitches) {
     test::TempFolder folder;
@@ -75,6 +119,12 @@ TEST(TargetList, TheWindowsFileAndTheTextCarryTheSameSwitches) {
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(Texts(back.records), Texts(read.records));
     EXPECT_EQ(TargetListText(back.records), "198.51.100.61 edge\n198.51.100.62\n");
+    const std::string yaml = TargetListYamlText(back.records);
+    EXPECT_EQ(yaml, "switches:\n"
+                    "  - address: 198.51.100.61\n"
+                    "    name: \"edge\"\n"
+                    "  - 198.51.100.62\n");
+    EXPECT_EQ(Texts(ParseTargetListYaml(yaml, "l.yml").records), Texts(read.records));
 }
 
 } // namespace

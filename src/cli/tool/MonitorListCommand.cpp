@@ -13,7 +13,8 @@ ExitCode ConvertMonitorList(const Invocation& invocation, const CommandContext& 
     // The window's format is recognised by being one: whole records that read back as a list.
     const MonitorFileRead binary = ReadWholeMonitorFile(input);
     if (binary.ok() && !binary.records.empty()) {
-        const std::string text = TargetListText(binary.records);
+        const std::string text = IsYamlPath(output) ? TargetListYamlText(binary.records)
+                                                    : TargetListText(binary.records);
         if (output.empty()) {
             return files::WriteAll(context.out, text) ? ExitCode::Done : ExitCode::LocalError;
         }

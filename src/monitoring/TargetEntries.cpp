@@ -1,0 +1,73 @@
+#include "monitoring/TargetEntries.h"
+
+#include "devices/DeviceTable.h"
+#include "monitoring/MonitorListEditing.h"
+#include "protocol/DeviceEntry.h"
+#include "text/Utf8.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace nelumo {
+namespace {
+
+std::string Quoted(std::string_view text) {
+    return "\"" + text::Excerpt(text) + "\"";
+}
+
+} // namespace
+
+std::string TargetEntries::Problem(std::string_view address, std::string_view name,
+                                   SwitchRecord& record) {
+    const std::string addressText(address);
+    in_addr parsed{};
+    if (addressText.find('\0') != std::string::npos ||
+        ::inet_pton(AF_INET, addressText.c_str(), &parsed) != 1) {
+        return Quoted(addressText) + " is not an IPv4 address";
+    }
+    const uint32_t value = ntohl(parsed.s_addr);
+    if (!MonitorListEditing::CheckTypedAddress(value)) {
+        return addressText + " is not the address of a switch (0, a broadcast or a group address)";
+    }
+    if (!seen_.insert(value).second) {
+        return addressText + " is listed before";
+    }
+    if (name.size() >= kSystemNameSize) {
+        return "the name " + Quoted(name) + " is longer than " +
+               std::to_string(kSystemNameSize - 1) + " bytes";
+    }
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return "the name " + Quoted(name) + " holds a control character";
+    }
+    if (read_.records.size() >= size_t(kMaxDevices)) {
+        return "a list holds at most " + std::to_string(kMaxDevices) + " switches";
+    }
+    record = HandAddedEntry(value);
+    if (!name.empty()) {
+        std::memcpy(record.systemName, name.data(), name.size());
+    }
+    return "";
+}
+
+void TargetEntries::Add(int line, std::string_view address, std::string_view name) {
+    SwitchRecord record{};
+    const std::string problem = Problem(address, name, record);
+    if (!problem.empty()) {
+        bad_.Add(line, problem);
+        return;
+    }
+    read_.records.push_back(record);
+}
+
+TargetListRead TargetEntries::Finish() {
+    if (bad_.Any()) {
+        read_.error = bad_.Text("bad lines");
+        read_.records.clear();
+    }
+    return std::move(read_);
+}
+
+} // namespace nelumo
