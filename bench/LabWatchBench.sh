@@ -68,6 +68,27 @@ done | sort -n | awk '{ t[NR] = $1 } END {
         1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
 echo "metrics size: $(curl -s http://127.0.0.1:19843/metrics | wc -c) bytes"
 
+# Reloads of the 256 switches' list over HTTP, one every 2 s for a minute: the time each takes
+# (the request waits until the loop has read the file and replaced the list), and the polls
+# sent meanwhile, which should be the 256 of every 15 s cycle, none missed.
+metric() { curl -s http://127.0.0.1:19843/metrics | awk -v name="$1" '$1 == name { print $2 }'; }
+polls_before=$(metric nelumo_polls_sent_total)
+reload_start=$(now_ms)
+for _ in $(seq 30); do
+    curl -s -o /dev/null -X POST -w '%{time_total}\n' http://127.0.0.1:19843/-/reload
+    sleep 2
+done | sort -n | awk '{ t[NR] = $1 } END {
+    printf "reload of 256 switches over HTTP: median %.2f ms, slowest %.2f ms (%d reloads)\n",
+        1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
+reload_ms=$(($(now_ms) - reload_start))
+polls=$(($(metric nelumo_polls_sent_total) - polls_before))
+echo "polls sent during $reload_ms ms of reloads: $polls" \
+    "($((reload_ms / 15000)) to $((reload_ms / 15000 + 1)) cycles of 256:" \
+    "$((reload_ms / 15000 * 256)) to $(((reload_ms / 15000 + 1) * 256)))"
+echo "after the reloads: $(grep -c 'Reloaded .*256 switches (256 kept' "$work/watch.log") reload lines," \
+    "$(curl -s http://127.0.0.1:19843/metrics | grep -c '^nelumo_switch_up{.*} 1$') switches up," \
+    "$(curl -s http://127.0.0.1:19843/metrics | grep -c '^nelumo_switch_unanswered_polls{.*} [1-9]') with unanswered polls"
+
 # Scrapes from 127.0.0.1 while 127.0.0.2 holds connections to the watcher that send nothing,
 # or their request a byte at a time, each opened again as soon as the watcher closes it.
 for held in "4 20 slow" "20 20 slow" "300 20" "300 20 slow" "600 20"; do

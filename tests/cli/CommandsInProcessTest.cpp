@@ -650,7 +650,8 @@ TEST_F(CommandsInProcess, TheWatcherServesItsListUntilASignalEndsIt) {
               std::string::npos)
         << written;
     EXPECT_TRUE(told.ends_with("\nlevel=INFO msg=\"Reloaded " + list +
-                               ": 1 switch (1 kept, 0 added, 1 removed).\"\n"))
+                               ": 1 switch (1 kept, 0 added, 1 removed).\"\n"
+                               "level=INFO msg=\"Stopped by SIGTERM.\"\n"))
         << written;
     EXPECT_NE(ReadText(folder.file("syslog.log")).find("port 3 link down"), std::string::npos);
 }

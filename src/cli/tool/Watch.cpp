@@ -139,6 +139,7 @@ private:
     int signalFd_ = -1;
     bool samplePending_ = false;
     bool stopping_ = false;
+    uint32_t stoppedBy_ = 0; // the signal that ended the watcher
     std::string lastReloadProblem_;
 };
 
@@ -288,6 +289,7 @@ bool Watcher::WatchSignals() {
                 Reload();
             } else {
                 stopping_ = true;
+                stoppedBy_ = info.ssi_signo;
             }
         }
     });
@@ -328,6 +330,8 @@ ExitCode Watcher::Run() {
     parts_.StartLiveness([this] { AfterLivenessTick(); });
     parts_.station().StartMembershipKeeper();
     loop_.RunUntil([this] { return stopping_; });
+    log_.Write(LogLevel::Info,
+               std::string("Stopped by ") + (stoppedBy_ == SIGINT ? "SIGINT" : "SIGTERM") + ".");
     parts_.station().Shutdown();
     metrics_.StopServing();
     exporter::SetServerPages({});
