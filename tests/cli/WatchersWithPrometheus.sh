@@ -3,14 +3,17 @@
 # the shipped alerting rules and sends to a real Alertmanager (the shipped example
 # configuration): both segments' switches are seen, a trap raises nelumo_traps_total, and a
 # switch that falls silent makes NelumoSwitchNotAnswering fire and reach Alertmanager, also
-# while its watcher reloads its list more often than the alert waits.
+# while its watcher reloads its list more often than the alert waits. The second watcher
+# reads a list written by hand; a broken one at a reload keeps its series and turns its
+# reload gauge to 0. At the end every query of the Grafana dashboard is put to Prometheus and
+# each panel must show data.
 #
-#   WatchersWithPrometheus.sh NELUMO_CLI NELUMO_AGENT RULES ALERTMANAGER_CONFIG
+#   WatchersWithPrometheus.sh NELUMO_CLI NELUMO_AGENT RULES ALERTMANAGER_CONFIG DASHBOARD
 #
 # Runs inside scripts/lab --segments 2 --config tests/data/lab/cli-segments.conf.
 set -euo pipefail
 
-cli=$1 agent=$2 rules=$3 alertmanager_config=$4
+cli=$1 agent=$2 rules=$3 alertmanager_config=$4 dashboard=$5
 [ -n "${NELUMO_LAB:-}" ] || { echo "runs only inside scripts/lab" >&2; exit 77; }
 
 work=$(mktemp -d)
@@ -61,17 +64,17 @@ write_monitor_list "$work/a.cfg" 198.51.100.81 198.51.100.82
 pids+=($!)
 
 # The watcher of the second segment, on a host of its own: a network namespace whose one
-# interface is a port of the second segment's bridge.
+# interface is a port of the second segment's bridge. Its list is written by hand.
 mkdir "$work/b"
-write_monitor_list "$work/b/monitor.cfg" 203.0.113.91
+printf '# the yard\n203.0.113.91 yard-gate\n' >"$work/b/switches.txt"
 # shellcheck disable=SC2016 # expanded by the inner shell
 unshare --net bash -c '
     while ! ip link show eth0 >/dev/null 2>&1; do sleep 0.1; done
     ip link set lo up
     ip address add 203.0.113.2/24 dev eth0
     ip link set eth0 up
-    exec "$0" watch --monitor-file "$1" --listen 203.0.113.2:9843' \
-    "$cli" "$work/b/monitor.cfg" 2>"$work/watch-b.log" &
+    exec "$0" watch --targets "$1" --listen 203.0.113.2:9843' \
+    "$cli" "$work/b/switches.txt" 2>"$work/watch-b.log" &
 host_b=$!
 pids+=("$host_b")
 # Its interface is moved there once it has its own network namespace.
@@ -112,6 +115,21 @@ query_until 60 'count(up{job="nelumo"} == 1) == 2' >/dev/null || fail "both watc
 query_until 60 'count(nelumo_switch_up == 1) == 3' >/dev/null || fail "three switches up"
 query_until 10 'nelumo_switch_up{segment="yard",address="203.0.113.91",mac="024e4c000991"} == 1' \
     >/dev/null || fail "the yard's switch seen through its own watcher"
+
+# A broken list at a reload: the yard's watcher keeps its switch and its series, and says so
+# by its reload gauge; the list mended, the gauge is back to 1.
+printf '203.0.113.91 yard-gate\nswitch-7\n' >"$work/b/switches.txt"
+kill -HUP "$host_b"
+query_until 30 'nelumo_config_last_reload_successful{segment="yard"} == 0' >/dev/null ||
+    fail "the failed reload's gauge"
+query_until 5 'nelumo_monitored_switches{segment="yard"} == 1 and on (instance) count by (instance) (nelumo_switch_up{segment="yard",address="203.0.113.91"} == 1) == 1' \
+    >/dev/null || fail "the yard's switch kept through the failed reload"
+grep -q 'level=ERROR msg="Reload failed, still watching the 1 switch listed before: .*switches.txt:2: \\"switch-7\\" is not an IPv4 address."' \
+    "$work/watch-b.log" || fail "the failed reload told"
+printf '# the yard\n203.0.113.91 yard-gate\n' >"$work/b/switches.txt"
+kill -HUP "$host_b"
+query_until 30 'nelumo_config_last_reload_successful{segment="yard"} == 1' >/dev/null ||
+    fail "the mended reload's gauge"
 
 # A trap of the second segment's switch reaches its watcher and Prometheus.
 control trap 203.0.113.91 port 2 link down >/dev/null
@@ -158,4 +176,22 @@ until amtool alert query --alertmanager.url=http://127.0.0.1:19093 \
 done
 # The other switches stay up.
 query_until 10 'count(nelumo_switch_up == 1) == 2' >/dev/null || fail "the others up"
+
+# Every query of the dashboard, its variables put in place as Grafana would for both segments
+# over the last hour, answers, and each panel shows something: the switch down, the traps,
+# the reloads and the watchers' own series are all there by now.
+declare -A shows # panel: 1 once one of its queries returned data
+while IFS=$'\t' read -r panel query; do
+    answer=$(promtool query instant -o json http://127.0.0.1:19090 "$query") ||
+        fail "the dashboard's query of panel $panel: $query"
+    [[ $answer == *'"value"'* ]] && shows[$panel]=1 || shows[$panel]=${shows[$panel]:-0}
+done < <(jq -r '[.panels[] | ., (.panels // [])[]] | .[] | select(.type != "row")
+    | "\(.id) \(.title)" as $panel | .targets[] | [$panel, (.expr
+        | gsub("\\$\\{segment(:[a-z]+)?\\}|\\$segment\\b"; "hall|yard")
+        | gsub("\\$__rate_interval\\b|\\$__range\\b"; "1h")
+        | gsub("\\$__interval\\b"; "15s"))] | @tsv' "$dashboard")
+[ "${#shows[@]}" -gt 0 ] || fail "no query in the dashboard"
+for panel in "${!shows[@]}"; do
+    [ "${shows[$panel]}" = 1 ] || fail "the dashboard's panel $panel shows no data"
+done
 echo "passed"
