@@ -1,4 +1,5 @@
 # Debian packages the scripts need, and a function that installs only missing ones.
+# debian/control's Build-Depends lists the same (g++ comes with build-essential there).
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libcli11-dev nlohmann-json3-dev prometheus-cpp-dev
     libcivetweb-dev libyaml-cpp-dev libssl-dev libcrypt-dev)
 # The fonts with Arial's metrics, so that windows keep the proportions of their templates.
@@ -15,7 +16,7 @@ BENCH_PACKAGES=(libbenchmark-dev xvfb curl)
 # Packing the .debs: debhelper builds them (dpkg-shlibdeps computes their dependencies),
 # lintian checks them, logrotate reads the watcher's file; the validators check the
 # desktop entry and the metainfo.
-PACKAGE_PACKAGES=(dpkg-dev debhelper lintian logrotate file desktop-file-utils appstream)
+PACKAGE_PACKAGES=(build-essential dpkg-dev debhelper lintian logrotate file desktop-file-utils appstream)
 
 install_packages() {
     local missing=()
