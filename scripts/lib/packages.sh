@@ -1,4 +1,5 @@
 # Debian packages the scripts need, and a function that installs only missing ones.
+# debian/control's Build-Depends lists the same (g++ comes with build-essential there).
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libcli11-dev nlohmann-json3-dev prometheus-cpp-dev
     libcivetweb-dev libyaml-cpp-dev libssl-dev libcrypt-dev)
 # The fonts with Arial's metrics, so that windows keep the proportions of their templates.
@@ -12,9 +13,10 @@ TEST_PACKAGES=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev tftp
 # Xvfb: the start-up is also measured on an X server, as on an operator's desktop.
 # curl: the watcher's scrapes are timed from outside, as Prometheus makes them.
 BENCH_PACKAGES=(libbenchmark-dev xvfb curl)
-# Packing the .deb: dpkg-shlibdeps computes its dependencies; the validators check the
+# Packing the .debs: debhelper builds them (dpkg-shlibdeps computes their dependencies),
+# lintian checks them, logrotate reads the watcher's file; the validators check the
 # desktop entry and the metainfo.
-PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
+PACKAGE_PACKAGES=(build-essential dpkg-dev debhelper lintian logrotate file desktop-file-utils appstream)
 
 install_packages() {
     local missing=()
