@@ -471,6 +471,11 @@ Grammar::Grammar(HiddenValues hiddenValues) : hidden(std::move(hiddenValues)) {
             "How lines on standard error look (default: logfmt)")
         ->type_name("logfmt|json")
         ->check(Check(CheckLogFormat, hidden));
+    watch
+        ->add_option("--web.config.file", invocation.webConfigFile,
+                     "TLS and basic authentication for /metrics, in the Prometheus exporter "
+                     "toolkit's YAML format")
+        ->type_name("FILE");
 }
 
 // The index in argv of the argument that gave this positional text, after the command word.

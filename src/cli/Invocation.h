@@ -82,6 +82,7 @@ struct Invocation {
     std::string monitorFile;                 // watch: the window's monitor.cfg; monitor-list: input
     std::string targetList;                  // watch: a list written by hand; monitor-list: output
     std::string listen = kDefaultListen;     // watch
+    std::string webConfigFile;               // watch: TLS and users; empty: plain HTTP for anyone
     LogLevel logLevel = LogLevel::Info;      // watch: the least grave line told
     LogFormat logFormat = LogFormat::Logfmt; // watch
     std::string passwordFile;                // the password's first line, CR/LF stripped

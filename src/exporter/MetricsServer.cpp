@@ -38,7 +38,12 @@ int AnswerHead(mg_connection* connection) {
 }
 
 std::mutex pagesLock;
-ServerPages pages; // guarded by pagesLock
+ServerPages pages;                     // guarded by pagesLock
+std::shared_ptr<const BasicAuth> auth; // guarded by pagesLock
+
+std::mutex tlsLock;
+std::optional<TlsServerConfig> tlsToSetUp; // guarded by tlsLock
+std::optional<TlsSetupOutcome> tlsSetUp;   // guarded by tlsLock
 
 void Answer(mg_connection* connection, int status, const char* reason, const char* type,
             const std::string& body) {
@@ -95,16 +100,53 @@ int AnswerPages(mg_connection* connection) {
     return 200;
 }
 
+// Every path needs the users' credentials when there are users: 401 with the challenge
+// otherwise. Nothing of the request's Authorization header is ever logged.
+int RefuseUnauthenticated(mg_connection* connection) {
+    std::shared_ptr<const BasicAuth> users;
+    {
+        const std::lock_guard lock(pagesLock);
+        users = auth;
+    }
+    if (users == nullptr || !users->Required() ||
+        users->Check(mg_get_header(connection, "Authorization")) == BasicAuth::Verdict::Allowed) {
+        return 0;
+    }
+    const std::string body = "Unauthorized\n";
+    mg_printf(connection,
+              "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\nContent-Length: %zu\r\n"
+              "Connection: close\r\n\r\n",
+              body.size());
+    mg_write(connection, body.data(), body.size());
+    return 401;
+}
+
 int BeginRequest(mg_connection* connection) {
+    if (const int refused = RefuseUnauthenticated(connection); refused != 0) {
+        return refused;
+    }
     if (const int head = AnswerHead(connection); head != 0) {
         return head;
     }
     return AnswerPages(connection);
 }
 
+// civetweb hands over its server context before it would load a certificate of its own;
+// 1 tells it the context is ready, -1 that TLS cannot start (and the server with it).
+int InitTls(void* context, void* /*server*/) {
+    const std::lock_guard lock(tlsLock);
+    if (!tlsToSetUp) {
+        return -1;
+    }
+    tlsSetUp = SetUpTls(static_cast<ssl_ctx_st*>(context), *tlsToSetUp);
+    return tlsSetUp->ok() ? 1 : -1;
+}
+
 CivetCallbacks Callbacks() {
     CivetCallbacks callbacks;
     callbacks.begin_request = BeginRequest;
+    callbacks.init_ssl = InitTls;
     return callbacks;
 }
 
@@ -139,12 +181,29 @@ void SetServerPages(ServerPages served) {
     pages = std::move(served);
 }
 
-std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort) {
+void SetServerAuth(std::shared_ptr<const BasicAuth> users) {
+    const std::lock_guard lock(pagesLock);
+    auth = std::move(users);
+}
+
+std::optional<TlsSetupOutcome> LastTlsSetup() {
+    const std::lock_guard lock(tlsLock);
+    return tlsSetUp;
+}
+
+// civetweb's "s" after the port makes it a TLS port; it then calls InitTls as it starts.
+std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort,
+                                                        const std::optional<TlsServerConfig>& tls) {
     ::mallopt(M_ARENA_MAX, 1);
     static const CivetCallbacks callbacks = Callbacks();
+    {
+        const std::lock_guard lock(tlsLock);
+        tlsToSetUp = tls;
+        tlsSetUp.reset();
+    }
     return std::make_unique<prometheus::Exposer>(
-        std::vector<std::string>{"listening_ports", addressPort, "num_threads", "16",
-                                 "request_timeout_ms", "250", "listen_backlog", "1024"},
+        std::vector<std::string>{"listening_ports", addressPort + (tls ? "s" : ""), "num_threads",
+                                 "16", "request_timeout_ms", "250", "listen_backlog", "1024"},
         &callbacks);
 }
 

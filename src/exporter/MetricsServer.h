@@ -1,7 +1,12 @@
 #pragma once
 
+#include "exporter/BasicAuth.h"
+#include "exporter/TlsSetup.h"
+#include "exporter/WebConfig.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace prometheus {
@@ -14,7 +19,18 @@ namespace nelumo::exporter {
 // connect and send nothing do not keep Prometheus out for long, and so that HEAD of the
 // metrics is answered like GET. Throws what the Exposer throws when it cannot listen.
 // Keeps the whole process to one malloc arena (glibc's M_ARENA_MAX), for the server's threads.
-std::unique_ptr<prometheus::Exposer> StartMetricsServer(const std::string& addressPort);
+// With tls, it speaks only TLS on the port, with the certificate, key and versions given;
+// when they cannot be set up, the throw comes after LastTlsSetup() tells why.
+std::unique_ptr<prometheus::Exposer>
+StartMetricsServer(const std::string& addressPort,
+                   const std::optional<TlsServerConfig>& tls = std::nullopt);
+// How the TLS of the last server started was set up; none when civetweb did not get that far
+// (it loads OpenSSL itself, by the names libssl.so and libcrypto.so).
+std::optional<TlsSetupOutcome> LastTlsSetup();
+
+// The users every request must come from, as basic authentication; null or one without
+// users: anyone. Swapped at any time; requests under way finish with the users they began with.
+void SetServerAuth(std::shared_ptr<const BasicAuth> auth);
 
 // What the server answers besides the metrics, as exporters do: a page at "/" that names the
 // program and links the metrics, and POST /-/reload, which reloads the configuration and

@@ -285,10 +285,11 @@ std::vector<MetricFamily> WatchMetrics::Collect() const {
     return families;
 }
 
-ServeOutcome WatchMetrics::Serve(const std::string& addressPort) {
+ServeOutcome WatchMetrics::Serve(const std::string& addressPort,
+                                 const std::optional<TlsServerConfig>& tls) {
     StopServing();
     try {
-        std::unique_ptr<prometheus::Exposer> exposer = StartMetricsServer(addressPort);
+        std::unique_ptr<prometheus::Exposer> exposer = StartMetricsServer(addressPort, tls);
         exposer->RegisterCollectable(served_);
         exposer->RegisterCollectable(process_);
         const std::vector<int> ports = exposer->GetListeningPorts();
@@ -298,6 +299,19 @@ ServeOutcome WatchMetrics::Serve(const std::string& addressPort) {
         exposer_ = std::move(exposer);
         return {"", ports.front()};
     } catch (const std::exception&) {
+        if (tls) {
+            const std::optional<TlsSetupOutcome> setUp = LastTlsSetup();
+            if (!setUp) {
+                return {"cannot serve the metrics over TLS: the web server found no OpenSSL "
+                        "(libssl.so, libcrypto.so)",
+                        0};
+            }
+            if (!setUp->ok()) {
+                return {"cannot serve the metrics over TLS: the certificate or key of the web "
+                        "configuration could not be set up",
+                        0};
+            }
+        }
         // The server's own text says no more than that it did not start.
         return {"cannot serve the metrics on " + addressPort +
                     ": the address is not ADDRESS:PORT of this host, or the port is taken",

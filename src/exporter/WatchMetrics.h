@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exporter/SwitchSample.h"
+#include "exporter/WebConfig.h"
 
 #include <prometheus/client_metric.h>
 #include <prometheus/metric_family.h>
@@ -85,8 +86,10 @@ public:
     std::vector<prometheus::MetricFamily> Collect() const;
 
     // Serves /metrics on "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6) until StopServing or
-    // the end of this object; serving again first stops the server that runs.
-    ServeOutcome Serve(const std::string& addressPort);
+    // the end of this object; serving again first stops the server that runs. With tls,
+    // over TLS only.
+    ServeOutcome Serve(const std::string& addressPort,
+                       const std::optional<TlsServerConfig>& tls = std::nullopt);
     void StopServing();
 
 private:

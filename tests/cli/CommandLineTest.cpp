@@ -167,6 +167,11 @@ std::vector<Accepted> AcceptedLines() {
             i.logLevel = LogLevel::Warn;
             i.logFormat = LogFormat::Json;
         });
+    add({"watch", "--targets", "s.txt", "--web.config.file", "web.yml"}, [](Invocation& i) {
+        i.command = Command::Watch;
+        i.targetList = "s.txt";
+        i.webConfigFile = "web.yml";
+    });
     return lines;
 }
 

@@ -3,8 +3,10 @@
 #include "cli/tool/CliParts.h"
 #include "cli/tool/SwitchSampler.h"
 #include "cli/tool/WatchTraffic.h"
+#include "cli/tool/WebConfigLoad.h"
 #include "devices/DeviceColumns.h"
 #include "devices/DeviceTable.h"
+#include "exporter/BasicAuth.h"
 #include "exporter/MetricsServer.h"
 #include "exporter/WatchMetrics.h"
 #include "monitoring/MonitorListFile.h"
@@ -119,7 +121,12 @@ private:
         std::string problem;
     };
     ListRead ReadList() const;
-    void Reload();
+    // The web configuration read again: its users are swapped in, its TLS settings wait for
+    // the next start (the server keeps its port and its connections); false, with the reason
+    // told and kept, when it was not taken and the one in force stays.
+    bool ReloadWebConfig();
+    // The list and the web configuration read again; a reload succeeds when both were taken.
+    bool Reload();
     // A reload asked for over HTTP, on a server thread: why it failed, empty when it did not.
     std::string ReloadFromServer();
     void AfterLivenessTick();
@@ -141,6 +148,7 @@ private:
     bool stopping_ = false;
     uint32_t stoppedBy_ = 0; // the signal that ended the watcher
     std::string lastReloadProblem_;
+    exporter::WebConfig webConfig_; // in force
 };
 
 // The page at "/": what is served here, and where.
@@ -201,7 +209,6 @@ Watcher::ListRead Watcher::ReadList() const {
 bool Watcher::LoadList(Loading loading) {
     const std::string& path = ListPath(invocation_);
     const ListRead read = ReadList();
-    metrics_.NoteListLoad(read.ok);
     const std::string leftOut =
         read.duplicates > 0 ? ", " + std::to_string(read.duplicates) + " duplicate records left out"
                             : "";
@@ -234,15 +241,48 @@ bool Watcher::LoadList(Loading loading) {
     return true;
 }
 
-void Watcher::Reload() {
-    LoadList(Loading::Reload);
+bool Watcher::ReloadWebConfig() {
+    const std::string& path = invocation_.webConfigFile;
+    if (path.empty()) {
+        return true;
+    }
+    const WebConfigLoad load = LoadWebConfig(path, std::chrono::system_clock::now());
+    if (!load.ok) {
+        lastReloadProblem_ = load.problem;
+        log_.Write(LogLevel::Error,
+                   "Reload failed, the web configuration in force stays: " + load.problem + ".");
+        return false;
+    }
+    if (!load.warning.empty()) {
+        log_.Write(LogLevel::Warn, load.warning + ".");
+    }
+    exporter::SetServerAuth(std::make_shared<exporter::BasicAuth>(load.config.users));
+    webConfig_.users = load.config.users;
+    if (load.config.tls != webConfig_.tls) {
+        log_.Write(LogLevel::Warn, "The TLS settings of " + path +
+                                       " changed: they take effect when the watcher restarts.");
+    }
+    return true;
+}
+
+bool Watcher::Reload() {
+    lastReloadProblem_.clear();
+    const bool webConfigTaken = ReloadWebConfig();
+    const std::string webConfigProblem = lastReloadProblem_;
+    const bool listTaken = LoadList(Loading::Reload);
+    if (!webConfigProblem.empty() && !listTaken) {
+        lastReloadProblem_ = webConfigProblem + "; " + lastReloadProblem_;
+    } else if (!webConfigProblem.empty()) {
+        lastReloadProblem_ = webConfigProblem;
+    }
+    metrics_.NoteListLoad(webConfigTaken && listTaken);
+    return webConfigTaken && listTaken;
 }
 
 std::string Watcher::ReloadFromServer() {
     auto done = std::make_shared<std::promise<std::string>>();
     std::future<std::string> result = done->get_future();
-    loop_.Post(
-        [this, done] { done->set_value(LoadList(Loading::Reload) ? "" : lastReloadProblem_); });
+    loop_.Post([this, done] { done->set_value(Reload() ? "" : lastReloadProblem_); });
     if (result.wait_for(kHttpReloadWait) != std::future_status::ready) {
         return "the watcher did not get to it in time";
     }
@@ -311,20 +351,42 @@ ExitCode Watcher::Run() {
         return ExitCode::LocalError;
     }
     parts_.station().lists().ClearDiscoveryList();
+    // A web configuration that cannot be taken at start is a local error, as a bad list is:
+    // serving without the TLS or the users it names would be open where it was meant closed.
+    const WebConfigLoad webConfig =
+        LoadWebConfig(invocation_.webConfigFile, std::chrono::system_clock::now());
+    if (!webConfig.ok) {
+        log_.Write(LogLevel::Error, webConfig.problem + ".");
+        return ExitCode::LocalError;
+    }
+    if (!webConfig.warning.empty()) {
+        log_.Write(LogLevel::Warn, webConfig.warning + ".");
+    }
+    webConfig_ = webConfig.config;
     // A list that cannot be read at start is an error: a watcher of no switches would look
     // healthy to whoever scrapes it.
-    if (!LoadList(Loading::AtStart)) {
+    const bool listTaken = LoadList(Loading::AtStart);
+    metrics_.NoteListLoad(listTaken);
+    if (!listTaken) {
         return ExitCode::LocalError;
     }
     metrics_.SetRevision(NELUMO_REVISION);
     // POST /-/reload reloads on the loop, as SIGHUP does; the server's thread waits for it.
     exporter::SetServerPages({LandingPage(), [this] { return ReloadFromServer(); }});
-    const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen);
+    exporter::SetServerAuth(std::make_shared<exporter::BasicAuth>(webConfig_.users));
+    const exporter::ServeOutcome served = metrics_.Serve(invocation_.listen, webConfig_.tls);
     if (!served.ok()) {
         log_.Write(LogLevel::Error, served.error);
         return ExitCode::LocalError;
     }
-    log_.Write(LogLevel::Info, "Serving /metrics on port " + std::to_string(served.port) + ".");
+    const size_t users = webConfig_.users.size();
+    log_.Write(LogLevel::Info, "Serving /metrics on port " + std::to_string(served.port) +
+                                   (webConfig_.tls ? " over TLS" : "") +
+                                   (users == 0 ? std::string()
+                                               : ", to " + std::to_string(users) +
+                                                     (users == 1 ? " user" : " users") +
+                                                     " by basic authentication") +
+                                   ".");
     parts_.station().BeginSession();
     parts_.station().StartPolling();
     parts_.StartLiveness([this] { AfterLivenessTick(); });
@@ -335,6 +397,7 @@ ExitCode Watcher::Run() {
     parts_.station().Shutdown();
     metrics_.StopServing();
     exporter::SetServerPages({});
+    exporter::SetServerAuth(nullptr);
     close(signalFd_);
     return ExitCode::Done;
 }
