@@ -43,14 +43,15 @@ void Refuse(WebConfigProblem problem, std::string key, const YAML::Node& node,
     throw Refusal{problem, std::move(key), node.Mark(), std::move(detail)};
 }
 
-std::string TextOf(const YAML::Node& value, const std::string& key) {
-    if (value.IsNull()) {
+// The value of an entry as one text, "" when it has none; errors name the key's line.
+std::string TextOf(const YAML::const_iterator::value_type& entry, const std::string& key) {
+    if (entry.second.IsNull()) {
         return "";
     }
-    if (!value.IsScalar()) {
-        Refuse(WebConfigProblem::NotAText, key, value);
+    if (!entry.second.IsScalar()) {
+        Refuse(WebConfigProblem::NotAText, key, entry.first);
     }
-    return value.Scalar();
+    return entry.second.Scalar();
 }
 
 std::optional<TlsVersion> VersionNamed(const std::string& text) {
@@ -86,14 +87,14 @@ std::optional<TlsServerConfig> ReadTls(const YAML::Node& node, const std::string
         const std::string name = entry.first.Scalar();
         const std::string path = part + "." + name;
         if (name == "cert_file") {
-            cert = TextOf(entry.second, path);
+            cert = TextOf(entry, path);
         } else if (name == "key_file") {
-            key = TextOf(entry.second, path);
+            key = TextOf(entry, path);
         } else if (name == "min_version" || name == "max_version") {
-            const std::string text = TextOf(entry.second, path);
+            const std::string text = TextOf(entry, path);
             const std::optional<TlsVersion> version = VersionNamed(text);
             if (!version) {
-                Refuse(WebConfigProblem::BadVersion, path, entry.second, text);
+                Refuse(WebConfigProblem::BadVersion, path, entry.first, text);
             }
             (name == "min_version" ? tls.minVersion : tls.maxVersion.emplace()) = *version;
         } else if (kUnsupportedTls.count(name) != 0) {
@@ -121,10 +122,10 @@ std::map<std::string, std::string> ReadUsers(const YAML::Node& node) {
     std::map<std::string, std::string> users;
     for (const auto& entry : node) {
         const std::string name = entry.first.Scalar();
-        const std::string hash = TextOf(entry.second, part + "." + name);
+        const std::string hash = TextOf(entry, part + "." + name);
         // The user's name is told, never the hash.
         if (!BasicAuth::IsBcryptHash(hash)) {
-            Refuse(WebConfigProblem::BadHash, name, entry.second);
+            Refuse(WebConfigProblem::BadHash, name, entry.first);
         }
         users[name] = hash;
     }

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,6 +282,58 @@ TEST(ServeMetrics, ALandingPageAndReloadOverHttp) {
         EXPECT_EQ(none.find(" 404 Not Found\r\n"), 8u) << path << none;
     }
     EXPECT_EQ(reloads, 2);
+}
+
+// With users, every path wants their credentials, HEAD too: 401 with the challenge otherwise;
+// users swapped while serving count from the next request.
+TEST(ServeMetrics, UsersGuardEveryPath) {
+    WatchMetrics metrics("2.05", {"malformed"});
+    int reloads = 0;
+    SetServerPages({"<html></html>\n", [&] {
+                        ++reloads;
+                        return std::string();
+                    }});
+    // alice / secret and bob / hunter2, at bcrypt's lowest cost.
+    SetServerAuth(std::make_shared<BasicAuth>(std::map<std::string, std::string>{
+        {"alice", "$2y$04$62HuHGM3aDnNbNgpNvc.Tufru12DJsUYa/Q4taW.MYvalLXo28sTy"}}));
+    const ServeOutcome served = metrics.Serve("127.0.0.1:0");
+    ASSERT_TRUE(served.ok()) << served.error;
+    const auto request = [&](const std::string& method, const std::string& path,
+                             const std::string& credentials) {
+        const std::string answer = Exchange(
+            served.port,
+            method + " " + path + " HTTP/1.0\r\n" +
+                (credentials.empty() ? "" : "Authorization: Basic " + credentials + "\r\n") +
+                "Content-Length: 0\r\n\r\n");
+        return answer.substr(0, answer.find("\r\n"));
+    };
+    const std::string alice = "YWxpY2U6c2VjcmV0"; // alice:secret
+    const std::string bob = "Ym9iOmh1bnRlcjI=";   // bob:hunter2
+    for (const auto& [method, path] :
+         std::vector<std::pair<std::string, std::string>>{{"GET", "/metrics"},
+                                                          {"HEAD", "/metrics"},
+                                                          {"GET", "/"},
+                                                          {"POST", "/-/reload"},
+                                                          {"GET", "/nothing"}}) {
+        SCOPED_TRACE(method + " " + path);
+        EXPECT_EQ(request(method, path, ""), "HTTP/1.1 401 Unauthorized");
+        EXPECT_EQ(request(method, path, bob), "HTTP/1.1 401 Unauthorized");
+    }
+    EXPECT_EQ(reloads, 0);
+    const std::string refused = Exchange(served.port, "GET /metrics HTTP/1.0\r\n\r\n");
+    EXPECT_NE(refused.find("\r\nWWW-Authenticate: Basic\r\n"), std::string::npos) << refused;
+    EXPECT_EQ(request("GET", "/metrics", alice), "HTTP/1.1 200 OK");
+    EXPECT_EQ(request("GET", "/", alice), "HTTP/1.1 200 OK");
+    EXPECT_EQ(request("POST", "/-/reload", alice), "HTTP/1.1 200 OK");
+    EXPECT_EQ(reloads, 1);
+
+    SetServerAuth(std::make_shared<BasicAuth>(std::map<std::string, std::string>{
+        {"bob", "$2y$04$F1x86sPA2S1Fm9acU2uPJOidLJsU4Qz5HF4DMyZDYitOovnja80ea"}}));
+    EXPECT_EQ(request("GET", "/metrics", alice), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(request("GET", "/metrics", bob), "HTTP/1.1 200 OK");
+    SetServerAuth(nullptr);
+    EXPECT_EQ(request("GET", "/metrics", ""), "HTTP/1.1 200 OK");
+    SetServerPages({});
 }
 
 } // namespace
