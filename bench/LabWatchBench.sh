@@ -2,7 +2,8 @@
 # nelumo-cli with 256 simulated switches: discover's time and output, and the watcher with all
 # of them in its Monitor List at the 15 s refresh: its processor time and resident memory when
 # idle, the time a scrape of /metrics takes, and the scrapes that come through while another
-# host holds connections open without a request (bench_idle_connections, built beside it).
+# host holds connections open without a request (bench_idle_connections, built beside it);
+# last, the time a scrape takes over TLS with basic authentication (--web.config.file).
 #
 #   scripts/lab --switches 256 --agent-nice 10 -- bench/LabWatchBench.sh BUILD_DIR [IDLE_SECONDS]
 set -euo pipefail
@@ -96,3 +97,33 @@ for held in "4 20 slow" "20 20 slow" "300 20" "300 20 slow" "600 20"; do
     "$build/bin/bench_idle_connections" 19843 $held
 done
 echo "resident after the held connections: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$watcher/status")"
+
+# Scrapes over TLS with basic authentication (a bcrypt hash of cost 10, as htpasswd -B makes),
+# each a new connection with its handshake, as Prometheus makes them once its connection is
+# closed: the first one checks the password with bcrypt, the others find it remembered.
+kill "$watcher"
+wait "$watcher" 2>/dev/null || true
+watcher=
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+    -addext subjectAltName=IP:127.0.0.1 -keyout "$work/server.key" -out "$work/server.crt" \
+    2>/dev/null
+# The password "bench", at cost 10.
+cat >"$work/web.yml" <<'YML'
+tls_server_config:
+  cert_file: server.crt
+  key_file: server.key
+basic_auth_users:
+  prometheus: $2y$10$DIjGHOfPNdkcztMBrGPXCe1/rV1iT3HOQNtXW0pjejKdtGrsY9gxm
+YML
+"$cli" watch --monitor-file "$work/monitor.cfg" --listen 127.0.0.1:19843 \
+    --web.config.file "$work/web.yml" 2>"$work/watch-tls.log" &
+watcher=$!
+until grep -q 'Serving /metrics' "$work/watch-tls.log"; do sleep 0.1; done
+for _ in $(seq 50); do
+    curl -s --cacert "$work/server.crt" -u prometheus:bench -o /dev/null -w '%{http_code} %{time_total}\n' \
+        https://127.0.0.1:19843/metrics
+done | awk '$1 != 200 { bad++ } { print $2 }
+    END { if (bad) print "scrapes not answered 200: " bad > "/dev/stderr" }' | sort -n |
+    awk '{ t[NR] = $1 } END {
+    printf "scrape of 256 switches over TLS with basic auth: median %.2f ms, slowest %.2f ms (%d scrapes)\n",
+        1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
