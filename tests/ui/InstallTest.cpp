@@ -74,6 +74,10 @@ TEST_F(Installed, LaysOutTheProgramItsSettingsIconsAndDesktopFilesAndNothingElse
     std::vector<std::string> expected = {
         "bin/nelumo",
         "bin/nelumo-cli",
+        // The libssl.so and libcrypto.so that civetweb loads for the watcher's TLS, found by
+        // nelumo-cli's RPATH (src/exporter/CMakeLists.txt).
+        "lib/nelumo/libcrypto.so",
+        "lib/nelumo/libssl.so",
         "share/applications/org.nelumo.Nelumo.desktop",
         // The watcher's examples, packed with nelumo-cli.
         "share/doc/nelumo-cli/examples/alertmanager.example.yml",
