@@ -118,12 +118,17 @@ YML
 "$cli" watch --monitor-file "$work/monitor.cfg" --listen 127.0.0.1:19843 \
     --web.config.file "$work/web.yml" 2>"$work/watch-tls.log" &
 watcher=$!
+tls_scrape() { curl -s --cacert "$work/server.crt" -u prometheus:bench "$@" https://127.0.0.1:19843/metrics; }
 until grep -q 'Serving /metrics' "$work/watch-tls.log"; do sleep 0.1; done
+# Once every switch answered, so that the answer is as long as above.
+for _ in $(seq 60); do
+    [ "$(tls_scrape | grep -c '^nelumo_switch_up{.*} 1$')" -lt 256 ] || break
+    sleep 1
+done
 for _ in $(seq 50); do
-    curl -s --cacert "$work/server.crt" -u prometheus:bench -o /dev/null -w '%{http_code} %{time_total}\n' \
-        https://127.0.0.1:19843/metrics
-done | awk '$1 != 200 { bad++ } { print $2 }
-    END { if (bad) print "scrapes not answered 200: " bad > "/dev/stderr" }' | sort -n |
+    tls_scrape -o /dev/null -w '%{http_code} %{time_total}\n'
+done | awk '$1 != 200 { print "a scrape answered " $1 > "/dev/stderr" } { print $2 }' | sort -n |
     awk '{ t[NR] = $1 } END {
-    printf "scrape of 256 switches over TLS with basic auth: median %.2f ms, slowest %.2f ms (%d scrapes)\n",
-        1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
+    printf "scrape of 256 switches over TLS with basic auth: median %.2f ms, slowest %.2f ms" \
+        " (%d scrapes)\n", 1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
+echo "metrics size over TLS: $(tls_scrape | wc -c) bytes"

@@ -2,7 +2,7 @@
 # The watcher's --web.config.file as an operator and a scraper meet it: TLS with a throwaway
 # self-signed certificate, basic authentication, the messages and exit status of a bad file at
 # start, and reloads that swap the users or keep the configuration in force. curl scrapes on
-# loopback; the watcher's polls stay in the test LAN.
+# loopback; the watcher's polls stay in the test LAN. Its lines are read in JSON, by jq.
 #
 #   WatcherWebConfig.sh NELUMO_CLI
 #
@@ -25,6 +25,11 @@ fail() {
     echo "FAILED: $*" >&2
     [ ! -f "$work/watch.log" ] || { echo "--- watcher:" >&2; cat "$work/watch.log" >&2; }
     exit 1
+}
+
+# The level and message of the watcher's lines that hold the text, one a line.
+lines_with() { # text, log file
+    grep -F -- "$1" "$2" | jq -r '"\(.level) \(.msg)"'
 }
 
 expect_eq() { # what, got, expected
@@ -53,11 +58,12 @@ web_config() { # min_version, then user lines
 }
 
 start_watcher() {
+    rm -f watch.log # not to find the line of the watcher before
     "$cli" watch --targets switches.txt --listen 127.0.0.1:$port --web.config.file web.yml \
-        2>watch.log &
+        --log.format json 2>watch.log &
     watcher=$!
     local deadline=$((SECONDS + 20))
-    until grep -q 'Serving /metrics' watch.log; do
+    until grep -q 'Serving /metrics' watch.log 2>/dev/null; do
         [ "$SECONDS" -lt "$deadline" ] || fail "the watcher did not start"
         sleep 0.1
     done
@@ -98,9 +104,9 @@ printf 'basic_auth_users:\n  alice: [1, 2\n' >syntax.yml
 while IFS='|' read -r file message; do
     code=0
     "$cli" watch --targets switches.txt --listen 127.0.0.1:$port --web.config.file "$file" \
-        2>start.log || code=$?
+        --log.format json 2>start.log || code=$?
     expect_eq "exit status for $file" "$code" 4
-    expect_eq "message for $file" "$(cat start.log)" "nelumo-cli: $message"
+    expect_eq "message for $file" "$(jq -r '"\(.level) \(.msg)"' start.log)" "ERROR $message"
 done <<LIST
 unknown.yml|unknown.yml:5: tls_server_config.client_ca_file is not supported by the watcher (it takes tls_server_config: cert_file, key_file, min_version, max_version; and basic_auth_users).
 typo.yml|typo.yml:1: unknown key tls_server_conf.
@@ -115,8 +121,8 @@ LIST
 # TLS and alice: every path wants her credentials.
 web_config TLS12 "alice: $alice" >web.yml
 start_watcher
-expect_eq "the start line" "$(tail -n 1 watch.log)" \
-    "nelumo-cli: Serving /metrics on port $port over TLS, to 1 user by basic authentication."
+expect_eq "the start line" "$(lines_with 'Serving /metrics' watch.log)" \
+    "INFO Serving /metrics on port $port over TLS, to 1 user by basic authentication."
 expect_eq "no credentials" "$(status "$url/metrics")" 401
 expect_eq "the challenge" "$(curl -s --cacert server.crt -D - -o /dev/null "$url/metrics" |
     tr -d '\r' | grep -i '^WWW-Authenticate:')" "WWW-Authenticate: Basic"
@@ -140,8 +146,8 @@ until grep -q 'Reload failed' watch.log; do
     [ "$SECONDS" -lt "$deadline" ] || fail "no line for the failed reload"
     sleep 0.1
 done
-expect_eq "the failed reload's line" "$(grep 'Reload failed' watch.log)" \
-    'nelumo-cli: Reload failed, the web configuration in force stays: web.yml:2: the password hash of user "alice" is not a bcrypt hash ($2y$, $2b$ or $2a$, as htpasswd -B makes).'
+expect_eq "the failed reload's line" "$(lines_with 'Reload failed' watch.log)" \
+    'ERROR Reload failed, the web configuration in force stays: web.yml:2: the password hash of user "alice" is not a bcrypt hash ($2y$, $2b$ or $2a$, as htpasswd -B makes).'
 expect_eq "the reload gauge after a failed reload" "$(reload_gauge)" 0
 expect_eq "alice after the failed reload" "$(status -u alice:secret "$url/metrics")" 200
 expect_eq "POST /-/reload of the broken file" \
@@ -164,6 +170,8 @@ until grep -q 'take effect when the watcher restarts' watch.log; do
     [ "$SECONDS" -lt "$deadline" ] || fail "no line for the TLS change"
     sleep 0.1
 done
+expect_eq "the TLS change's line" "$(lines_with 'TLS settings' watch.log)" \
+    "WARN The TLS settings of web.yml changed: they take effect when the watcher restarts."
 expect_eq "TLS 1.2 until the restart" "$(status --tls-max 1.2 -u bob:hunter2 "$url/metrics")" 200
 stop_watcher
 start_watcher

@@ -36,13 +36,13 @@ TEST(WebConfigLoad, ACertificateOutOfItsValidityIsServedWithAWarning) {
     const WebConfigLoad later =
         LoadWebConfig(folder.file("web.yml"), system_clock::now() + hours(72));
     EXPECT_TRUE(later.ok);
-    EXPECT_THAT(later.warning, MatchesRegex("the certificate " + folder.file("s.crt") +
+    EXPECT_THAT(later.warning, MatchesRegex("The certificate " + folder.file("s.crt") +
                                             " expired on " + date + "; it is served all the same"));
     const WebConfigLoad earlier =
         LoadWebConfig(folder.file("web.yml"), system_clock::now() - hours(1));
     EXPECT_TRUE(earlier.ok);
     EXPECT_THAT(earlier.warning,
-                MatchesRegex("the certificate " + folder.file("s.crt") + " is not valid before " +
+                MatchesRegex("The certificate " + folder.file("s.crt") + " is not valid before " +
                              date + "; it is served all the same"));
 }
 

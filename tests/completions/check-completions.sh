@@ -63,7 +63,7 @@ cases=(
     "d|dhcp-refresh diff discover"
     "discover --out|--output"
     "discover --|--fields --help --interface --json --no-header --output --password-file --password-stdin --retries --timeout --version"
-    "watch --|--help --listen --monitor-file --password-file --password-stdin --targets --version --web.config.file --web.listen-address"
+    "watch --|--help --listen --log.format --log.level --monitor-file --password-file --password-stdin --targets --version --web.config.file --web.listen-address"
     "discover --output |csv json table"
     "discover --output=|csv json table"
     "discover --output=j|json"
