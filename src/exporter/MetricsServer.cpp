@@ -118,7 +118,11 @@ int RefuseUnauthenticated(mg_connection* connection) {
               "Content-Type: text/plain; charset=utf-8\r\nContent-Length: %zu\r\n"
               "Connection: close\r\n\r\n",
               body.size());
-    mg_write(connection, body.data(), body.size());
+    const mg_request_info* request = mg_get_request_info(connection);
+    if (request == nullptr || request->request_method == nullptr ||
+        std::strcmp(request->request_method, "HEAD") != 0) {
+        mg_write(connection, body.data(), body.size());
+    }
     return 401;
 }
 
