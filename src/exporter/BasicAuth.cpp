@@ -1,11 +1,12 @@
 #include "exporter/BasicAuth.h"
 
+#include "exporter/OpenSsl.h"
+
 #include <crypt.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <optional>
+#include <string.h>
 #include <strings.h>
 
 namespace nelumo::exporter {
@@ -69,6 +70,19 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     return out;
 }
 
+// Whether the two texts are the same, in a time that does not tell where they differ.
+bool SameInConstantTime(const char* a, const char* b, size_t size) {
+    unsigned char differ = 0;
+    for (size_t i = 0; i < size; ++i) {
+        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return differ == 0;
+}
+
+void Wipe(std::string& text) {
+    ::explicit_bzero(text.data(), text.size());
+}
+
 } // namespace
 
 BasicAuth::BasicAuth(std::map<std::string, std::string> users) : users_(std::move(users)) {}
@@ -97,13 +111,17 @@ bool BasicAuth::VerifyBcrypt(const std::string& password, const std::string& has
     crypt_data data{};
     const char* made = ::crypt_rn(password.c_str(), hash.c_str(), &data, sizeof data);
     const bool same = made != nullptr && std::strlen(made) == hash.size() &&
-                      CRYPTO_memcmp(made, hash.data(), hash.size()) == 0;
-    OPENSSL_cleanse(&data, sizeof data);
+                      SameInConstantTime(made, hash.data(), hash.size());
+    ::explicit_bzero(&data, sizeof data);
     return same;
 }
 
-BasicAuth::Digest BasicAuth::DigestOf(const std::string& user, const std::string& password,
-                                      const std::string& hash) {
+std::optional<BasicAuth::Digest>
+BasicAuth::DigestOf(const std::string& user, const std::string& password, const std::string& hash) {
+    const OpenSsl* openSsl = LoadOpenSsl();
+    if (openSsl == nullptr) {
+        return std::nullopt;
+    }
     // Lengths first, so that no two triples give the same bytes.
     std::string bytes;
     for (const std::string* part : {&user, &password, &hash}) {
@@ -111,9 +129,10 @@ BasicAuth::Digest BasicAuth::DigestOf(const std::string& user, const std::string
     }
     Digest digest{};
     unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
-    OPENSSL_cleanse(bytes.data(), bytes.size());
-    return digest;
+    const bool made = openSsl->EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size,
+                                          openSsl->EVP_sha256(), nullptr) == 1;
+    Wipe(bytes);
+    return made ? std::optional(digest) : std::nullopt;
 }
 
 BasicAuth::Verdict BasicAuth::Check(const char* authorization) const {
@@ -132,27 +151,32 @@ BasicAuth::Verdict BasicAuth::Check(const char* authorization) const {
         return Verdict::Denied;
     }
     const std::string user = decoded->substr(0, colon);
-    const std::string password = decoded->substr(colon + 1);
-    OPENSSL_cleanse(decoded->data(), decoded->size());
+    std::string password = decoded->substr(colon + 1);
+    Wipe(*decoded);
     const auto found = users_.find(user);
     const std::string& hash = found != users_.end() ? found->second : kStandInHash;
-    const Digest digest = DigestOf(user, password, hash);
-    {
+    // Without OpenSSL's SHA-256 nothing is remembered: each request pays bcrypt.
+    const std::optional<Digest> digest = DigestOf(user, password, hash);
+    if (digest && found != users_.end()) {
         const std::lock_guard lock(cacheLock_);
-        if (found != users_.end() && verified_.count(digest) != 0) {
+        if (verified_.count(*digest) != 0) {
+            Wipe(password);
             return Verdict::Allowed;
         }
     }
     const bool verified = VerifyBcrypt(password, hash) && found != users_.end();
+    Wipe(password);
     if (!verified) {
         return Verdict::Denied;
     }
-    const std::lock_guard lock(cacheLock_);
-    if (verified_.insert(digest).second) {
-        verifiedOrder_.push_back(digest);
-        if (verifiedOrder_.size() > kMaxVerified) {
-            verified_.erase(verifiedOrder_.front());
-            verifiedOrder_.pop_front();
+    if (digest) {
+        const std::lock_guard lock(cacheLock_);
+        if (verified_.insert(*digest).second) {
+            verifiedOrder_.push_back(*digest);
+            if (verifiedOrder_.size() > kMaxVerified) {
+                verified_.erase(verifiedOrder_.front());
+                verifiedOrder_.pop_front();
+            }
         }
     }
     return Verdict::Allowed;

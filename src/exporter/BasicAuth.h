@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ namespace nelumo::exporter {
 // HTTP basic authentication against bcrypt hashes, as the exporter toolkit's basic_auth_users.
 // Any thread may check. bcrypt is slow by design (tens of milliseconds at cost 10), so a
 // verified user, password and hash are remembered, by a SHA-256 of the three, for the next
-// scrapes; only successes are remembered, a bounded number of them.
+// scrapes; only successes are remembered, a bounded number of them. SHA-256 is OpenSSL's,
+// loaded when first needed (OpenSsl.h); bcrypt is libcrypt's.
 class BasicAuth {
 public:
     enum class Verdict {
@@ -41,8 +43,9 @@ public:
 
 private:
     using Digest = std::array<uint8_t, 32>;
-    static Digest DigestOf(const std::string& user, const std::string& password,
-                           const std::string& hash);
+    // None when OpenSSL cannot be loaded.
+    static std::optional<Digest> DigestOf(const std::string& user, const std::string& password,
+                                          const std::string& hash);
 
     const std::map<std::string, std::string> users_;
     mutable std::mutex cacheLock_;

@@ -1,8 +1,8 @@
 #include "exporter/TlsSetup.h"
 
+#include "exporter/OpenSsl.h"
+
 #include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,9 +37,9 @@ int OpenError(const std::string& path) {
     return error;
 }
 
-std::time_t Seconds(const ASN1_TIME* time) {
+std::time_t Seconds(const OpenSsl& openSsl, const ASN1_TIME* time) {
     std::tm parts{};
-    if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1) {
+    if (time == nullptr || openSsl.ASN1_TIME_to_tm(time, &parts) != 1) {
         return 0;
     }
     return ::timegm(&parts);
@@ -49,9 +49,15 @@ std::time_t Seconds(const ASN1_TIME* time) {
 
 TlsSetupOutcome SetUpTls(ssl_ctx_st* context, const TlsServerConfig& config) {
     TlsSetupOutcome outcome;
+    const OpenSsl* openSsl = LoadOpenSsl();
+    if (openSsl == nullptr) {
+        outcome.problem = TlsProblem::NoOpenSsl;
+        return outcome;
+    }
+    const OpenSsl& o = *openSsl;
     // The reasons OpenSSL queues on this thread are not read: the outcome says which step.
-    const auto fail = [&outcome](TlsProblem problem, const std::string& file, int error = 0) {
-        ERR_clear_error();
+    const auto fail = [&outcome, &o](TlsProblem problem, const std::string& file, int error = 0) {
+        o.ERR_clear_error();
         outcome.problem = problem;
         outcome.file = file;
         outcome.error = error;
@@ -62,36 +68,42 @@ TlsSetupOutcome SetUpTls(ssl_ctx_st* context, const TlsServerConfig& config) {
             return fail(TlsProblem::NotOpened, *file, error);
         }
     }
-    if (SSL_CTX_use_certificate_chain_file(context, config.certFile.c_str()) != 1) {
+    if (o.SSL_CTX_use_certificate_chain_file(context, config.certFile.c_str()) != 1) {
         return fail(TlsProblem::NoCertificate, config.certFile);
     }
-    if (SSL_CTX_use_PrivateKey_file(context, config.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+    if (o.SSL_CTX_use_PrivateKey_file(context, config.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
         // A key of another type than the certificate's fails here already.
-        const unsigned long reason = ERR_peek_last_error();
+        const unsigned long reason = o.ERR_peek_last_error();
         if (ERR_GET_REASON(reason) == X509_R_KEY_TYPE_MISMATCH ||
             ERR_GET_REASON(reason) == X509_R_KEY_VALUES_MISMATCH) {
             return fail(TlsProblem::KeyMismatch, config.keyFile);
         }
         return fail(TlsProblem::NoKey, config.keyFile);
     }
-    if (SSL_CTX_check_private_key(context) != 1) {
+    if (o.SSL_CTX_check_private_key(context) != 1) {
         return fail(TlsProblem::KeyMismatch, config.keyFile);
     }
-    if (SSL_CTX_set_min_proto_version(context, OpenSslVersion(config.minVersion)) != 1 ||
-        SSL_CTX_set_max_proto_version(
-            context, config.maxVersion ? OpenSslVersion(*config.maxVersion) : 0) != 1) {
+    // SSL_CTX_set_min_proto_version and its max are macros over SSL_CTX_ctrl.
+    const long maxVersion = config.maxVersion ? OpenSslVersion(*config.maxVersion) : 0;
+    if (o.SSL_CTX_ctrl(context, SSL_CTRL_SET_MIN_PROTO_VERSION, OpenSslVersion(config.minVersion),
+                       nullptr) != 1 ||
+        o.SSL_CTX_ctrl(context, SSL_CTRL_SET_MAX_PROTO_VERSION, maxVersion, nullptr) != 1) {
         return fail(TlsProblem::OpenSslRefused, "");
     }
-    if (const X509* certificate = SSL_CTX_get0_certificate(context); certificate != nullptr) {
-        outcome.notBefore = Seconds(X509_get0_notBefore(certificate));
-        outcome.notAfter = Seconds(X509_get0_notAfter(certificate));
+    if (const X509* certificate = o.SSL_CTX_get0_certificate(context); certificate != nullptr) {
+        outcome.notBefore = Seconds(o, o.X509_get0_notBefore(certificate));
+        outcome.notAfter = Seconds(o, o.X509_get0_notAfter(certificate));
     }
     return outcome;
 }
 
 TlsSetupOutcome CheckTls(const TlsServerConfig& config) {
-    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(
-        SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    const OpenSsl* openSsl = LoadOpenSsl();
+    if (openSsl == nullptr) {
+        return {TlsProblem::NoOpenSsl, "", 0, 0, 0};
+    }
+    const std::unique_ptr<SSL_CTX, decltype(openSsl->SSL_CTX_free)> context(
+        openSsl->SSL_CTX_new(openSsl->TLS_server_method()), openSsl->SSL_CTX_free);
     if (context == nullptr) {
         return {TlsProblem::OpenSslRefused, "", 0, 0, 0};
     }

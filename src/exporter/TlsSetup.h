@@ -11,6 +11,7 @@ namespace nelumo::exporter {
 
 enum class TlsProblem {
     None,
+    NoOpenSsl,      // libssl.so could not be loaded
     NotOpened,      // file, error: the certificate or key file does not open
     NoCertificate,  // file: it holds no PEM certificate
     NoKey,          // file: it holds no PEM private key (or one locked by a passphrase)

@@ -55,6 +55,9 @@ std::string TlsProblemText(const exporter::TlsServerConfig& tls,
     switch (outcome.problem) {
     case TlsProblem::None:
         break;
+    case TlsProblem::NoOpenSsl:
+        return "TLS needs OpenSSL's libssl.so, found neither in nelumo-cli's folder of "
+               "libraries nor as the system's (libssl-dev)";
     case TlsProblem::NotOpened:
         return "cannot open " + outcome.file + ": " + std::strerror(outcome.error);
     case TlsProblem::NoCertificate:
