@@ -132,3 +132,4 @@ done | awk '$1 != 200 { print "a scrape answered " $1 > "/dev/stderr" } { print 
     printf "scrape of 256 switches over TLS with basic auth: median %.2f ms, slowest %.2f ms" \
         " (%d scrapes)\n", 1000 * t[int((NR + 1) / 2)], 1000 * t[NR], NR }'
 echo "metrics size over TLS: $(tls_scrape | wc -c) bytes"
+echo "resident with TLS and basic auth, after the scrapes: $(awk '/^VmRSS/ { print $2, $3 }' "/proc/$watcher/status")"
