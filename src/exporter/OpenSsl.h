@@ -8,7 +8,7 @@
 namespace nelumo::exporter {
 
 // The OpenSSL functions the web configuration uses, loaded only once TLS or users are
-// configured: linked in, libcrypto alone kept 1.4 MB of the watcher resident even when it
+// configured: linked in, libcrypto alone kept 1448 KiB of the watcher resident even when it
 // serves plain HTTP to anyone. They come from the libssl.so that civetweb loads too (the
 // folder of nelumo-cli's RPATH, src/exporter/CMakeLists.txt), so both use one OpenSSL.
 // Each member has the type the header gives the function of its name.
