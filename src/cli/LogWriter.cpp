@@ -88,7 +88,7 @@ std::string QuotedText(std::string_view raw) {
             break;
         default:
             if (IsControl(c)) {
-                char escaped[8];
+                char escaped[16];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
                 out += escaped;
             } else {
