@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -304,6 +305,37 @@ TEST_F(LabWatch, AReloadNeverLosesTheList) {
         1u)
         << ReadText(err);
 
+    EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
+}
+
+// Reloads over HTTP while another client scrapes without a pause: every reload is taken and
+// every scrape is whole, with the list it had.
+TEST_F(LabWatch, ReloadsWhileScrapesRun) {
+    const int port = 19848;
+    const pid_t pid = Watch({"198.51.100.61", "198.51.100.64"}, port);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Scrape(port).empty(); }, 30)) << ReadText(err);
+    std::atomic<bool> reloading{true};
+    int scrapes = 0;
+    int partial = 0;
+    std::thread scraper([&] {
+        while (reloading) {
+            const std::string metrics = Scrape(port);
+            ++scrapes;
+            partial += metrics.find("\nnelumo_monitored_switches 2\n") == std::string::npos ||
+                               metrics.find("\nprocess_open_fds ") == std::string::npos
+                           ? 1
+                           : 0;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(Scrape(port, "POST /-/reload"), "");
+    }
+    reloading = false;
+    scraper.join();
+    EXPECT_GT(scrapes, 0);
+    EXPECT_EQ(partial, 0) << scrapes << " scrapes";
+    EXPECT_EQ(CountLines(ReadText(err), "Reloaded " + list + ": 2 switches (2 kept"), 50u);
     EXPECT_EQ(StopWatcher(pid), 0) << ReadText(err);
 }
 
