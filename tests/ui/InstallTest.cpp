@@ -102,7 +102,9 @@ TEST_F(Installed, LaysOutTheProgramItsSettingsIconsAndDesktopFilesAndNothingElse
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(prefix_->path()))
         if (entry.is_regular_file())
-            found.push_back(fs::relative(entry.path(), prefix_->path()).string());
+            // By the path installed: a link (libcrypto.so) is listed where it is, not where it
+            // leads.
+            found.push_back(entry.path().lexically_relative(prefix_->path()).string());
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
     const fs::perms program = fs::status(Path("bin/nelumo")).permissions();
