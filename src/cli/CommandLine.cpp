@@ -146,7 +146,7 @@ CLI::Validator Check(ValueCheck check, const HiddenValues& hidden) {
     return CLI::Validator(
         [check, &hidden](std::string& text) {
             return check(text, hidden.contains(text) ? std::string(kHiddenValue)
-                                                     : "\"" + text::Excerpt(text) + "\"");
+                                                     : text::QuotedExcerpt(text));
         },
         "");
 }
@@ -188,7 +188,7 @@ std::string ErrorText(const CLI::ParseError& error, const CLI::App& app, int arg
     case StrayArgument::Kind::NoCommand:
         return "a command is needed: " + CommandNames(app);
     case StrayArgument::Kind::UnknownCommand:
-        return "unknown command \"" + text::Excerpt(stray.name) + "\"";
+        return "unknown command " + text::QuotedExcerpt(stray.name);
     case StrayArgument::Kind::UnknownOption:
         return "unknown option " + text::Excerpt(stray.name);
     case StrayArgument::Kind::FlagWithValue:

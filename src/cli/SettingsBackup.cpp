@@ -47,11 +47,6 @@ bool IsDottedAddress(const std::string& text) {
     return text.find('\0') == std::string::npos && ::inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
 
-// A text of the backup as a message quotes it.
-std::string Quoted(std::string_view text) {
-    return "\"" + text::Excerpt(text) + "\"";
-}
-
 // The first reading of a backup: whether it is JSON at all, nested no deeper and holding no
 // more values than a backup can need, without building anything. Only then is the document
 // built, which cannot fail any more and whose size is bounded.
@@ -126,7 +121,7 @@ std::string ReadEntry(const Json& entry, const std::string& where, bool reported
     }
     for (const auto& [key, value] : entry.items()) {
         if (key.find("password") != std::string::npos) {
-            return where + ": a backup holds no password; remove " + Quoted(key);
+            return where + ": a backup holds no password; remove " + text::QuotedExcerpt(key);
         }
         bool known = key == kDhcpKey;
         for (const TextField& field : kTextFields) {
@@ -136,7 +131,7 @@ std::string ReadEntry(const Json& entry, const std::string& where, bool reported
             known = known || (reportedKeys && key == reported);
         }
         if (!known) {
-            return where + ": unknown key " + Quoted(key);
+            return where + ": unknown key " + text::QuotedExcerpt(key);
         }
     }
     for (const TextField& field : kTextFields) {
@@ -164,13 +159,13 @@ std::string ReadEntry(const Json& entry, const std::string& where, bool reported
     }
     const auto mac = ParseMac(settings.mac);
     if (!mac) {
-        return where + ": \"mac\" is not a MAC: " + Quoted(settings.mac);
+        return where + ": \"mac\" is not a MAC: " + text::QuotedExcerpt(settings.mac);
     }
     settings.mac = *mac;
     for (const TextField& field : kTextFields) {
         if (field.address && !IsDottedAddress(settings.*field.member)) {
             return where + ": \"" + field.key +
-                   "\" is not an IPv4 address: " + Quoted(settings.*field.member);
+                   "\" is not an IPv4 address: " + text::QuotedExcerpt(settings.*field.member);
         }
     }
     return "";

@@ -14,7 +14,7 @@ TargetsFileOutcome ParseTargets(std::string_view text, const std::string& name) 
     text::ForEachListLine(text, [&](int number, std::string_view line) {
         const std::optional<Target> target = ParseTarget(line);
         if (!target) {
-            bad.Add(number, "\"" + text::Excerpt(line) + "\" is neither a MAC nor an IPv4 address");
+            bad.Add(number, text::QuotedExcerpt(line) + " is neither a MAC nor an IPv4 address");
         } else if (std::find(outcome.targets.begin(), outcome.targets.end(), *target) ==
                    outcome.targets.end()) {
             outcome.targets.push_back(*target);

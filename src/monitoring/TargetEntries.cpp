@@ -11,13 +11,6 @@
 #include <cstring>
 
 namespace nelumo {
-namespace {
-
-std::string Quoted(std::string_view text) {
-    return "\"" + text::Excerpt(text) + "\"";
-}
-
-} // namespace
 
 std::string TargetEntries::Problem(std::string_view address, std::string_view name,
                                    SwitchRecord& record) {
@@ -25,7 +18,7 @@ std::string TargetEntries::Problem(std::string_view address, std::string_view na
     in_addr parsed{};
     if (addressText.find('\0') != std::string::npos ||
         ::inet_pton(AF_INET, addressText.c_str(), &parsed) != 1) {
-        return Quoted(addressText) + " is not an IPv4 address";
+        return text::QuotedExcerpt(addressText) + " is not an IPv4 address";
     }
     const uint32_t value = ntohl(parsed.s_addr);
     if (!MonitorListEditing::CheckTypedAddress(value)) {
@@ -35,12 +28,12 @@ std::string TargetEntries::Problem(std::string_view address, std::string_view na
         return addressText + " is listed before";
     }
     if (name.size() >= kSystemNameSize) {
-        return "the name " + Quoted(name) + " is longer than " +
+        return "the name " + text::QuotedExcerpt(name) + " is longer than " +
                std::to_string(kSystemNameSize - 1) + " bytes";
     }
     if (std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-        return "the name " + Quoted(name) + " holds a control character";
+        return "the name " + text::QuotedExcerpt(name) + " holds a control character";
     }
     if (read_.records.size() >= size_t(kMaxDevices)) {
         return "a list holds at most " + std::to_string(kMaxDevices) + " switches";

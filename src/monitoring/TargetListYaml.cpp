@@ -15,10 +15,6 @@ int LineOf(const YAML::Node& node) {
     return std::max(node.Mark().line, 0) + 1;
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text::Excerpt(text) + "\"";
-}
-
 // A key of a mapping is a plain word; anything else is named by what it is.
 std::string KeyText(const YAML::Node& key) {
     return key.IsScalar() ? key.Scalar() : std::string();
@@ -42,8 +38,8 @@ void AddSwitch(TargetEntries& entries, const YAML::Node& item) {
         } else if (key == "name") {
             name = pair.second;
         } else {
-            entries.Refuse(LineOf(pair.first),
-                           "unknown key " + Quoted(key) + " (a switch has an address and a name)");
+            entries.Refuse(LineOf(pair.first), "unknown key " + text::QuotedExcerpt(key) +
+                                                   " (a switch has an address and a name)");
             return;
         }
     }
@@ -80,7 +76,7 @@ TargetListRead ParseTargetListYaml(std::string_view text, const std::string& nam
     for (const auto& pair : root) {
         const std::string key = KeyText(pair.first);
         if (key != "switches") {
-            entries.Refuse(LineOf(pair.first), "unknown key " + Quoted(key));
+            entries.Refuse(LineOf(pair.first), "unknown key " + text::QuotedExcerpt(key));
             continue;
         }
         const YAML::Node& switches = pair.second;

@@ -102,6 +102,10 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // U+2026
 
 } // namespace
 
+std::string QuotedExcerpt(std::string_view bytes) {
+    return "\"" + Excerpt(bytes) + "\"";
+}
+
 std::string Excerpt(std::string_view bytes, size_t maxUnits, ExcerptFrom from) {
     if (from == ExcerptFrom::Start) {
         std::string out;

@@ -28,6 +28,8 @@ inline constexpr size_t kExcerptUnits = 40;
 enum class ExcerptFrom { Start, End };
 std::string Excerpt(std::string_view bytes, size_t maxUnits = kExcerptUnits,
                     ExcerptFrom from = ExcerptFrom::Start);
+// The excerpt of its start between double quotes, as a message quotes outside text.
+std::string QuotedExcerpt(std::string_view bytes);
 
 // The number of code points in valid UTF-8 text: the columns it takes on a terminal, for
 // the scripts whose characters are one column wide.

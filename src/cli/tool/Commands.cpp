@@ -863,7 +863,7 @@ Expected<ConfigurationForm, ExitCode> Session::FormFor(const TargetRef& chosen,
             field = *address;
             return true;
         }
-        Say("\"" + text::Excerpt(text) + "\" is not an IPv4 address.");
+        Say(text::QuotedExcerpt(text) + " is not an IPv4 address.");
         return false;
     };
     if (saved) {
