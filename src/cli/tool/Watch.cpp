@@ -110,9 +110,9 @@ private:
     // An event line of syslog.log, told on standard error too.
     void TellEvent(const EventLine& line);
     enum class Loading { AtStart, Reload };
-    // Reads the Monitor List file whole into the list and says so in one line; false, with
-    // the reason told, when the file was not taken and the list stayed as it was.
-    bool LoadList(Loading loading);
+    // Reads the Monitor List file whole into the list and says so in one line; why it was not
+    // taken (told, and the list stays as it was), empty when it was.
+    std::string LoadList(Loading loading);
     // The list file read whole, in either form, or why it was not.
     struct ListRead {
         bool ok = false;
@@ -122,11 +122,12 @@ private:
     };
     ListRead ReadList() const;
     // The web configuration read again: its users are swapped in, its TLS settings wait for
-    // the next start (the server keeps its port and its connections); false, with the reason
-    // told and kept, when it was not taken and the one in force stays.
-    bool ReloadWebConfig();
-    // The list and the web configuration read again; a reload succeeds when both were taken.
-    bool Reload();
+    // the next start (the server keeps its port and its connections); why it was not taken
+    // (told, and the one in force stays), empty when it was.
+    std::string ReloadWebConfig();
+    // The list and the web configuration read again: why either was not taken, empty when
+    // both were.
+    std::string Reload();
     // A reload asked for over HTTP, on a server thread: why it failed, empty when it did not.
     std::string ReloadFromServer();
     void AfterLivenessTick();
@@ -146,8 +147,7 @@ private:
     int signalFd_ = -1;
     bool samplePending_ = false;
     bool stopping_ = false;
-    uint32_t stoppedBy_ = 0; // the signal that ended the watcher
-    std::string lastReloadProblem_;
+    uint32_t stoppedBy_ = 0;        // the signal that ended the watcher
     exporter::WebConfig webConfig_; // in force
 };
 
@@ -206,7 +206,7 @@ Watcher::ListRead Watcher::ReadList() const {
             ok ? std::string() : MonitorFileProblemText(path, read)};
 }
 
-bool Watcher::LoadList(Loading loading) {
+std::string Watcher::LoadList(Loading loading) {
     const std::string& path = ListPath(invocation_);
     const ListRead read = ReadList();
     const std::string leftOut =
@@ -215,22 +215,21 @@ bool Watcher::LoadList(Loading loading) {
     if (loading == Loading::AtStart) {
         if (!read.ok) {
             log_.Write(LogLevel::Error, read.problem + ".");
-            return false;
+            return read.problem;
         }
         parts_.station().monitorFile().Replace(read.records);
         Sample();
         log_.Write(LogLevel::Info, "Watching the " + SwitchesText(read.records.size()) + " of " +
                                        path + leftOut + ".");
-        return true;
+        return "";
     }
     // The list is replaced only by a file that was read whole; switches that stay keep their
     // state and counters, so that a reload never makes a silent switch look alive.
     if (!read.ok) {
-        lastReloadProblem_ = read.problem;
         log_.Write(LogLevel::Error, "Reload failed, still watching the " +
                                         SwitchesText(sampler_.Count()) +
-                                        " listed before: " + lastReloadProblem_ + ".");
-        return false;
+                                        " listed before: " + read.problem + ".");
+        return read.problem;
     }
     const MonitorListChange change = parts_.station().monitorFile().Replace(read.records);
     Sample();
@@ -238,20 +237,19 @@ bool Watcher::LoadList(Loading loading) {
                                    " (" + std::to_string(change.kept) + " kept, " +
                                    std::to_string(change.added) + " added, " +
                                    std::to_string(change.removed) + " removed" + leftOut + ").");
-    return true;
+    return "";
 }
 
-bool Watcher::ReloadWebConfig() {
+std::string Watcher::ReloadWebConfig() {
     const std::string& path = invocation_.webConfigFile;
     if (path.empty()) {
-        return true;
+        return "";
     }
     const WebConfigLoad load = LoadWebConfig(path, std::chrono::system_clock::now());
     if (!load.ok) {
-        lastReloadProblem_ = load.problem;
         log_.Write(LogLevel::Error,
                    "Reload failed, the web configuration in force stays: " + load.problem + ".");
-        return false;
+        return load.problem;
     }
     if (!load.warning.empty()) {
         log_.Write(LogLevel::Warn, load.warning + ".");
@@ -262,27 +260,23 @@ bool Watcher::ReloadWebConfig() {
         log_.Write(LogLevel::Warn, "The TLS settings of " + path +
                                        " changed: they take effect when the watcher restarts.");
     }
-    return true;
+    return "";
 }
 
-bool Watcher::Reload() {
-    lastReloadProblem_.clear();
-    const bool webConfigTaken = ReloadWebConfig();
-    const std::string webConfigProblem = lastReloadProblem_;
-    const bool listTaken = LoadList(Loading::Reload);
-    if (!webConfigProblem.empty() && !listTaken) {
-        lastReloadProblem_ = webConfigProblem + "; " + lastReloadProblem_;
-    } else if (!webConfigProblem.empty()) {
-        lastReloadProblem_ = webConfigProblem;
+std::string Watcher::Reload() {
+    const std::string webConfigProblem = ReloadWebConfig();
+    const std::string listProblem = LoadList(Loading::Reload);
+    metrics_.NoteListLoad(webConfigProblem.empty() && listProblem.empty());
+    if (webConfigProblem.empty() || listProblem.empty()) {
+        return webConfigProblem + listProblem;
     }
-    metrics_.NoteListLoad(webConfigTaken && listTaken);
-    return webConfigTaken && listTaken;
+    return webConfigProblem + "; " + listProblem;
 }
 
 std::string Watcher::ReloadFromServer() {
     auto done = std::make_shared<std::promise<std::string>>();
     std::future<std::string> result = done->get_future();
-    loop_.Post([this, done] { done->set_value(Reload() ? "" : lastReloadProblem_); });
+    loop_.Post([this, done] { done->set_value(Reload()); });
     if (result.wait_for(kHttpReloadWait) != std::future_status::ready) {
         return "the watcher did not get to it in time";
     }
@@ -365,7 +359,7 @@ ExitCode Watcher::Run() {
     webConfig_ = webConfig.config;
     // A list that cannot be read at start is an error: a watcher of no switches would look
     // healthy to whoever scrapes it.
-    const bool listTaken = LoadList(Loading::AtStart);
+    const bool listTaken = LoadList(Loading::AtStart).empty();
     metrics_.NoteListLoad(listTaken);
     if (!listTaken) {
         return ExitCode::LocalError;
