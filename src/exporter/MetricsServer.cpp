@@ -18,6 +18,12 @@ namespace {
 // when the path starts with it, letters in either case ("/metrics/x" and "/METRICS" too).
 constexpr char kMetricsPath[] = "/metrics";
 
+bool IsHead(mg_connection* connection) {
+    const mg_request_info* request = mg_get_request_info(connection);
+    return request != nullptr && request->request_method != nullptr &&
+           std::strcmp(request->request_method, "HEAD") == 0;
+}
+
 // civetweb passes HEAD to the handler's handleHead, which prometheus-cpp leaves out, so HEAD
 // got a 404 with a body. A HEAD of the metrics gets here the header lines its GET sends
 // (prometheus-cpp's: the status, the type and, when the client takes gzip, the encoding),
@@ -25,8 +31,7 @@ constexpr char kMetricsPath[] = "/metrics";
 // the body is made. Any other request goes on to civetweb (0).
 int AnswerHead(mg_connection* connection) {
     const mg_request_info* request = mg_get_request_info(connection);
-    if (request == nullptr || request->request_method == nullptr ||
-        std::strcmp(request->request_method, "HEAD") != 0 || request->local_uri == nullptr ||
+    if (!IsHead(connection) || request->local_uri == nullptr ||
         ::strncasecmp(request->local_uri, kMetricsPath, sizeof kMetricsPath - 1) != 0) {
         return 0;
     }
@@ -45,13 +50,16 @@ std::mutex tlsLock;
 std::optional<TlsServerConfig> tlsToSetUp; // guarded by tlsLock
 std::optional<TlsSetupOutcome> tlsSetUp;   // guarded by tlsLock
 
+// A whole answer of ours, its body left out for HEAD. extraHeaders: lines, each with its CRLF.
 void Answer(mg_connection* connection, int status, const char* reason, const char* type,
-            const std::string& body) {
+            const std::string& body, const char* extraHeaders = "") {
     mg_printf(connection,
-              "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
+              "HTTP/1.1 %d %s\r\n%sContent-Type: %s\r\nContent-Length: %zu\r\n"
               "Connection: close\r\n\r\n",
-              status, reason, type, body.size());
-    mg_write(connection, body.data(), body.size());
+              status, reason, extraHeaders, type, body.size());
+    if (!IsHead(connection)) {
+        mg_write(connection, body.data(), body.size());
+    }
 }
 
 // "/" and "/-/reload"; anything else goes on (0).
@@ -71,7 +79,7 @@ int AnswerPages(mg_connection* connection) {
         if (page.empty() || (method != "GET" && method != "HEAD")) {
             return 0;
         }
-        Answer(connection, 200, "OK", "text/html; charset=utf-8", method == "HEAD" ? "" : page);
+        Answer(connection, 200, "OK", "text/html; charset=utf-8", page);
         return 200;
     }
     if (path != "/-/reload") {
@@ -112,17 +120,8 @@ int RefuseUnauthenticated(mg_connection* connection) {
         users->Check(mg_get_header(connection, "Authorization")) == BasicAuth::Verdict::Allowed) {
         return 0;
     }
-    const std::string body = "Unauthorized\n";
-    mg_printf(connection,
-              "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\n"
-              "Content-Type: text/plain; charset=utf-8\r\nContent-Length: %zu\r\n"
-              "Connection: close\r\n\r\n",
-              body.size());
-    const mg_request_info* request = mg_get_request_info(connection);
-    if (request == nullptr || request->request_method == nullptr ||
-        std::strcmp(request->request_method, "HEAD") != 0) {
-        mg_write(connection, body.data(), body.size());
-    }
+    Answer(connection, 401, "Unauthorized", "text/plain; charset=utf-8", "Unauthorized\n",
+           "WWW-Authenticate: Basic\r\n");
     return 401;
 }
 

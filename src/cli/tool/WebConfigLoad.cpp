@@ -11,8 +11,14 @@ namespace {
 using exporter::TlsProblem;
 using exporter::WebConfigProblem;
 
-std::string At(const std::string& path, const exporter::WebConfigRead& read) {
-    return read.line > 0 ? path + ":" + std::to_string(read.line) + ": " : path + ": ";
+// "FILE:LINE: ", with ":COLUMN" after the line when asked; "FILE: " when the line is unknown.
+std::string At(const std::string& path, const exporter::WebConfigRead& read,
+               bool withColumn = false) {
+    if (read.line <= 0) {
+        return path + ": ";
+    }
+    return path + ":" + std::to_string(read.line) +
+           (withColumn ? ":" + std::to_string(read.column) : std::string()) + ": ";
 }
 
 std::string ReadProblemText(const std::string& path, const exporter::WebConfigRead& read) {
@@ -24,10 +30,7 @@ std::string ReadProblemText(const std::string& path, const exporter::WebConfigRe
         return read.error != 0 ? "cannot open " + path + ": " + std::strerror(read.error)
                                : path + " is not a file";
     case WebConfigProblem::Syntax:
-        return (read.line > 0 ? path + ":" + std::to_string(read.line) + ":" +
-                                    std::to_string(read.column) + ": "
-                              : path + ": ") +
-               "not valid YAML: " + read.detail;
+        return At(path, read, true) + "not valid YAML: " + read.detail;
     case WebConfigProblem::NotAMapping:
         return at + (read.key.empty() ? "not a web configuration (keys and values)"
                                       : read.key + " must hold keys and values");
