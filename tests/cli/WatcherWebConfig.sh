@@ -79,6 +79,14 @@ status() { # curl's options: the HTTP status, 000 when no HTTP answer came
     curl -s --cacert server.crt -o /dev/null -w '%{http_code}' "$@" || true
 }
 
+wait_for_line() { # text, what is missing when it does not come
+    local deadline=$((SECONDS + 10))
+    until grep -q "$1" watch.log; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$2"
+        sleep 0.1
+    done
+}
+
 reload_gauge() {
     curl -s --cacert server.crt -u alice:secret "$url/metrics" |
         sed -n 's/^nelumo_config_last_reload_successful //p'
@@ -141,11 +149,7 @@ expect_eq "TLS 1.2" "$(status --tlsv1.2 --tls-max 1.2 -u alice:secret "$url/metr
 # A broken web configuration at a reload: the one in force stays, the reload counts as failed.
 printf 'basic_auth_users:\n  alice: plain-text\n' >web.yml
 kill -HUP "$watcher"
-deadline=$((SECONDS + 10))
-until grep -q 'Reload failed' watch.log; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no line for the failed reload"
-    sleep 0.1
-done
+wait_for_line 'Reload failed' "no line for the failed reload"
 expect_eq "the failed reload's line" "$(lines_with 'Reload failed' watch.log)" \
     'ERROR Reload failed, the web configuration in force stays: web.yml:2: the password hash of user "alice" is not a bcrypt hash ($2y$, $2b$ or $2a$, as htpasswd -B makes).'
 expect_eq "the reload gauge after a failed reload" "$(reload_gauge)" 0
@@ -165,11 +169,7 @@ expect_eq "the reload gauge" "$(curl -s --cacert server.crt -u bob:hunter2 "$url
 # A TLS change waits for the next start, and says so.
 web_config TLS13 "bob: $bob" >web.yml
 kill -HUP "$watcher"
-deadline=$((SECONDS + 10))
-until grep -q 'take effect when the watcher restarts' watch.log; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no line for the TLS change"
-    sleep 0.1
-done
+wait_for_line 'take effect when the watcher restarts' "no line for the TLS change"
 expect_eq "the TLS change's line" "$(lines_with 'TLS settings' watch.log)" \
     "WARN The TLS settings of web.yml changed: they take effect when the watcher restarts."
 expect_eq "TLS 1.2 until the restart" "$(status --tls-max 1.2 -u bob:hunter2 "$url/metrics")" 200
