@@ -37,67 +37,8 @@ std::string TimeText(std::chrono::system_clock::time_point when) {
     return text;
 }
 
-// The next code point of valid UTF-8 text, and how many bytes it takes.
-char32_t NextCodePoint(std::string_view text, size_t at, size_t& length) {
-    const auto byte = [&](size_t i) { return char32_t(uint8_t(text[at + i])); };
-    const char32_t first = byte(0);
-    if (first < 0x80) {
-        length = 1;
-        return first;
-    }
-    if (first < 0xE0) {
-        length = 2;
-        return (first & 0x1F) << 6 | (byte(1) & 0x3F);
-    }
-    if (first < 0xF0) {
-        length = 3;
-        return (first & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    }
-    length = 4;
-    return (first & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-}
-
-bool IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-// The text between the quotes both formats use: a backslash before '"' and '\', the usual
-// short escapes, and every other control character as \u00HH (a C1 control too, since a
-// terminal may take it for an escape sequence). Bytes that are not UTF-8 became U+FFFD.
 std::string QuotedText(std::string_view raw) {
-    const std::string text = text::ValidUtf8(raw);
-    std::string out = "\"";
-    for (size_t at = 0; at < text.size();) {
-        size_t length = 1;
-        const char32_t c = NextCodePoint(text, at, length);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (IsControl(c)) {
-                char escaped[16];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-                out += escaped;
-            } else {
-                out.append(text, at, length);
-            }
-        }
-        at += length;
-    }
-    return out + "\"";
+    return "\"" + text::QuotableUtf8(raw) + "\"";
 }
 
 // logfmt leaves a value bare when it is plain ASCII without a blank, '=', '"' or '\'.

@@ -102,6 +102,47 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // U+2026
 
 } // namespace
 
+std::string QuotableUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        char32_t codePoint = 0;
+        const size_t length = SequenceAt(bytes, codePoint);
+        if (length == 0) {
+            out += kReplacement;
+            bytes.remove_prefix(1);
+            continue;
+        }
+        switch (codePoint) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (IsControl(codePoint)) {
+                char escaped[16];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(codePoint));
+                out += escaped;
+            } else {
+                out += bytes.substr(0, length);
+            }
+        }
+        bytes.remove_prefix(length);
+    }
+    return out;
+}
+
 std::string QuotedExcerpt(std::string_view bytes) {
     return "\"" + Excerpt(bytes) + "\"";
 }

@@ -31,6 +31,13 @@ std::string Excerpt(std::string_view bytes, size_t maxUnits = kExcerptUnits,
 // The excerpt of its start between double quotes, as a message quotes outside text.
 std::string QuotedExcerpt(std::string_view bytes);
 
+// The text between the double quotes of a JSON string (and of a quoted logfmt value): bytes
+// that start no well-formed sequence become U+FFFD; '"' and '\' get a backslash, newline,
+// CR and tab their short escapes, and every other control character (C1 too, which a
+// terminal may take for an escape sequence) is written \u00hh. One printable line, whatever
+// the bytes.
+std::string QuotableUtf8(std::string_view bytes);
+
 // The number of code points in valid UTF-8 text: the columns it takes on a terminal, for
 // the scripts whose characters are one column wide.
 size_t CodePointCount(std::string_view utf8);
