@@ -54,12 +54,11 @@ void CliNotices::Take(Notice notice) {
         }
         repeat = repeats_.emplace(notice.text, Repeat{}).first;
     }
-    Notice told = notice;
     if (repeat->second.held > 0) {
-        told.text +=
+        notice.text +=
             "\n(" + std::to_string(repeat->second.held) + " more times since it was last told)";
     }
-    Write(told);
+    Write(notice);
     repeat->second = Repeat{now, 0};
 }
 
