@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace nelumo {
@@ -31,8 +30,7 @@ std::string TargetEntries::Problem(std::string_view address, std::string_view na
         return "the name " + text::QuotedExcerpt(name) + " is longer than " +
                std::to_string(kSystemNameSize - 1) + " bytes";
     }
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    if (text::HasControlByte(name)) {
         return "the name " + text::QuotedExcerpt(name) + " holds a control character";
     }
     if (read_.records.size() >= size_t(kMaxDevices)) {

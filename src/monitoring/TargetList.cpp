@@ -11,7 +11,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -65,10 +64,8 @@ std::string TargetListText(const std::vector<SwitchRecord>& records) {
         text += address;
         const std::string_view name = FieldText(record.systemName);
         // A name from a switch may hold anything: only one that reads back the same is kept.
-        const bool printable = std::none_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '#';
-        });
-        if (!name.empty() && printable && Trimmed(name) == name) {
+        if (!name.empty() && !text::HasControlByte(name) &&
+            name.find('#') == std::string_view::npos && Trimmed(name) == name) {
             text += " " + std::string(name);
         }
         text += "\n";

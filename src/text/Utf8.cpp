@@ -143,6 +143,12 @@ std::string QuotableUtf8(std::string_view bytes) {
     return out;
 }
 
+bool HasControlByte(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+}
+
 std::string QuotedExcerpt(std::string_view bytes) {
     return "\"" + Excerpt(bytes) + "\"";
 }

@@ -38,6 +38,9 @@ std::string QuotedExcerpt(std::string_view bytes);
 // the bytes.
 std::string QuotableUtf8(std::string_view bytes);
 
+// Whether the text holds a control byte (0x00 to 0x1F, 0x7F).
+bool HasControlByte(std::string_view bytes);
+
 // The number of code points in valid UTF-8 text: the columns it takes on a terminal, for
 // the scripts whose characters are one column wide.
 size_t CodePointCount(std::string_view utf8);
