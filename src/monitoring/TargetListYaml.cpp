@@ -100,12 +100,10 @@ std::string TargetListYamlText(const std::vector<SwitchRecord>& records) {
     for (const SwitchRecord& record : records) {
         char address[kDottedTextSize];
         FormatIpText(record.ipAddress, address);
-        const std::string name = text::ValidUtf8(FieldText(record.systemName));
-        // A name from a switch may hold anything: one with a control character is left out.
-        const bool printable = std::none_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
-        if (name.empty() || !printable) {
+        const std::string name(FieldText(record.systemName));
+        // A name from a switch may hold anything: only one that reads back the same is kept
+        // (made valid UTF-8, a name of stray bytes would grow past what a record holds).
+        if (name.empty() || text::HasControlByte(name) || text::ValidUtf8(name) != name) {
             out << std::string(address);
             continue;
         }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,18 @@ TEST(TargetList, TheWindowsFileAndTheTextCarryTheSameSwitches) {
                     "    name: \"edge\"\n"
                     "  - 198.51.100.62\n");
     EXPECT_EQ(Texts(ParseTargetListYaml(yaml, "l.yml").records), Texts(read.records));
+
+    // A name a switch reported holds any bytes: one that would not read back the same (not
+    // UTF-8, a control byte) is left out, in either form, and the list still reads back.
+    SwitchRecord odd = read.records[0];
+    std::fill(std::begin(odd.systemName), std::end(odd.systemName), '\0');
+    std::memset(odd.systemName, 0xFF, 19);
+    SwitchRecord control = read.records[1];
+    std::memcpy(control.systemName, "a\x1B[2J", 5);
+    const std::vector<SwitchRecord> reported{odd, control};
+    EXPECT_EQ(TargetListYamlText(reported), "switches:\n  - 198.51.100.61\n  - 198.51.100.62\n");
+    EXPECT_TRUE(ParseTargetListYaml(TargetListYamlText(reported), "l.yml").ok());
+    EXPECT_TRUE(ParseTargetList(TargetListText(reported), "l").ok());
 }
 
 } // namespace
